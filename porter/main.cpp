@@ -1,0 +1,6 @@
+#include "portingrun.h"
+
+int main(int argc, char **argv)
+{
+    return runKorvalt(argc, argv);
+}

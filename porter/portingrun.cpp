@@ -1,0 +1,159 @@
+#include "portingrun.h"
+
+#include "rewritechain.h"
+#include "safefilewriter.h"
+
+#include <QFile>
+#include <QVector>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A line that the chain rewrote, by its place in the bytes read.
+struct ChangedLine
+{
+    int start;
+    int size;
+    QByteArray text;
+};
+
+// A carriage return and line feed pair is read as a single line feed. Qt's own text mode drops
+// every other carriage return as well, which would change bytes that no rule touched; here a
+// lone carriage return stays a byte of its line.
+void joinLineEnds(QByteArray &bytes)
+{
+    const int firstReturn = bytes.indexOf('\r');
+    if (firstReturn < 0)
+        return;
+    char *data = bytes.data();
+    const char *end = data + bytes.size();
+    const char *in = data + firstReturn;
+    char *out = data + firstReturn;
+    while (in < end) {
+        if (*in == '\r' && in + 1 < end && in[1] == '\n')
+            ++in;
+        *out++ = *in++;
+    }
+    bytes.truncate(static_cast<int>(out - data));
+}
+
+// The report so far is written out before a fatal message ends the process without flushing it.
+[[noreturn]] void failReading(const char *name, const QString &why)
+{
+    std::fflush(stdout);
+    qFatal("Unable to open file '%s' for reading: %s", name, why.toLocal8Bit().constData());
+}
+
+[[noreturn]] void failWriting(const char *name, const QString &why)
+{
+    std::fflush(stdout);
+    qFatal("Unable to open file '%s' for writing: %s", name, why.toLocal8Bit().constData());
+}
+
+// Writes raw bytes rather than through "%s", so that a line holding a NUL byte is shown whole.
+void printLineText(char marker, const QString &line)
+{
+    const QByteArray bytes = line.toLocal8Bit();
+    std::putchar(marker);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+void printChange(int lineNumber, const QString &lineRead, const QString &lineReturned)
+{
+    std::printf("%dc%d\n", lineNumber, lineNumber);
+    printLineText('<', lineRead);
+    std::puts("---");
+    printLineText('>', lineReturned);
+}
+
+void portFile(const RewriteChain &chain, bool diffMode, const char *name)
+{
+    QFile file(QString::fromLocal8Bit(name));
+    if (!file.open(QIODevice::ReadOnly))
+        failReading(name, file.errorString());
+    if (diffMode)
+        std::printf("diff %s\n", name);
+
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        failReading(name, file.errorString());
+    file.close();
+    joinLineEnds(bytes);
+
+    const char *data = bytes.constData();
+    const int size = bytes.size();
+    int lineNumber = 0;
+    int changeCount = 0;
+    QVector<ChangedLine> changedLines;
+    for (int start = 0; start < size;) {
+        const auto *lineFeed = static_cast<const char *>(std::memchr(data + start, '\n',
+                                                                     static_cast<size_t>(size - start)));
+        const int end = lineFeed ? static_cast<int>(lineFeed - data) + 1 : size;
+        ++lineNumber;
+        if (RewriteChain::mayChange(data + start, end - start)) {
+            const QString lineRead = QString::fromLatin1(data + start, end - start);
+            const QString lineReturned = chain.rewriteLine(lineRead);
+            if (lineReturned != lineRead) {
+                ++changeCount;
+                if (diffMode)
+                    printChange(lineNumber, lineRead, lineReturned);
+                else
+                    changedLines.append({start, end - start, lineReturned.toLatin1()});
+            }
+        }
+        start = end;
+    }
+    if (diffMode)
+        return;
+
+    qDebug("%s: %d change%s made.", name, changeCount, changeCount == 1 ? "" : "s");
+    if (changeCount == 0)
+        return;
+
+    SafeFileWriter writer(file.fileName());
+    if (!writer.open())
+        failWriting(name, writer.errorString());
+    int copied = 0;
+    for (const ChangedLine &line : changedLines) {
+        writer.write(data + copied, line.start - copied);
+        writer.write(line.text);
+        copied = line.start + line.size;
+    }
+    writer.write(data + copied, size - copied);
+    if (!writer.commit())
+        failWriting(name, writer.errorString());
+}
+
+} // namespace
+
+void printUsage(char **argv)
+{
+    qDebug("Usage: %s [-diff] FILES", argv[0] ? argv[0] : "korvalt");
+    qDebug("updates files from QtTestLib 2.x to QTestLib 4.1");
+    qDebug("\noptions:\n    -diff   Don't write any changes, output differences instead.");
+    std::exit(2);
+}
+
+int runKorvalt(int argc, char **argv)
+{
+    if (argc < 2)
+        printUsage(argv);
+
+    bool diffMode = false;
+    int firstFileIndex = 1;
+    if (argv[1][0] == '-') {
+        if (qstrcmp(argv[1], "-diff") != 0) {
+            qDebug("Unknown option: %s\n", argv[1]);
+            printUsage(argv);
+        }
+        diffMode = true;
+        firstFileIndex = 2;
+    }
+
+    const RewriteChain chain;
+    for (int i = firstFileIndex; i < argc; ++i)
+        portFile(chain, diffMode, argv[i]);
+    return 0;
+}

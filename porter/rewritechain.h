@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRegExp>
+#include <QString>
+#include <QVector>
+
+// The ordered chain of fourteen rewrites that turns one line of a QtTestLib 2.x test source into
+// its QTestLib 4.1 form. The expressions are compiled once, by the constructor, and then serve
+// every line of every file.
+class RewriteChain
+{
+public:
+    // Shortcuts skip a step when the line lacks the step's literal text, and start each search
+    // where that text first occurs. Plain matching runs every expression over every whole line;
+    // it gives the same results and is kept to check the shortcuts against.
+    enum Matching { WithShortcuts, PlainMatching };
+
+    explicit RewriteChain(Matching matching = WithShortcuts);
+
+    QString rewriteLine(const QString &line) const;
+
+    // False when no step can change the line: it holds none of the literal texts that some step
+    // needs. The line is given as its Latin-1 bytes, so that a caller can skip building a string.
+    static bool mayChange(const char *latin1, int size);
+
+private:
+    QRegExp dataSignature;
+    QRegExp columnDefinition;
+    QRegExp rowCreation;
+    QRegExp namespaceDeclaration;
+    QRegExp namespaceQualifier;
+    QVector<QRegExp> macroCalls; // one for each entry of macroNames, in the same order
+    bool shortcuts;
+};
