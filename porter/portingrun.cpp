@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QVector>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +25,15 @@ struct ChangedLine
 // lone carriage return stays a byte of its line.
 void joinLineEnds(QByteArray &bytes)
 {
-    const int firstReturn = bytes.indexOf('\r');
-    if (firstReturn < 0)
+    const auto *firstReturn = static_cast<const char *>(
+        std::memchr(bytes.constData(), '\r', static_cast<size_t>(bytes.size())));
+    if (!firstReturn)
         return;
+    const auto offset = firstReturn - bytes.constData();
     char *data = bytes.data();
     const char *end = data + bytes.size();
-    const char *in = data + firstReturn;
-    char *out = data + firstReturn;
+    const char *in = data + offset;
+    char *out = data + offset;
     while (in < end) {
         if (*in == '\r' && in + 1 < end && in[1] == '\n')
             ++in;
@@ -52,10 +55,28 @@ void joinLineEnds(QByteArray &bytes)
     qFatal("Unable to open file '%s' for writing: %s", name, why.toLocal8Bit().constData());
 }
 
+// The local 8-bit form of a line. Where the locale's encoding keeps ASCII as it is, which is
+// checked once, a line of ASCII characters needs no encoder.
+QByteArray localBytes(const QString &line)
+{
+    static const bool asciiKept = [] {
+        QByteArray ascii;
+        for (int c = 0; c < 128; ++c)
+            ascii += static_cast<char>(c);
+        return QString::fromLatin1(ascii.constData(), ascii.size()).toLocal8Bit() == ascii;
+    }();
+    if (asciiKept) {
+        QByteArray bytes = line.toLatin1();
+        if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c >= 0; }))
+            return bytes;
+    }
+    return line.toLocal8Bit();
+}
+
 // Writes raw bytes rather than through "%s", so that a line holding a NUL byte is shown whole.
 void printLineText(char marker, const QString &line)
 {
-    const QByteArray bytes = line.toLocal8Bit();
+    const QByteArray bytes = localBytes(line);
     std::putchar(marker);
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }

@@ -1,55 +1,136 @@
 #include "rewritechain.h"
 
-#include <QStringList>
 #include <array>
-#include <cstring>
 
 namespace {
 
-const char *const macroNames[] = {"VERIFY",      "FAIL",  "VERIFY2",      "COMPARE",
-                                  "SKIP",        "VERIFY_EVENT", "EXPECT_FAIL", "FETCH",
-                                  "FETCH_GLOBAL", "TEST",  "WARN"};
+const char *const macroNames[] = {"VERIFY", "FAIL",         "VERIFY2",     "COMPARE",
+                                  "SKIP",   "VERIFY_EVENT", "EXPECT_FAIL", "FETCH",
+                                  "FETCH_GLOBAL", "TEST",   "WARN"};
+
+// Literal texts that the steps need, one bit each; a step runs only when the line as read holds
+// its bit. That is enough because no step creates a trigger text for a later step: the rewrites
+// insert "QTest", a "Q" directly before a macro name and fixed punctuation, and the one text that
+// a step makes for a later one, "QTest::sleep" or "QTest::wait" from "QtTest::...", keeps the
+// "::sleep" or "::wait" that the line already held.
+enum Trigger : unsigned {
+    ColumnCall = 1u << 0,
+    RowCall = 1u << 1,
+    OldNamespace = 1u << 2,
+    OldMainMacro = 1u << 3,
+    OldEventType = 1u << 4,
+    OldAccessibility = 1u << 5,
+    SleepCall = 1u << 6,
+    WaitCall = 1u << 7,
+    VerifyName = 1u << 8, // VERIFY, VERIFY2, VERIFY_EVENT
+    FailName = 1u << 9,   // FAIL, EXPECT_FAIL
+    CompareName = 1u << 10,
+    SkipName = 1u << 11,
+    FetchName = 1u << 12, // FETCH, FETCH_GLOBAL
+    TestName = 1u << 13,
+    WarnName = 1u << 14,
+    AllTriggers = (1u << 15) - 1
+};
+
+struct TriggerText
+{
+    const char *text;
+    int length;
+    unsigned bit;
+};
+
+const TriggerText triggerTexts[] = {
+    {".defineElement", 14, ColumnCall},
+    {".newData", 8, RowCall},
+    {"QtTest", 6, OldNamespace},
+    {"QTTEST_", 7, OldMainMacro},
+    {"QtTestEvent", 11, OldEventType},
+    {"QtTestAccessibility", 19, OldAccessibility},
+    {"::sleep", 7, SleepCall},
+    {"::wait", 6, WaitCall},
+    {"VERIFY", 6, VerifyName},
+    {"FAIL", 4, FailName},
+    {"COMPARE", 7, CompareName},
+    {"SKIP", 4, SkipName},
+    {"FETCH", 5, FetchName},
+    {"TEST", 4, TestName},
+    {"WARN", 4, WarnName},
+};
+
+const unsigned macroTriggers[] = {VerifyName, FailName,   VerifyName, CompareName,
+                                  SkipName,   VerifyName, FailName,   FetchName,
+                                  FetchName,  TestName,   WarnName};
 
 struct LiteralRenaming
 {
     const char *from;
     const char *to;
+    unsigned trigger;
 };
 
 const LiteralRenaming literalRenamings[] = {
-    {"QTTEST_MAIN", "QTEST_MAIN"},
-    {"QTTEST_APPLESS_MAIN", "QTEST_APPLESS_MAIN"},
-    {"QTTEST_NOOP_MAIN", "QTEST_NOOP_MAIN"},
-    {"QtTestEventLoop", "QTestEventLoop"},
-    {"QtTestEventList", "QTestEventList"},
-    {"QtTestAccessibility", "QTestAccessibility"},
-    {"QTest::sleep", "QTest::qSleep"},
-    {"QTest::wait", "QTest::qWait"},
+    {"QTTEST_MAIN", "QTEST_MAIN", OldMainMacro},
+    {"QTTEST_APPLESS_MAIN", "QTEST_APPLESS_MAIN", OldMainMacro},
+    {"QTTEST_NOOP_MAIN", "QTEST_NOOP_MAIN", OldMainMacro},
+    {"QtTestEventLoop", "QTestEventLoop", OldEventType},
+    {"QtTestEventList", "QTestEventList", OldEventType},
+    {"QtTestAccessibility", "QTestAccessibility", OldAccessibility},
+    {"QTest::sleep", "QTest::qSleep", SleepCall},
+    {"QTest::wait", "QTest::qWait", WaitCall},
 };
 
-// Every step needs one of these in the line as read. The rewrites insert only "QTest", "Q" before
-// a macro name and fixed punctuation, and the one piece of text that a step can create for a
-// later step is "QTest::" (from "QtTest::"), which "QtTest" already covers.
-const char *const triggerTexts[] = {".defineElement", ".newData", "QtTest", "QTTEST_", "QTest::",
-                                    "VERIFY",         "FAIL",     "COMPARE", "SKIP",   "FETCH",
-                                    "TEST",           "WARN"};
-
-// Finds the trigger texts by their first two bytes, so that most bytes of a line cost one lookup.
+// Finds the trigger texts by their first two characters, so that most characters of a line cost
+// one lookup in a small table, and a pair that starts some trigger text is checked only against
+// the texts that start with it.
 struct TriggerTable
 {
+    static constexpr int textCount = sizeof(triggerTexts) / sizeof(triggerTexts[0]);
+
     std::array<bool, 256> startsTrigger{};
-    std::array<bool, 65536> startsTriggerPair{};
+    std::array<quint16, 65536> textsStartingWithPair{}; // a bit for each entry of triggerTexts
 
     TriggerTable()
     {
-        for (const char *text : triggerTexts) {
-            const auto first = static_cast<uchar>(text[0]);
-            const auto second = static_cast<uchar>(text[1]);
+        for (int i = 0; i < textCount; ++i) {
+            const auto first = static_cast<uchar>(triggerTexts[i].text[0]);
+            const auto second = static_cast<uchar>(triggerTexts[i].text[1]);
             startsTrigger[first] = true;
-            startsTriggerPair[(first << 8) | second] = true;
+            textsStartingWithPair[(first << 8) | second] |= static_cast<quint16>(1u << i);
         }
     }
 };
+
+// The bits of the trigger texts in `text`; with `firstOnly` it stops at the first one found.
+// Characters beyond Latin-1 are part of no trigger text.
+template <typename Char>
+unsigned findTriggers(const Char *text, int size, bool firstOnly)
+{
+    static const TriggerTable table;
+    unsigned found = 0;
+    for (int i = 0; i + 1 < size; ++i) {
+        const unsigned first = text[i];
+        if (first > 0xff || !table.startsTrigger[first])
+            continue;
+        const unsigned second = text[i + 1];
+        unsigned candidates = second > 0xff ? 0 : table.textsStartingWithPair[(first << 8) | second];
+        for (int t = 0; candidates; ++t, candidates >>= 1) {
+            const TriggerText &trigger = triggerTexts[t];
+            if (!(candidates & 1) || trigger.length > size - i)
+                continue;
+            int matched = 2;
+            while (matched < trigger.length &&
+                   static_cast<unsigned>(text[i + matched]) ==
+                       static_cast<uchar>(trigger.text[matched]))
+                ++matched;
+            if (matched == trigger.length) {
+                found |= trigger.bit;
+                if (firstOnly)
+                    return found;
+            }
+        }
+    }
+    return found;
+}
 
 QRegExp compiled(const QString &pattern, bool minimal = false)
 {
@@ -72,14 +153,34 @@ int wordRunStart(const QString &line, int end)
     return end;
 }
 
-// Replaces every match of `expression` at or after `from`, left to right and without overlap,
-// with what `compose` appends for it. Searching the old text after each match is the same as
+// One match, as the replacement is composed from it.
+struct Match
+{
+    const QString &line;
+    int at;
+    int length;
+    const QRegExp &expression;
+
+    // The text between the fixed `prefix` and `suffix` lengths that begin and end the match.
+    QStringRef middle(int prefix, int suffix) const
+    {
+        return line.midRef(at + prefix, length - prefix - suffix);
+    }
+};
+
+// Replaces every match of `expression` in `line`, left to right and without overlap, with what
+// `compose` appends for it. `candidate(line, from)` gives the first place at or after `from` where
+// a match can begin, or -1 when none can. Searching the old text after each match is the same as
 // searching the new text after the inserted one: only step 14 looks at the character before a
 // match (through \b), and there the inserted text ends in the "(" that the match ended in.
-template <typename Compose>
-void replaceMatches(QString &line, const QRegExp &expression, int from, Compose compose)
+template <typename Candidate, typename Compose>
+void replaceMatches(QString &line, const QRegExp &expression, Candidate candidate, Compose compose)
 {
-    int at = expression.indexIn(line, from);
+    auto search = [&](int from) {
+        const int start = candidate(line, from);
+        return start < 0 ? -1 : expression.indexIn(line, start);
+    };
+    int at = search(0);
     if (at < 0)
         return;
     QString result;
@@ -87,9 +188,10 @@ void replaceMatches(QString &line, const QRegExp &expression, int from, Compose 
     int copied = 0;
     do {
         result.append(line.midRef(copied, at - copied));
-        compose(result, expression);
-        copied = at + expression.matchedLength();
-        at = expression.indexIn(line, copied);
+        const int length = expression.matchedLength();
+        compose(result, Match{line, at, length, expression});
+        copied = at + length;
+        at = search(copied);
     } while (at >= 0);
     result.append(line.midRef(copied));
     line = result;
@@ -98,104 +200,130 @@ void replaceMatches(QString &line, const QRegExp &expression, int from, Compose 
 } // namespace
 
 RewriteChain::RewriteChain(Matching matching)
-    : dataSignature(compiled(QStringLiteral("_data(\\s*)\\((\\s*)QtTestTable\\s*\\&\\s*\\w*\\s*\\)"))),
+    : dataSignature(
+          compiled(QStringLiteral("_data(\\s*)\\((\\s*)QtTestTable\\s*\\&\\s*\\w*\\s*\\)"))),
       columnDefinition(compiled(
           QStringLiteral("\\w+\\.defineElement\\s*\\(\\s*\"(.+)\"\\s*,\\s*\"(.+)\"\\s*\\)"), true)),
       rowCreation(compiled(QStringLiteral("\\*\\w+\\.newData(\\s*)(\\(\\s*\".*\"\\s*\\))"), true)),
       namespaceDeclaration(compiled(QStringLiteral("namespace(\\s+)QtTest"))),
       namespaceQualifier(compiled(QStringLiteral("QtTest(\\s*)::"))),
-      shortcuts(matching == WithShortcuts)
+      dataLiteral(QStringLiteral("_data")), columnLiteral(QStringLiteral(".defineElement")),
+      rowLiteral(QStringLiteral(".newData")), namespaceLiteral(QStringLiteral("namespace")),
+      qualifierLiteral(QStringLiteral("QtTest")), shortcuts(matching == WithShortcuts)
 {
     const QString macroPattern = QStringLiteral("\\b%1(\\s*\\()");
-    for (const char *name : macroNames)
+    for (const char *name : macroNames) {
         macroCalls.append(compiled(macroPattern.arg(QLatin1String(name))));
+        macroNameTexts.append(QStringMatcher(QLatin1String(name)));
+    }
 }
 
 bool RewriteChain::mayChange(const char *latin1, int size)
 {
-    static const TriggerTable table;
-    const auto *bytes = reinterpret_cast<const uchar *>(latin1);
-    for (int i = 0; i + 1 < size; ++i) {
-        if (!table.startsTrigger[bytes[i]] ||
-            !table.startsTriggerPair[(bytes[i] << 8) | bytes[i + 1]])
-            continue;
-        for (const char *text : triggerTexts) {
-            const auto length = static_cast<int>(std::strlen(text));
-            if (length <= size - i && std::memcmp(bytes + i, text, length) == 0)
-                return true;
-        }
-    }
-    return false;
+    return findTriggers(reinterpret_cast<const uchar *>(latin1), size, true) != 0;
 }
 
 QString RewriteChain::rewriteLine(const QString &line) const
 {
+    const unsigned triggers =
+        shortcuts ? findTriggers(line.utf16(), line.size(), false) : AllTriggers;
+    if (triggers == 0)
+        return line;
     QString text = line;
 
-    // Where the search for a step begins: -1 skips the step because its literal text is missing.
-    auto startAt = [&](int literalAt) { return shortcuts ? literalAt : 0; };
-    auto contains = [&](const char *literal) {
-        return !shortcuts || text.contains(QLatin1String(literal));
+    // Where a search may start. Plain matching searches on from wherever the last match ended;
+    // with shortcuts the search starts where a match can begin at the earliest: at the first
+    // occurrence of a literal text that begins every match, or `lead` characters before it.
+    auto atLiteral = [this](const QStringMatcher &literal,
+                            int (*lead)(const QString &, int) = nullptr) {
+        return [this, &literal, lead](const QString &s, int from) {
+            if (!shortcuts)
+                return from;
+            const int at = literal.indexIn(s, from);
+            return at < 0 || !lead ? at : qMax(from, lead(s, at));
+        };
+    };
+    // A test macro's match begins at its name, after a character that is not a word character,
+    // and the name is followed by white space or "(".
+    auto atMacroName = [this](const QStringMatcher &name) {
+        return [this, &name](const QString &s, int from) {
+            if (!shortcuts)
+                return from;
+            for (int at = name.indexIn(s, from); at >= 0; at = name.indexIn(s, at + 1)) {
+                const int after = at + name.pattern().size();
+                if ((at == 0 || !isWordCharacter(s.at(at - 1))) && after < s.size() &&
+                    (s.at(after).isSpace() || s.at(after) == QLatin1Char('(')))
+                    return at;
+            }
+            return -1;
+        };
     };
 
     // 1: a data function's table parameter goes away.
-    if (contains("QtTestTable")) {
-        const int from = startAt(text.indexOf(QLatin1String("_data")));
-        if (from >= 0)
-            replaceMatches(text, dataSignature, from, [](QString &out, const QRegExp &m) {
-                out += QLatin1String("_data") + m.cap(1) + QLatin1String("()");
-            });
-    }
+    if (triggers & OldNamespace)
+        replaceMatches(text, dataSignature, atLiteral(dataLiteral), [](QString &out, const Match &m) {
+            out += QLatin1String("_data");
+            out += m.expression.cap(1);
+            out += QLatin1String("()");
+        });
 
     // 2: column definitions become QTest::addColumn<Type>("name").
-    int dot = startAt(text.indexOf(QLatin1String(".defineElement")));
-    if (dot >= 0)
-        replaceMatches(text, columnDefinition, wordRunStart(text, dot),
-                       [](QString &out, const QRegExp &m) {
-                           const QString type = m.cap(1);
-                           out += QLatin1String("QTest::addColumn<") + type;
+    if (triggers & ColumnCall)
+        replaceMatches(text, columnDefinition, atLiteral(columnLiteral, wordRunStart),
+                       [](QString &out, const Match &m) {
+                           const QString type = m.expression.cap(1);
+                           out += QLatin1String("QTest::addColumn<");
+                           out += type;
                            if (type.endsWith(QLatin1Char('>')))
                                out += QLatin1Char(' ');
-                           out += QLatin1String(">(\"") + m.cap(2) + QLatin1String("\")");
+                           out += QLatin1String(">(\"");
+                           out += m.expression.cap(2);
+                           out += QLatin1String("\")");
                        });
 
-    // 3: row creation becomes QTest::newRow("name").
-    dot = startAt(text.indexOf(QLatin1String(".newData")));
-    if (dot >= 0)
-        replaceMatches(text, rowCreation, qMax(0, wordRunStart(text, dot) - 1),
-                       [](QString &out, const QRegExp &m) {
-                           out += QLatin1String("QTest::newRow") + m.cap(1) + m.cap(2);
+    // 3: row creation becomes QTest::newRow("name"); the match begins at the "*" before the
+    // object's name.
+    auto starBeforeObject = [](const QString &s, int dot) { return qMax(0, wordRunStart(s, dot) - 1); };
+    if (triggers & RowCall)
+        replaceMatches(text, rowCreation, atLiteral(rowLiteral, starBeforeObject),
+                       [](QString &out, const Match &m) {
+                           out += QLatin1String("QTest::newRow");
+                           out += m.expression.cap(1);
+                           out += m.expression.cap(2);
                        });
 
     // 4 and 5: the namespace, declared and as a qualifier.
-    if (contains("QtTest")) {
-        const int from = startAt(text.indexOf(QLatin1String("namespace")));
-        if (from >= 0)
-            replaceMatches(text, namespaceDeclaration, from, [](QString &out, const QRegExp &m) {
-                out += QLatin1String("namespace") + m.cap(1) + QLatin1String("QTest");
-            });
+    if (triggers & OldNamespace) {
+        replaceMatches(text, namespaceDeclaration, atLiteral(namespaceLiteral),
+                       [](QString &out, const Match &m) {
+                           out += QLatin1String("namespace");
+                           out += m.middle(9, 6);
+                           out += QLatin1String("QTest");
+                       });
+        replaceMatches(text, namespaceQualifier, atLiteral(qualifierLiteral),
+                       [](QString &out, const Match &m) {
+                           out += QLatin1String("QTest");
+                           out += m.middle(6, 2);
+                           out += QLatin1String("::");
+                       });
     }
-    const int qualifierAt = startAt(text.indexOf(QLatin1String("QtTest")));
-    if (qualifierAt >= 0)
-        replaceMatches(text, namespaceQualifier, qualifierAt, [](QString &out, const QRegExp &m) {
-            out += QLatin1String("QTest") + m.cap(1) + QLatin1String("::");
-        });
 
     // 6 to 13: renamed macros, types and calls.
     for (const LiteralRenaming &renaming : literalRenamings) {
-        if (contains(renaming.from))
+        if (triggers & renaming.trigger)
             text.replace(QLatin1String(renaming.from), QLatin1String(renaming.to),
                          Qt::CaseSensitive);
     }
 
     // 14: test macros get their "Q".
     for (int i = 0; i < macroCalls.size(); ++i) {
-        const QLatin1String name(macroNames[i]);
-        const int from = startAt(text.indexOf(name));
-        if (from >= 0)
-            replaceMatches(text, macroCalls.at(i), from, [name](QString &out, const QRegExp &m) {
-                out += QLatin1Char('Q') + name + m.cap(1);
-            });
+        if (!(triggers & macroTriggers[i]))
+            continue;
+        replaceMatches(text, macroCalls.at(i), atMacroName(macroNameTexts.at(i)),
+                       [](QString &out, const Match &m) {
+            out += QLatin1Char('Q');
+            out += m.line.midRef(m.at, m.length);
+        });
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include <QRegExp>
 #include <QString>
+#include <QStringMatcher>
 #include <QVector>
 
 // The ordered chain of fourteen rewrites that turns one line of a QtTestLib 2.x test source into
@@ -30,5 +31,12 @@ private:
     QRegExp namespaceDeclaration;
     QRegExp namespaceQualifier;
     QVector<QRegExp> macroCalls; // one for each entry of macroNames, in the same order
+    // The literal texts where the searches start.
+    QStringMatcher dataLiteral;
+    QStringMatcher columnLiteral;
+    QStringMatcher rowLiteral;
+    QStringMatcher namespaceLiteral;
+    QStringMatcher qualifierLiteral;
+    QVector<QStringMatcher> macroNameTexts;
     bool shortcuts;
 };
