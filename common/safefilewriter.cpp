@@ -49,11 +49,11 @@ bool SafeFileWriter::open()
     if (exists && (!S_ISREG(existing.st_mode) || existing.st_nlink > 1)) {
         inPlace = std::make_unique<QFile>(targetPath);
         if (!S_ISREG(existing.st_mode)) {
-            if (!inPlace->open(QIODevice::WriteOnly))
+            if (!inPlace->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                 return fail(inPlace->errorString());
             return true;
         }
-        if (!inPlace->open(QIODevice::ReadWrite))
+        if (!inPlace->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             return fail(inPlace->errorString());
         restorable = true;
         oldContents = inPlace->readAll();
@@ -70,7 +70,7 @@ bool SafeFileWriter::open()
     }
 
     replacement = std::make_unique<QSaveFile>(targetPath);
-    if (!replacement->open(QIODevice::WriteOnly))
+    if (!replacement->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(replacement->errorString());
     if (exists) {
         const int handle = replacement->handle();
@@ -83,23 +83,46 @@ bool SafeFileWriter::open()
     return true;
 }
 
+QFileDevice *SafeFileWriter::device() const
+{
+    if (replacement)
+        return replacement.get();
+    return inPlace.get();
+}
+
 void SafeFileWriter::write(const char *data, qint64 size)
 {
-    QFileDevice *device = replacement ? static_cast<QFileDevice *>(replacement.get())
-                                      : static_cast<QFileDevice *>(inPlace.get());
-    if (failed || !device)
+    if (failed || !device())
         return;
-    if (device->write(data, size) != size)
-        fail(device->errorString());
-    written += size;
+    pending.append(data, static_cast<int>(size));
+    if (pending.size() >= pendingLimit)
+        writePending();
+}
+
+// The device is unbuffered, so that a short write is retried here and the write that fails
+// leaves the reason in the device's error text.
+bool SafeFileWriter::writePending()
+{
+    const char *data = pending.constData();
+    qint64 left = pending.size();
+    while (!failed && left > 0) {
+        const qint64 done = device()->write(data, left);
+        if (done <= 0)
+            return fail(device()->errorString());
+        data += done;
+        left -= done;
+        written += done;
+    }
+    pending.clear();
+    return !failed;
 }
 
 bool SafeFileWriter::commit()
 {
     if (replacement) {
-        // QSaveFile::commit() reports success even when its own final flush fails, so the
-        // buffered bytes are flushed and checked here first.
-        if (!failed && (!replacement->flush() || replacement->error() != QFileDevice::NoError))
+        // QSaveFile::commit() reports success even when its own final flush fails, so every
+        // byte is written and checked here first.
+        if (writePending() && replacement->error() != QFileDevice::NoError)
             fail(replacement->errorString());
         if (failed) {
             replacement.reset();
@@ -112,8 +135,8 @@ bool SafeFileWriter::commit()
         return committed;
     }
     if (inPlace) {
-        if (!failed && (!inPlace->flush() || inPlace->error() != QFileDevice::NoError ||
-                        (restorable && !inPlace->resize(written))))
+        if (writePending() && (inPlace->error() != QFileDevice::NoError ||
+                               (restorable && !inPlace->resize(written))))
             fail(inPlace->errorString());
         if (failed && restorable)
             restoreInPlace();
@@ -130,5 +153,5 @@ bool SafeFileWriter::restoreInPlace()
     // new space even when the new contents ran out of it.
     inPlace->unsetError();
     return inPlace->seek(0) && inPlace->write(oldContents) == oldContents.size() &&
-           inPlace->flush() && inPlace->resize(oldContents.size());
+           inPlace->resize(oldContents.size());
 }

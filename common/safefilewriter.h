@@ -33,13 +33,18 @@ public:
     QString errorString() const { return error; }
 
 private:
+    QFileDevice *device() const;
     bool fail(const QString &why);
+    bool writePending();
     bool restoreInPlace();
+
+    static constexpr int pendingLimit = 1 << 20;
 
     QString targetPath;
     QString error;
     std::unique_ptr<QSaveFile> replacement;
     std::unique_ptr<QFile> inPlace;
+    QByteArray pending; // written out in large pieces
     QByteArray oldContents; // kept while writing a regular file in place, to put back on failure
     bool restorable = false;
     qint64 written = 0;

@@ -1,0 +1,461 @@
+// Runs the real korvalt and checks its output, exit status and the bytes it leaves on disk.
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray usageText = "Usage: " KORVALT_PATH " [-diff] FILES\n"
+                             "updates files from QtTestLib 2.x to QTestLib 4.1\n"
+                             "\n"
+                             "options:\n"
+                             "    -diff   Don't write any changes, output differences instead.\n";
+
+struct Result
+{
+    QByteArray out;
+    QByteArray err;
+    int status = -1;
+    bool crashed = false;
+};
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Runs `program` with `arguments` in `folder`, with a fixed locale.
+Result run(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        qFatal("%s did not finish", qPrintable(program));
+    Result result;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.status = result.crashed ? -1 : process.exitCode();
+    return result;
+}
+
+Result korvalt(const QStringList &arguments, const QString &folder)
+{
+    return run(KORVALT_PATH, arguments, folder);
+}
+
+// As a user who owns nothing here: as root through setpriv, otherwise as the user we are.
+Result korvaltUnprivileged(const QStringList &arguments, const QString &folder)
+{
+    if (!runningAsRoot())
+        return korvalt(arguments, folder);
+    return run("setpriv",
+               QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", KORVALT_PATH} +
+                   arguments,
+               folder);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable: " + file.errorString().toUtf8() + ">";
+    return file.readAll();
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// A folder that an unprivileged user can enter.
+struct OpenFolder
+{
+    QTemporaryDir dir;
+    OpenFolder() { ::chmod(QFile::encodeName(dir.path()).constData(), 0755); }
+    QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString path() const { return dir.path(); }
+};
+
+const QByteArray oneChange = "int a;\nVERIFY(a);\nint b;\n";
+const QByteArray oneChangePorted = "int a;\nQVERIFY(a);\nint b;\n";
+
+} // namespace
+
+class KorvaltTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rejectsCommandLine_data();
+    void rejectsCommandLine();
+    void diffWithoutFiles();
+    void rewritesInPlace_data();
+    void rewritesInPlace();
+    void reportsDifferences_data();
+    void reportsDifferences();
+    void fileGivenTwice();
+    void stopsAtUnreadableFile();
+    void diffAfterFileIsAFileName();
+
+    void fileSizeLimitKeepsOriginal();
+    void fullDiskKeepsOriginal_data();
+    void fullDiskKeepsOriginal();
+    void unwritableFileIsUntouched();
+    void unwritableFolderKeepsFile();
+    void readOnlyFileReportedInDiffMode();
+    void keepsPermissionsAndOwner();
+    void symbolicLinkStaysLink();
+    void hardLinksShareNewText();
+};
+
+void KorvaltTest::rejectsCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("messages");
+
+    QTest::newRow("no argument") << QStringList{} << usageText;
+    for (const char *option : {"-x", "-DIFF", "--diff", "-"})
+        QTest::newRow(option) << QStringList{option, "a.cpp"}
+                              << "Unknown option: " + QByteArray(option) + "\n\n" + usageText;
+}
+
+void KorvaltTest::rejectsCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, messages);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.cpp"), oneChange);
+
+    const Result result = korvalt(arguments, dir.path());
+    QCOMPARE(result.err, messages);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.status, 2);
+    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChange);
+}
+
+void KorvaltTest::diffWithoutFiles()
+{
+    QTemporaryDir dir;
+    const Result result = korvalt({"-diff"}, dir.path());
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 0);
+}
+
+void KorvaltTest::rewritesInPlace_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QByteArray>("summary");
+
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray("a.cpp: 0 changes made.\n");
+    QTest::newRow("no change") << QByteArray("int a;\r\nQVERIFY(a);\r\n")
+                               << QByteArray("int a;\r\nQVERIFY(a);\r\n")
+                               << QByteArray("a.cpp: 0 changes made.\n");
+    QTest::newRow("one change") << oneChange << oneChangePorted
+                                << QByteArray("a.cpp: 1 change made.\n");
+    QTest::newRow("two changes on three lines")
+        << QByteArray("VERIFY(a); COMPARE(b, c);\nint d;\nTEST(e);\n")
+        << QByteArray("QVERIFY(a); QCOMPARE(b, c);\nint d;\nQTEST(e);\n")
+        << QByteArray("a.cpp: 2 changes made.\n");
+    QTest::newRow("no final line feed") << QByteArray("int a;\nVERIFY(a);")
+                                        << QByteArray("int a;\nQVERIFY(a);")
+                                        << QByteArray("a.cpp: 1 change made.\n");
+    QTest::newRow("NUL bytes") << QByteArray("\0VERIFY(\0);\n\0\n", 14)
+                               << QByteArray("\0QVERIFY(\0);\n\0\n", 15)
+                               << QByteArray("a.cpp: 1 change made.\n");
+    QTest::newRow("CRLF file") << QByteArray("int a;\r\nVERIFY(a);\r\n")
+                               << QByteArray("int a;\nQVERIFY(a);\n")
+                               << QByteArray("a.cpp: 1 change made.\n");
+    QTest::newRow("lone carriage return") << QByteArray("char r = '\r';\nVERIFY(a);\r\r\n")
+                                          << QByteArray("char r = '\r';\nQVERIFY(a);\r\n")
+                                          << QByteArray("a.cpp: 1 change made.\n");
+    QTest::newRow("Latin-1 bytes") << QByteArray("// caf\xe9\nVERIFY(\"\xff\");\n")
+                                   << QByteArray("// caf\xe9\nQVERIFY(\"\xff\");\n")
+                                   << QByteArray("a.cpp: 1 change made.\n");
+}
+
+void KorvaltTest::rewritesInPlace()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, summary);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.cpp");
+    writeFile(path, before);
+    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+
+    const Result result = korvalt({"a.cpp"}, dir.path());
+    QCOMPARE(result.err, summary);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readFile(path), after);
+    QCOMPARE(folderEntries(dir.path()), QStringList{"a.cpp"});
+    if (before == after) // never opened for writing
+        QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), longAgo.toSecsSinceEpoch());
+}
+
+void KorvaltTest::reportsDifferences_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("report");
+
+    QTest::newRow("empty") << QByteArray() << QByteArray("diff a.cpp\n");
+    QTest::newRow("no change") << QByteArray("int a;\n") << QByteArray("diff a.cpp\n");
+    QTest::newRow("two changes")
+        << QByteArray("VERIFY(a);\nint b;\nCOMPARE(c, d);\n")
+        << QByteArray("diff a.cpp\n1c1\n<VERIFY(a);\n---\n>QVERIFY(a);\n"
+                      "3c3\n<COMPARE(c, d);\n---\n>QCOMPARE(c, d);\n");
+    QTest::newRow("no final line feed")
+        << QByteArray("int a;\nVERIFY(a);")
+        << QByteArray("diff a.cpp\n2c2\n<VERIFY(a);---\n>QVERIFY(a);");
+    QTest::newRow("NUL bytes") << QByteArray("VERIFY(\0);\n", 11)
+                               << QByteArray("diff a.cpp\n1c1\n<VERIFY(\0);\n---\n>QVERIFY(\0);\n",
+                                             44);
+    QTest::newRow("CRLF file") << QByteArray("VERIFY(a);\r\n")
+                               << QByteArray("diff a.cpp\n1c1\n<VERIFY(a);\n---\n>QVERIFY(a);\n");
+    QTest::newRow("Latin-1 byte shown in the locale's encoding")
+        << QByteArray("VERIFY(\"\xe9\");\n")
+        << QByteArray("diff a.cpp\n1c1\n<VERIFY(\"\xc3\xa9\");\n---\n>QVERIFY(\"\xc3\xa9\");\n");
+}
+
+void KorvaltTest::reportsDifferences()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, report);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.cpp"), before);
+
+    const Result result = korvalt({"-diff", "a.cpp"}, dir.path());
+    QCOMPARE(result.out, report);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readFile(dir.filePath("a.cpp")), before);
+}
+
+void KorvaltTest::fileGivenTwice()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.cpp"), oneChange);
+    const Result result = korvalt({"a.cpp", "a.cpp"}, dir.path());
+    QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\na.cpp: 0 changes made.\n"));
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChangePorted);
+}
+
+void KorvaltTest::stopsAtUnreadableFile()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.cpp"), oneChange);
+    writeFile(dir.filePath("c.cpp"), oneChange);
+    const Result result = korvalt({"a.cpp", "b.cpp", "c.cpp"}, dir.path());
+    QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"
+                                    "Unable to open file 'b.cpp' for reading: No such file or "
+                                    "directory\n"));
+    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChangePorted);
+    QCOMPARE(readFile(dir.filePath("c.cpp")), oneChange);
+}
+
+void KorvaltTest::diffAfterFileIsAFileName()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.cpp"), oneChange);
+    Result result = korvalt({"a.cpp", "-diff"}, dir.path());
+    QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"
+                                    "Unable to open file '-diff' for reading: No such file or "
+                                    "directory\n"));
+    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChangePorted);
+
+    writeFile(dir.filePath("-diff"), "SKIP(x);\n");
+    result = korvalt({"a.cpp", "-diff"}, dir.path());
+    QCOMPARE(result.err, QByteArray("a.cpp: 0 changes made.\n-diff: 1 change made.\n"));
+    QCOMPARE(readFile(dir.filePath("-diff")), QByteArray("QSKIP(x);\n"));
+}
+
+// The new text would pass the process's file-size limit: the write fails and nothing is lost.
+void KorvaltTest::fileSizeLimitKeepsOriginal()
+{
+    QTemporaryDir dir;
+    QByteArray before;
+    while (before.size() < 8192)
+        before += oneChange;
+    writeFile(dir.filePath("a.cpp"), before);
+
+    const Result result =
+        run("sh",
+            {"-c", "trap '' XFSZ; exec prlimit --fsize=4096 \"$0\" \"$@\"", KORVALT_PATH, "a.cpp"},
+            dir.path());
+    const QByteArray summary =
+        "a.cpp: " + QByteArray::number(before.count("VERIFY")) + " changes made.\n";
+    QCOMPARE(result.err, summary + "Unable to open file 'a.cpp' for writing: File too large\n");
+    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(readFile(dir.filePath("a.cpp")), before);
+    QCOMPARE(folderEntries(dir.path()), QStringList{"a.cpp"});
+}
+
+void KorvaltTest::fullDiskKeepsOriginal_data()
+{
+    QTest::addColumn<QString>("linking");
+    QTest::addColumn<QByteArray>("entries");
+    QTest::newRow("replaced by rename") << QString() << QByteArray("a.cpp\nfiller\n");
+    // Written in place, then given its old bytes back.
+    QTest::newRow("hard link") << QStringLiteral("ln a.cpp b.cpp; ")
+                               << QByteArray("a.cpp\nb.cpp\nfiller\n");
+}
+
+// On a small tmpfs that the file nearly fills, in a mount namespace of our own.
+void KorvaltTest::fullDiskKeepsOriginal()
+{
+    QFETCH(QString, linking);
+    QFETCH(QByteArray, entries);
+    QTemporaryDir dir;
+    QByteArray before;
+    while (before.size() < 20000)
+        before += oneChange;
+    writeFile(dir.filePath("original"), before);
+    const QString script = QStringLiteral(
+        "set -e; mkdir disk; mount -t tmpfs -o size=64k tmpfs disk; cp original disk/a.cpp; "
+        "dd if=/dev/zero of=disk/filler bs=1k 2>/dev/null || true; cd disk; %1"
+        "status=0; \"$0\" a.cpp 2>../err || status=$?; "
+        "cmp -s a.cpp ../original && echo kept; ls; echo status=$status")
+                               .arg(linking);
+    const Result result = run("unshare", {"-rm", "sh", "-c", script, KORVALT_PATH}, dir.path());
+    if (result.status != 0 && result.out.isEmpty())
+        QSKIP(qPrintable("cannot mount a tmpfs here: " + result.err));
+    // The shell adds its own note of the abort after korvalt's messages.
+    const QByteArray messages = readFile(dir.filePath("err"));
+    const QByteArray summary =
+        "a.cpp: " + QByteArray::number(before.count("VERIFY")) + " changes made.\n";
+    QVERIFY2(messages.startsWith(summary + "Unable to open file 'a.cpp' for writing: No space left "
+                                           "on device\n"),
+             messages.constData());
+    QVERIFY2(result.out.startsWith("kept\n" + entries + "status="), result.out.constData());
+    QVERIFY(!result.out.endsWith("status=0\n"));
+}
+
+void KorvaltTest::unwritableFileIsUntouched()
+{
+    OpenFolder folder;
+    writeFile(folder.file("a.cpp"), oneChange);
+    ::chmod(QFile::encodeName(folder.file("a.cpp")).constData(), 0444);
+    const struct stat before = statOf(folder.file("a.cpp"));
+
+    const Result result = korvaltUnprivileged({"a.cpp"}, folder.path());
+    QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"
+                                    "Unable to open file 'a.cpp' for writing: Permission denied\n"));
+    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(readFile(folder.file("a.cpp")), oneChange);
+    QCOMPARE(statOf(folder.file("a.cpp")).st_ino, before.st_ino);
+    QCOMPARE(folderEntries(folder.path()), QStringList{"a.cpp"});
+}
+
+void KorvaltTest::unwritableFolderKeepsFile()
+{
+    OpenFolder folder;
+    writeFile(folder.file("a.cpp"), oneChange);
+    ::chmod(QFile::encodeName(folder.file("a.cpp")).constData(), 0666);
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0555);
+
+    const Result result = korvaltUnprivileged({"a.cpp"}, folder.path());
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+    QVERIFY2(result.err.startsWith("a.cpp: 1 change made.\n"
+                                   "Unable to open file 'a.cpp' for writing: "),
+             result.err.constData());
+    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(readFile(folder.file("a.cpp")), oneChange);
+    QCOMPARE(folderEntries(folder.path()), QStringList{"a.cpp"});
+}
+
+void KorvaltTest::readOnlyFileReportedInDiffMode()
+{
+    OpenFolder folder;
+    writeFile(folder.file("a.cpp"), oneChange);
+    ::chmod(QFile::encodeName(folder.file("a.cpp")).constData(), 0444);
+    const Result result = korvaltUnprivileged({"-diff", "a.cpp"}, folder.path());
+    QCOMPARE(result.out, QByteArray("diff a.cpp\n2c2\n<VERIFY(a);\n---\n>QVERIFY(a);\n"));
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readFile(folder.file("a.cpp")), oneChange);
+}
+
+void KorvaltTest::keepsPermissionsAndOwner()
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("a.cpp"));
+    writeFile(dir.filePath("a.cpp"), oneChange);
+    // Root may write a read-only file, and may give it to another owner.
+    const mode_t mode = runningAsRoot() ? 0444 : 0640;
+    ::chmod(path.constData(), mode);
+    if (runningAsRoot())
+        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    const struct stat before = statOf(dir.filePath("a.cpp"));
+
+    const Result result = korvalt({"a.cpp"}, dir.path());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChangePorted);
+    const struct stat after = statOf(dir.filePath("a.cpp"));
+    QCOMPARE(after.st_mode & 07777, mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+}
+
+void KorvaltTest::symbolicLinkStaysLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.path() + "/sub" != QString() && QDir(dir.path()).mkdir("sub"));
+    writeFile(dir.filePath("sub/real.cpp"), oneChange);
+    QVERIFY(QFile::link("sub/real.cpp", dir.filePath("link.cpp")));
+
+    const Result result = korvalt({"link.cpp"}, dir.path());
+    QCOMPARE(result.err, QByteArray("link.cpp: 1 change made.\n"));
+    QVERIFY(QFileInfo(dir.filePath("link.cpp")).isSymLink());
+    QCOMPARE(QFile::symLinkTarget(dir.filePath("link.cpp")), dir.filePath("sub/real.cpp"));
+    QCOMPARE(readFile(dir.filePath("sub/real.cpp")), oneChangePorted);
+    QCOMPARE(folderEntries(dir.filePath("sub")), QStringList{"real.cpp"});
+}
+
+void KorvaltTest::hardLinksShareNewText()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.cpp"), oneChange);
+    QCOMPARE(::link(QFile::encodeName(dir.filePath("a.cpp")).constData(),
+                    QFile::encodeName(dir.filePath("b.cpp")).constData()),
+             0);
+
+    const Result result = korvalt({"a.cpp"}, dir.path());
+    QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"));
+    QCOMPARE(readFile(dir.filePath("b.cpp")), oneChangePorted);
+    QCOMPARE(statOf(dir.filePath("a.cpp")).st_ino, statOf(dir.filePath("b.cpp")).st_ino);
+}
+
+QTEST_GUILESS_MAIN(KorvaltTest)
+#include "tst_korvalt.moc"
