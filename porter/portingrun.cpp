@@ -1,5 +1,6 @@
 #include "portingrun.h"
 
+#include "lineends.h"
 #include "rewritechain.h"
 #include "safefilewriter.h"
 
@@ -19,28 +20,6 @@ struct ChangedLine
     int size;
     QByteArray text;
 };
-
-// A carriage return and line feed pair is read as a single line feed. Qt's own text mode drops
-// every other carriage return as well, which would change bytes that no rule touched; here a
-// lone carriage return stays a byte of its line.
-void joinLineEnds(QByteArray &bytes)
-{
-    const auto *firstReturn = static_cast<const char *>(
-        std::memchr(bytes.constData(), '\r', static_cast<size_t>(bytes.size())));
-    if (!firstReturn)
-        return;
-    const auto offset = firstReturn - bytes.constData();
-    char *data = bytes.data();
-    const char *end = data + bytes.size();
-    const char *in = data + offset;
-    char *out = data + offset;
-    while (in < end) {
-        if (*in == '\r' && in + 1 < end && in[1] == '\n')
-            ++in;
-        *out++ = *in++;
-    }
-    bytes.truncate(static_cast<int>(out - data));
-}
 
 // The report so far is written out before a fatal message ends the process without flushing it.
 [[noreturn]] void failReading(const char *name, const QString &why)
@@ -101,7 +80,7 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
     if (file.error() != QFileDevice::NoError)
         failReading(name, file.errorString());
     file.close();
-    joinLineEnds(bytes);
+    joinCrLfPairs(bytes);
 
     const char *data = bytes.constData();
     const int size = bytes.size();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QTextEdit;
+class QToolBar;
+
+// The editor's one window: a plain-text edit area with File, Edit and Help menus, two tool bars
+// and a status bar, holding one document that is untitled or tied to one file.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void newFile();
+    void open();
+    bool save();
+    bool saveAs();
+    void about();
+    void documentWasModified();
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolBars();
+    void buildStatusBar();
+    void loadWindowSettings();
+    void storeWindowSettings();
+
+    bool offerToSave();
+    void readDocument(const QString &path);
+    bool writeDocument(const QString &path);
+    void setDocumentPath(const QString &path);
+    QString shortFileName(const QString &fullPath);
+
+    QTextEdit *editor;
+    QString documentPath;
+
+    QMenu *menuFile;
+    QMenu *menuEdit;
+    QMenu *menuHelp;
+    QToolBar *toolBarFile;
+    QToolBar *toolBarEdit;
+    QAction *actionNew;
+    QAction *actionOpen;
+    QAction *actionSave;
+    QAction *actionSaveAs;
+    QAction *actionExit;
+    QAction *actionCut;
+    QAction *actionCopy;
+    QAction *actionPaste;
+    QAction *actionAbout;
+    QAction *actionAboutQt;
+};

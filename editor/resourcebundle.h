@@ -1,0 +1,7 @@
+#pragma once
+
+// The icon bundle compiled into the program from folivant.qrc. The generated code registers it
+// during static initialisation and releases it at exit; registering it again is harmless, since
+// the resource system keeps one registration of the same tables.
+int registerResourceBundle();
+int unregisterResourceBundle();
