@@ -118,8 +118,16 @@ void drawOpen(QPainter &p)
 
 void drawSave(QPainter &p)
 {
-    const QPainterPath body = polygonPath(
-        {{2.5, 2.5}, {29.5, 2.5}, {29.5, 26.0}, {26.0, 29.5}, {2.5, 29.5}});
+    QPainterPath body(QPointF(2.5, 4.0));
+    body.quadTo(QPointF(2.5, 2.5), QPointF(4.0, 2.5));
+    body.lineTo(QPointF(28.0, 2.5));
+    body.quadTo(QPointF(29.5, 2.5), QPointF(29.5, 4.0));
+    body.lineTo(QPointF(29.5, 26.0));
+    body.lineTo(QPointF(26.0, 29.5));
+    body.lineTo(QPointF(4.0, 29.5));
+    body.quadTo(QPointF(2.5, 29.5), QPointF(2.5, 28.0));
+    body.closeSubpath();
+    softShadow(p, body, QPointF(0.7, 0.7), 40);
     QLinearGradient bodyFill(QPointF(2, 2), QPointF(30, 30));
     bodyFill.setColorAt(0.0, QColor(132, 172, 222));
     bodyFill.setColorAt(0.45, QColor(52, 101, 164));
@@ -284,8 +292,9 @@ bool writeIcon(const QString &path, const std::function<void(QPainter &)> &draw)
     QImageWriter writer(path, "png");
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
-    // A gamma chunk, where a colour space would write a whole ICC profile.
-    writer.setGamma(0.55f);
+    // A gamma chunk, where a colour space would write a whole ICC profile. Qt writes the
+    // inverse of the gamma it is given, and the chunk is to hold a file gamma of 0.55.
+    writer.setGamma(1.0f / 0.55f);
     QT_WARNING_POP
     writer.setQuality(0); // strongest compression
     if (!writer.write(image)) {

@@ -1,0 +1,147 @@
+#pragma once
+
+// What the editor's in-process tests share: a store of settings and a home of their own, the
+// offscreen platform, and modal boxes and file dialogs answered from the event loop.
+#include "mainwindow.h"
+#include "resourcebundle.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+inline QAction *findAction(QWidget &window, const QString &text)
+{
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->text() == text)
+            return action;
+    }
+    qFatal("no action %s", qPrintable(text));
+}
+
+inline QTextEdit *editorOf(QMainWindow &window)
+{
+    return qobject_cast<QTextEdit *>(window.centralWidget());
+}
+
+inline void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable: " + file.errorString().toUtf8() + ">";
+    return file.readAll();
+}
+
+// Answers the modal boxes and file dialogs that come up, in order, one step for each. Every box
+// seen is recorded; a modal widget beyond the script is rejected and recorded too, so a test
+// sees it instead of hanging on it.
+class ModalScript : public QObject
+{
+public:
+    struct Seen
+    {
+        QString kind; // "box" or "dialog"
+        QString title;
+        QString text;
+    };
+
+    // A message box answered with `button`.
+    ModalScript &press(QMessageBox::StandardButton button)
+    {
+        steps.append([button](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            box->button(button)->click();
+            return true;
+        });
+        return *this;
+    }
+    // A file dialog given `path`, or cancelled when `path` is empty.
+    ModalScript &choose(const QString &path)
+    {
+        steps.append([path](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return false;
+            if (path.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(path);
+                static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+            }
+            return true;
+        });
+        return *this;
+    }
+    ModalScript &cancelDialog() { return choose(QString()); }
+
+    ModalScript()
+    {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [this] { answer(); });
+        timer.start();
+    }
+
+    bool finished() const { return next == steps.size(); }
+    QList<Seen> seen;
+    int unexpected = 0;
+
+private:
+    void answer()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == lastAnswered || !modal->isVisible())
+            return;
+        lastAnswered = modal;
+        Seen record;
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            record = {QStringLiteral("box"), box->windowTitle(), box->text()};
+        else
+            record = {QStringLiteral("dialog"), modal->windowTitle(), QString()};
+        seen.append(record);
+        if (next < steps.size() && steps.at(next)(modal)) {
+            ++next;
+            return;
+        }
+        ++unexpected;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    }
+
+    QList<std::function<bool(QWidget *)>> steps;
+    int next = 0;
+    QPointer<QWidget> lastAnswered;
+    QTimer timer;
+};
+
+// Runs a test class with its settings and home in a fresh folder, on the offscreen platform.
+#define FOLIVANT_TEST_MAIN(TestClass)                                                            \
+    int main(int argc, char **argv)                                                              \
+    {                                                                                            \
+        QTemporaryDir home;                                                                      \
+        qputenv("HOME", home.path().toLocal8Bit());                                              \
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());                     \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                 \
+        QStandardPaths::setTestModeEnabled(true);                                                \
+        registerResourceBundle();                                                                \
+        QApplication application(argc, argv);                                                    \
+        TestClass test;                                                                          \
+        return QTest::qExec(&test, argc, argv);                                                  \
+    }

@@ -1,0 +1,274 @@
+// The window as built: menus, tool bars, actions, pictures, status bar and title.
+#include "editortest.h"
+
+#include <QMenuBar>
+#include <QToolBar>
+#include <QtEndian>
+
+namespace {
+
+QStringList actionTexts(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (const QAction *action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    return texts;
+}
+
+struct PngSummary
+{
+    QByteArray header; // width, height, bit depth, colour type, compression, filter, interlace
+    QStringList chunks;
+    quint32 gamma = 0;
+};
+
+PngSummary readPng(const QByteArray &bytes)
+{
+    PngSummary png;
+    int at = 8;
+    while (at + 8 <= bytes.size()) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        const QByteArray data = bytes.mid(at + 8, static_cast<int>(length));
+        png.chunks << QString::fromLatin1(type);
+        if (type == "IHDR")
+            png.header = data;
+        if (type == "gAMA")
+            png.gamma = qFromBigEndian<quint32>(data.constData());
+        at += 12 + static_cast<int>(length);
+    }
+    return png;
+}
+
+} // namespace
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void menus();
+    void actions_data();
+    void actions();
+    void toolBars();
+    void pictures_data();
+    void pictures();
+    void resourcePathsAreExact();
+    void startsReadyAndUntitled();
+    void cutAndCopyFollowSelection();
+    void typingShowsMarker();
+    void exitShortcutClosesCleanWindow();
+    void aboutBox();
+    void metaCast();
+};
+
+void WindowTest::menus()
+{
+    MainWindow window;
+    QCOMPARE(actionTexts(window.menuBar()->actions()),
+             (QStringList{"&File", "&Edit", "|", "&Help"}));
+    const QList<QAction *> menus = window.menuBar()->actions();
+    QCOMPARE(actionTexts(menus.at(0)->menu()->actions()),
+             (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|", "E&xit"}));
+    QCOMPARE(actionTexts(menus.at(1)->menu()->actions()),
+             (QStringList{"Cu&t", "&Copy", "&Paste"}));
+    QCOMPARE(actionTexts(menus.at(3)->menu()->actions()), (QStringList{"&About", "About &Qt"}));
+}
+
+void WindowTest::actions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<QString>("statusTip");
+    QTest::addColumn<bool>("hasPicture");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("New") << "&New"
+                         << "Ctrl+N"
+                         << "Create a new file" << true << true;
+    QTest::newRow("Open") << "&Open..."
+                          << "Ctrl+O"
+                          << "Open an existing file" << true << true;
+    QTest::newRow("Save") << "&Save"
+                          << "Ctrl+S"
+                          << "Save the document to disk" << true << true;
+    QTest::newRow("Save As") << "Save &As..." << QString() << "Save the document under a new name"
+                             << false << true;
+    QTest::newRow("Exit") << "E&xit"
+                          << "Ctrl+Q"
+                          << "Exit the application" << false << true;
+    QTest::newRow("Cut") << "Cu&t"
+                         << "Ctrl+X"
+                         << "Cut the current selection's contents to the clipboard" << true
+                         << false;
+    QTest::newRow("Copy") << "&Copy"
+                          << "Ctrl+C"
+                          << "Copy the current selection's contents to the clipboard" << true
+                          << false;
+    QTest::newRow("Paste") << "&Paste"
+                           << "Ctrl+V"
+                           << "Paste the clipboard's contents into the current selection" << true
+                           << true;
+    QTest::newRow("About") << "&About" << QString() << "Show the application's About box" << false
+                           << true;
+    QTest::newRow("About Qt") << "About &Qt" << QString() << "Show the Qt library's About box"
+                              << false << true;
+}
+
+void WindowTest::actions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shortcut);
+    QFETCH(QString, statusTip);
+    QFETCH(bool, hasPicture);
+    QFETCH(bool, enabled);
+
+    QApplication::clipboard()->clear();
+    MainWindow window;
+    QAction *action = findAction(window, text);
+    QCOMPARE(action->parent(), &window);
+    QCOMPARE(action->shortcut(), QKeySequence(shortcut));
+    QCOMPARE(action->shortcuts().size(), shortcut.isEmpty() ? 0 : 1);
+    QCOMPARE(action->statusTip(), statusTip);
+    QCOMPARE(action->isEnabled(), enabled);
+    QCOMPARE(!action->icon().isNull(), hasPicture);
+    if (hasPicture)
+        QCOMPARE(action->icon().pixmap(32, 32).size(), QSize(32, 32));
+}
+
+void WindowTest::toolBars()
+{
+    MainWindow window;
+    const QList<QToolBar *> bars = window.findChildren<QToolBar *>();
+    QCOMPARE(bars.size(), 2);
+    QCOMPARE(bars.at(0)->windowTitle(), QString("File"));
+    QCOMPARE(actionTexts(bars.at(0)->actions()), (QStringList{"&New", "&Open...", "&Save"}));
+    QCOMPARE(bars.at(1)->windowTitle(), QString("Edit"));
+    QCOMPARE(actionTexts(bars.at(1)->actions()), (QStringList{"Cu&t", "&Copy", "&Paste"}));
+    // The tool bar menu lists them under their titles.
+    std::unique_ptr<QMenu> popup(window.createPopupMenu());
+    QVERIFY(actionTexts(popup->actions()).contains("File"));
+    QVERIFY(actionTexts(popup->actions()).contains("Edit"));
+}
+
+void WindowTest::pictures_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *name : {"new", "open", "save", "cut", "copy", "paste"})
+        QTest::newRow(name) << QStringLiteral(":/images/%1.png").arg(QLatin1String(name));
+}
+
+void WindowTest::pictures()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const PngSummary png = readPng(file.readAll());
+    QCOMPARE(png.header.toHex(), QByteArray("00000020000000200806000000"));
+    QCOMPARE(png.chunks.count("IDAT"), 1);
+    QCOMPARE(png.chunks.count("tEXt"), 1);
+    QCOMPARE(png.gamma, quint32(55000));
+    QCOMPARE(png.chunks.first(), QString("IHDR"));
+    QCOMPARE(png.chunks.last(), QString("IEND"));
+
+    const QImage image(path);
+    QCOMPARE(image.size(), QSize(32, 32));
+    QVERIFY(image.hasAlphaChannel());
+    QCOMPARE(qAlpha(image.pixel(0, 31)), 0); // transparent background
+    int partlyTransparent = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            partlyTransparent += qAlpha(image.pixel(x, y)) > 0 && qAlpha(image.pixel(x, y)) < 255;
+    QVERIFY2(partlyTransparent > 10, "edges are anti-aliased");
+
+    // Registering the bundle again changes nothing.
+    registerResourceBundle();
+    QCOMPARE(QImage(path), image);
+}
+
+void WindowTest::resourcePathsAreExact()
+{
+    QCOMPARE(QDir(":/images").entryList(),
+             (QStringList{"copy.png", "cut.png", "new.png", "open.png", "paste.png", "save.png"}));
+    QVERIFY(!QFile::exists(":/images/New.png"));
+    QVERIFY(!QFile::exists(":/new.png"));
+}
+
+void WindowTest::startsReadyAndUntitled()
+{
+    MainWindow window;
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Ready"));
+    QCOMPARE(window.windowTitle(), QString("untitled.txt[*] - Folivant"));
+    QVERIFY(!window.isWindowModified());
+    QVERIFY(!editorOf(window)->document()->isModified());
+    QVERIFY(editorOf(window)->toPlainText().isEmpty());
+}
+
+void WindowTest::cutAndCopyFollowSelection()
+{
+    MainWindow window;
+    QAction *cut = findAction(window, "Cu&t");
+    QAction *copy = findAction(window, "&Copy");
+    QTextEdit *editor = editorOf(window);
+    editor->setPlainText("some words");
+    editor->selectAll();
+    QVERIFY(cut->isEnabled());
+    QVERIFY(copy->isEnabled());
+
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString("some words"));
+    cut->trigger();
+    QVERIFY(editor->toPlainText().isEmpty());
+    QVERIFY(!cut->isEnabled());
+    QVERIFY(!copy->isEnabled());
+
+    findAction(window, "&Paste")->trigger();
+    QCOMPARE(editor->toPlainText(), QString("some words"));
+}
+
+void WindowTest::typingShowsMarker()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClicks(editorOf(window), "hello");
+    QVERIFY(window.isWindowModified());
+    QCOMPARE(window.windowTitle(), QString("untitled.txt[*] - Folivant"));
+    editorOf(window)->document()->undo();
+    QVERIFY(!window.isWindowModified());
+}
+
+void WindowTest::exitShortcutClosesCleanWindow()
+{
+    ModalScript none;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(none.seen.size(), 0);
+}
+
+void WindowTest::aboutBox()
+{
+    MainWindow window;
+    ModalScript script;
+    script.press(QMessageBox::Ok);
+    findAction(window, "&About")->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(script.seen.first().title, QString("About Folivant"));
+    QVERIFY(script.seen.first().text.startsWith("The <b>Folivant</b> example demonstrates"));
+}
+
+void WindowTest::metaCast()
+{
+    MainWindow window;
+    QCOMPARE(window.qt_metacast("MainWindow"), static_cast<void *>(&window));
+    QCOMPARE(window.qt_metacast(nullptr), nullptr);
+    QVERIFY(window.qt_metacast("QMainWindow"));
+    QCOMPARE(QString(window.metaObject()->className()), QString("MainWindow"));
+    QCOMPARE(window.metaObject()->methodCount() - QMainWindow::staticMetaObject.methodCount(), 6);
+}
+
+FOLIVANT_TEST_MAIN(WindowTest)
+#include "tst_window.moc"
