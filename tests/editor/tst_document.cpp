@@ -1,0 +1,530 @@
+// The document's life: New, Open, Save, Save As and close, the save question, failures, and
+// files that come back from a save with the bytes they had.
+#include "editortest.h"
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString saveQuestionText = "The document has been modified.\nDo you want to save your changes?";
+
+QString modifiedTitle(const QString &name)
+{
+    return name + "[*] - Folivant";
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// A window whose document is modified: untitled, or opened from `path` first.
+void makeModified(MainWindow &window, const QString &path = QString())
+{
+    if (!path.isEmpty()) {
+        ModalScript script;
+        script.choose(path);
+        findAction(window, "&Open...")->trigger();
+        QVERIFY(script.finished());
+    }
+    editorOf(window)->textCursor().insertText("changed ");
+    QVERIFY(window.isWindowModified());
+}
+
+void open(MainWindow &window, const QString &path)
+{
+    ModalScript script;
+    script.choose(path);
+    findAction(window, "&Open...")->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected, 0);
+}
+
+// What must survive a failed or cancelled operation.
+struct Snapshot
+{
+    QString text;
+    QString title;
+    bool modified;
+    QString status;
+
+    explicit Snapshot(MainWindow &window)
+        : text(editorOf(window)->toPlainText()), title(window.windowTitle()),
+          modified(window.isWindowModified()), status(window.statusBar()->currentMessage())
+    {
+    }
+    bool operator==(const Snapshot &other) const
+    {
+        return text == other.text && title == other.title && modified == other.modified &&
+               status == other.status;
+    }
+};
+
+// Saves the document, which the test has made to fail, and checks that nothing changed.
+void checkFailedSave(MainWindow &window, const QString &path, const QByteArray &before,
+                     const QString &reason)
+{
+    const Snapshot snapshot(window);
+    ModalScript script;
+    script.press(QMessageBox::Ok);
+    findAction(window, "&Save")->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(script.seen.first().title, QString("Folivant"));
+    QCOMPARE(script.seen.first().text, "Cannot write file " + path + ":\n" + reason + ".");
+    QVERIFY(Snapshot(window) == snapshot);
+    QVERIFY(editorOf(window)->document()->isModified());
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(folderEntries(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
+}
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// While it lives, the process acts as an unprivileged user when it is root.
+struct Unprivileged
+{
+    Unprivileged()
+    {
+        if (runningAsRoot()) {
+            QVERIFY(::setegid(65534) == 0);
+            QVERIFY(::seteuid(65534) == 0);
+        }
+    }
+    ~Unprivileged()
+    {
+        if (::geteuid() != ::getuid()) {
+            QVERIFY(::seteuid(0) == 0);
+            QVERIFY(::setegid(0) == 0);
+        }
+    }
+};
+
+} // namespace
+
+class DocumentTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanDocumentIsNeverQuestioned();
+    void saveQuestion_data();
+    void saveQuestion();
+    void saveAsThenSave();
+    void saveWritesCleanNamedDocument();
+    void statusMessagesExpire();
+    void readFailures_data();
+    void readFailures();
+    void roundTrip_data();
+    void roundTrip();
+    void lineEndsBecomeLineFeeds();
+    void percentInFileName();
+
+    void saveIntoMissingFolder();
+    void saveOverFileSizeLimit();
+    void saveOnFullDisk();
+    void saveUnwritableFile();
+    void saveKeepsPermissionsAndLinks();
+};
+
+void DocumentTest::cleanDocumentIsNeverQuestioned()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.txt"), "text\n");
+    MainWindow window;
+    ModalScript script;
+    script.choose(dir.filePath("a.txt"));
+    findAction(window, "&New")->trigger();
+    findAction(window, "&Open...")->trigger();
+    QCOMPARE(editorOf(window)->toPlainText(), QString("text\n"));
+    QCOMPARE(window.windowTitle(), modifiedTitle("a.txt"));
+    QVERIFY(!window.isWindowModified());
+    QVERIFY(!editorOf(window)->document()->isModified());
+    QCOMPARE(window.statusBar()->currentMessage(), QString("File loaded"));
+    QVERIFY(window.close());
+    QCOMPARE(script.seen.size(), 1); // the open dialog alone
+    QCOMPARE(script.seen.first().kind, QString("dialog"));
+}
+
+// Each row: a modified document, one operation, the answers to what it shows, and the outcome.
+void DocumentTest::saveQuestion_data()
+{
+    QTest::addColumn<QString>("operation"); // New, Open or Close
+    QTest::addColumn<bool>("named");         // the document was opened from a.txt
+    QTest::addColumn<QStringList>("answers"); // Save, Discard, Cancel, a file name, "-" cancels
+    QTest::addColumn<bool>("goesAhead");
+    QTest::addColumn<int>("boxes");           // question and warnings shown
+
+    QTest::newRow("New, Cancel") << "New" << false << QStringList{"Cancel"} << false << 1;
+    QTest::newRow("New, Discard") << "New" << true << QStringList{"Discard"} << true << 1;
+    QTest::newRow("New, Save untitled, dialog cancelled")
+        << "New" << false << QStringList{"Save", "-"} << false << 1;
+    QTest::newRow("New, Save untitled as b.txt")
+        << "New" << false << QStringList{"Save", "b.txt"} << true << 1;
+    QTest::newRow("New, Save named file") << "New" << true << QStringList{"Save"} << true << 1;
+    QTest::newRow("New, Save fails") << "New" << true << QStringList{"Save", "Ok"} << false << 2;
+    QTest::newRow("Open, Cancel") << "Open" << true << QStringList{"Cancel"} << false << 1;
+    QTest::newRow("Open, Discard, dialog cancelled")
+        << "Open" << true << QStringList{"Discard", "-"} << false << 1;
+    QTest::newRow("Open, Discard, file does not open")
+        << "Open" << true << QStringList{"Discard", "missing.txt", "Ok"} << false << 2;
+    QTest::newRow("Open, Discard, c.txt") << "Open" << false << QStringList{"Discard", "c.txt"}
+                                          << true << 1;
+    QTest::newRow("Close, Cancel") << "Close" << true << QStringList{"Cancel"} << false << 1;
+    QTest::newRow("Close, Discard") << "Close" << false << QStringList{"Discard"} << true << 1;
+    QTest::newRow("Close, Save untitled, dialog cancelled")
+        << "Close" << false << QStringList{"Save", "-"} << false << 1;
+    QTest::newRow("Close, Save fails") << "Close" << true << QStringList{"Save", "Ok"} << false
+                                       << 2;
+    QTest::newRow("Close, Save named file") << "Close" << true << QStringList{"Save"} << true << 1;
+}
+
+void DocumentTest::saveQuestion()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, named);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, goesAhead);
+    QFETCH(int, boxes);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "old\n");
+    writeBytes(dir.filePath("c.txt"), "other\n");
+    const bool saveFails = answers.contains("Ok") && answers.first() == "Save";
+
+    MainWindow window;
+    window.show();
+    makeModified(window, named ? path : QString());
+    if (saveFails)
+        QVERIFY(QDir(dir.path()).rename("a.txt", "a.txt.d") && QDir(dir.path()).mkpath("a.txt"));
+    const Snapshot before(window);
+
+    ModalScript script;
+    for (const QString &answer : answers) {
+        if (answer == "Save")
+            script.press(QMessageBox::Save);
+        else if (answer == "Discard")
+            script.press(QMessageBox::Discard);
+        else if (answer == "Cancel")
+            script.press(QMessageBox::Cancel);
+        else if (answer == "Ok")
+            script.press(QMessageBox::Ok);
+        else
+            script.choose(answer == "-" ? QString() : dir.filePath(answer));
+    }
+    if (operation == "New")
+        findAction(window, "&New")->trigger();
+    else if (operation == "Open")
+        findAction(window, "&Open...")->trigger();
+    else
+        QCOMPARE(window.close(), goesAhead);
+
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected, 0);
+    QCOMPARE(script.seen.first().text, saveQuestionText);
+    QCOMPARE(script.seen.first().title, QString("Folivant"));
+    int shownBoxes = 0;
+    for (const ModalScript::Seen &seen : script.seen)
+        shownBoxes += seen.kind == "box";
+    QCOMPARE(shownBoxes, boxes);
+
+    const bool saved = goesAhead && answers.first() == "Save";
+    if (saved)
+        QCOMPARE(readBytes(named ? path : dir.filePath(answers.at(1))),
+                 QByteArray(named ? "changed old\n" : "changed "));
+    else if (!saveFails)
+        QCOMPARE(readBytes(path), QByteArray("old\n"));
+
+    if (!goesAhead) {
+        QVERIFY(Snapshot(window) == before);
+        QVERIFY(window.isVisible());
+        return;
+    }
+    if (operation == "New") {
+        QCOMPARE(editorOf(window)->toPlainText(), QString());
+        QCOMPARE(window.windowTitle(), modifiedTitle("untitled.txt"));
+    } else if (operation == "Open") {
+        QCOMPARE(editorOf(window)->toPlainText(), QString("other\n"));
+        QCOMPARE(window.windowTitle(), modifiedTitle("c.txt"));
+    } else {
+        QVERIFY(!window.isVisible());
+        return;
+    }
+    QVERIFY(!window.isWindowModified());
+}
+
+void DocumentTest::saveAsThenSave()
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    makeModified(window);
+    {
+        ModalScript script;
+        script.choose(dir.filePath("first.txt"));
+        findAction(window, "Save &As...")->trigger();
+        QVERIFY(script.finished());
+        QCOMPARE(window.windowTitle(), modifiedTitle("first.txt"));
+        QVERIFY(!window.isWindowModified());
+        QCOMPARE(window.statusBar()->currentMessage(), QString("File saved"));
+
+        editorOf(window)->textCursor().insertText("more ");
+        findAction(window, "&Save")->trigger(); // no dialog now
+        QCOMPARE(script.seen.size(), 1);
+        QCOMPARE(readBytes(dir.filePath("first.txt")), QByteArray("changed more "));
+    }
+
+    ModalScript cancelled;
+    cancelled.cancelDialog();
+    editorOf(window)->textCursor().insertText("x");
+    const Snapshot before(window);
+    findAction(window, "Save &As...")->trigger();
+    QVERIFY(cancelled.finished());
+    QVERIFY(Snapshot(window) == before);
+    QCOMPARE(readBytes(dir.filePath("first.txt")), QByteArray("changed more "));
+}
+
+void DocumentTest::saveWritesCleanNamedDocument()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "kept\n");
+    MainWindow window;
+    open(window, path);
+    QFile::remove(path);
+    ModalScript none;
+    findAction(window, "&Save")->trigger();
+    QCOMPARE(none.seen.size(), 0);
+    QCOMPARE(readBytes(path), QByteArray("kept\n"));
+    QCOMPARE(window.statusBar()->currentMessage(), QString("File saved"));
+}
+
+void DocumentTest::statusMessagesExpire()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.txt"), "x");
+    MainWindow window;
+    open(window, dir.filePath("a.txt"));
+    QCOMPARE(window.statusBar()->currentMessage(), QString("File loaded"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), QString(), 5000);
+}
+
+void DocumentTest::readFailures_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing file") << QByteArray() << "No such file or directory";
+    QTest::newRow("Latin-1 bytes") << QByteArray("caf\xe9\n") << "The file is not valid UTF-8 text";
+    QTest::newRow("cut off UTF-8") << QByteArray("caf\xc3") << "The file is not valid UTF-8 text";
+}
+
+void DocumentTest::readFailures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    if (!bytes.isEmpty())
+        writeBytes(path, bytes);
+
+    MainWindow window;
+    makeModified(window);
+    const Snapshot before(window);
+    ModalScript script;
+    script.press(QMessageBox::Discard).choose(path).press(QMessageBox::Ok);
+    findAction(window, "&Open...")->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(script.seen.last().title, QString("Folivant"));
+    QCOMPARE(script.seen.last().text, "Cannot read file " + path + ":\n" + reason + ".");
+    QVERIFY(Snapshot(window) == before);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void DocumentTest::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("no final line feed") << QByteArray("one\ntwo");
+    QTest::newRow("empty lines") << QByteArray("\n\n\nx\n\n");
+    QTest::newRow("no-break space") << QByteArray("a\xc2\xa0"
+                                                  "b\n");
+    QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8"
+                                                  "b\n");
+    QTest::newRow("NUL") << QByteArray("a\0b\n\0", 5);
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbftext\n");
+    QTest::newRow("tabs and trailing spaces") << QByteArray("\tx  \n \t\n");
+    QTest::newRow("long line") << QByteArray(300000, 'w') + "\n";
+    QTest::newRow("many lines") << QByteArray("line\n").repeated(20000);
+    QTest::newRow("non-ASCII") << QByteArray("\xce\xbb \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80\n");
+}
+
+void DocumentTest::roundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, bytes);
+    MainWindow window;
+    open(window, path);
+    QVERIFY(!window.isWindowModified());
+    findAction(window, "&Save")->trigger();
+    QCOMPARE(readBytes(path), bytes);
+}
+
+void DocumentTest::lineEndsBecomeLineFeeds()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "a\r\nb\r\n\r\nc");
+    MainWindow window;
+    open(window, path);
+    QCOMPARE(editorOf(window)->toPlainText(), QString("a\nb\n\nc"));
+    findAction(window, "&Save")->trigger();
+    QCOMPARE(readBytes(path), QByteArray("a\nb\n\nc"));
+}
+
+void DocumentTest::percentInFileName()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("100%2 %1.txt");
+    writeBytes(path, "x");
+    MainWindow window;
+    open(window, path);
+    QCOMPARE(window.windowTitle(), modifiedTitle("100%2 %1.txt"));
+}
+
+void DocumentTest::saveIntoMissingFolder()
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    makeModified(window);
+    const QString path = dir.filePath("gone/a.txt");
+    const Snapshot before(window);
+    ModalScript script;
+    script.choose(path).press(QMessageBox::Ok);
+    findAction(window, "&Save")->trigger();
+    QVERIFY(script.finished());
+    QVERIFY2(script.seen.last().text.startsWith("Cannot write file " + path + ":\n"),
+             qPrintable(script.seen.last().text));
+    QVERIFY(Snapshot(window) == before);
+    QCOMPARE(folderEntries(dir.path()), QStringList());
+}
+
+void DocumentTest::saveOverFileSizeLimit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    const QByteArray before = QByteArray("line\n").repeated(1000);
+    writeBytes(path, before);
+    MainWindow window;
+    makeModified(window, path);
+
+    struct rlimit saved
+    {
+    };
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    checkFailedSave(window, path, before, "File too large");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+}
+
+// On a small tmpfs that the file nearly fills. Mounting needs privileges, so the test runs again
+// in a child process inside a user and mount namespace of its own, where it may mount.
+void DocumentTest::saveOnFullDisk()
+{
+    if (qEnvironmentVariableIsEmpty("FOLIVANT_IN_NAMESPACE")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FOLIVANT_IN_NAMESPACE", "1");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("unshare", {"-rm", QCoreApplication::applicationFilePath(), "saveOnFullDisk"});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        if (output.contains("unshare: "))
+            QSKIP(qPrintable("no namespace of our own here: " + output));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("PASS   : DocumentTest::saveOnFullDisk()"), output.constData());
+        return;
+    }
+
+    QTemporaryDir dir;
+    const QString disk = dir.filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    QVERIFY2(::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") == 0,
+             strerror(errno));
+    const QString path = disk + "/a.txt";
+    const QByteArray before = QByteArray("line\n").repeated(4000);
+    writeBytes(path, before);
+    MainWindow window;
+    makeModified(window, path);
+    {
+        QFile filler(disk + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, '\0');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const Snapshot snapshot(window);
+    ModalScript script;
+    script.press(QMessageBox::Ok);
+    findAction(window, "&Save")->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(script.seen.first().text,
+             "Cannot write file " + path + ":\nNo space left on device.");
+    QVERIFY(Snapshot(window) == snapshot);
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(folderEntries(disk), (QStringList{"a.txt", "filler"}));
+    ::umount(QFile::encodeName(disk).constData());
+}
+
+void DocumentTest::saveUnwritableFile()
+{
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "old\n");
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    MainWindow window;
+    makeModified(window, path);
+    Unprivileged unprivileged;
+    checkFailedSave(window, path, "old\n", "Permission denied");
+}
+
+void DocumentTest::saveKeepsPermissionsAndLinks()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/a.txt");
+    writeBytes(target, "old\n");
+    ::chmod(QFile::encodeName(target).constData(), 0640);
+    const QString link = dir.filePath("link.txt");
+    QVERIFY(QFile::link(target, link));
+
+    MainWindow window;
+    makeModified(window, link);
+    findAction(window, "&Save")->trigger();
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(target), QByteArray("changed old\n"));
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(folderEntries(dir.filePath("real")), QStringList{"a.txt"});
+}
+
+FOLIVANT_TEST_MAIN(DocumentTest)
+#include "tst_document.moc"
