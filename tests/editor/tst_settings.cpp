@@ -1,0 +1,146 @@
+// The window's position and size in the settings store, which lives in a folder of the test's own.
+#include "editortest.h"
+
+#include <QSettings>
+
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void storeIsInTheTestFolder();
+    void readsWhatIsStored_data();
+    void readsWhatIsStored();
+    void sizeNotASize();
+    void closeStoresGeometry();
+    void cancelledCloseStoresNothing();
+    void discardedCloseStoresGeometry();
+};
+
+void SettingsTest::init()
+{
+    QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
+    settings.clear();
+    settings.sync();
+}
+
+void SettingsTest::storeIsInTheTestFolder()
+{
+    QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
+    QVERIFY2(settings.fileName().startsWith(qEnvironmentVariable("HOME")),
+             qPrintable(settings.fileName()));
+    QVERIFY(settings.fileName().endsWith("Kalvenor/Folivant Example.conf"));
+}
+
+void SettingsTest::readsWhatIsStored_data()
+{
+    QTest::addColumn<QVariant>("storedPos"); // invalid: key missing
+    QTest::addColumn<QVariant>("storedSize");
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("no record") << QVariant() << QVariant() << QPoint(200, 200) << QSize(400, 400);
+    QTest::newRow("only pos") << QVariant(QPoint(30, 40)) << QVariant() << QPoint(30, 40)
+                              << QSize(400, 400);
+    QTest::newRow("only size") << QVariant() << QVariant(QSize(520, 310)) << QPoint(200, 200)
+                               << QSize(520, 310);
+    QTest::newRow("both, negative position") << QVariant(QPoint(-50, -20))
+                                             << QVariant(QSize(600, 450)) << QPoint(-50, -20)
+                                             << QSize(600, 450);
+    QTest::newRow("pos not a point") << QVariant(QString("left")) << QVariant(QSize(300, 300))
+                                     << QPoint(0, 0) << QSize(300, 300);
+}
+
+void SettingsTest::readsWhatIsStored()
+{
+    QFETCH(QVariant, storedPos);
+    QFETCH(QVariant, storedSize);
+    QFETCH(QPoint, pos);
+    QFETCH(QSize, size);
+    {
+        QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
+        if (storedPos.isValid())
+            settings.setValue("pos", storedPos);
+        if (storedSize.isValid())
+            settings.setValue("size", storedSize);
+    }
+    MainWindow window;
+    QCOMPARE(window.pos(), pos);
+    QCOMPARE(window.size(), size);
+}
+
+// An invalid size, which resize() brings into the window's allowed range.
+void SettingsTest::sizeNotASize()
+{
+    {
+        QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
+        settings.setValue("size", QString("large"));
+    }
+    MainWindow window;
+    QCOMPARE(window.pos(), QPoint(200, 200));
+    QVERIFY(window.size().isValid());
+    QVERIFY(window.size() != QSize(400, 400));
+}
+
+void SettingsTest::closeStoresGeometry()
+{
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.move(123, 77);
+        window.resize(510, 320);
+        QTRY_COMPARE(window.size(), QSize(510, 320));
+        QVERIFY(window.close());
+    }
+    QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
+    QCOMPARE(settings.value("pos"), QVariant(QPoint(123, 77)));
+    QCOMPARE(settings.value("size"), QVariant(QSize(510, 320)));
+    QCOMPARE(settings.value("pos").type(), QVariant::Point);
+    QCOMPARE(settings.value("size").type(), QVariant::Size);
+    QFile file(settings.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray ini = file.readAll();
+    QVERIFY2(ini.contains("pos=@Point(123 77)") && ini.contains("size=@Size(510 320)"),
+             ini.constData());
+
+    MainWindow reopened;
+    QCOMPARE(reopened.pos(), QPoint(123, 77));
+    QCOMPARE(reopened.size(), QSize(510, 320));
+}
+
+void SettingsTest::cancelledCloseStoresNothing()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    editorOf(window)->textCursor().insertText("unsaved");
+    window.move(10, 10);
+    ModalScript script;
+    script.press(QMessageBox::Cancel);
+    QVERIFY(!window.close());
+    QVERIFY(script.finished());
+    QVERIFY(window.isVisible());
+    QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
+    QVERIFY(settings.allKeys().isEmpty());
+}
+
+void SettingsTest::discardedCloseStoresGeometry()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    editorOf(window)->textCursor().insertText("unsaved");
+    window.move(60, 90);
+    ModalScript script;
+    script.press(QMessageBox::Discard);
+    QVERIFY(window.close());
+    QVERIFY(script.finished());
+    QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
+    QCOMPARE(settings.value("pos").toPoint(), QPoint(60, 90));
+    QCOMPARE(settings.value("size").toSize(), QSize(400, 400));
+}
+
+FOLIVANT_TEST_MAIN(SettingsTest)
+#include "tst_settings.moc"
