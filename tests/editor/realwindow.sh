@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Folivant in a real X window under Xvfb: type into it, see the modified marker, close it with
+# Ctrl+Q, answer the save question with Save, name the file, and check the exit status, the saved
+# text and the stored geometry.
+# usage: realwindow.sh PATH_TO_FOLIVANT
+set -euo pipefail
+folivant=$1
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# until SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
+until_true() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# The one visible window whose whole title is $1.
+window_titled() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
+has_window_titled() { [ -n "$(window_titled "$1")" ]; }
+title_is() { [ "$(xdotool getwindowname "$1")" = "$2" ]; }
+geometry_is() { xdotool getwindowgeometry "$1" | tr -d '\n' | grep -q "Position: $2 .*Geometry: $3"; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+until_true 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+until_true 20 xdpyinfo || fail "no X display at $DISPLAY"
+
+export HOME=$work XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
+unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME
+"$folivant" 2>"$work/folivant.log" &
+app_pid=$!
+
+until_true 30 has_window_titled "untitled.txt - Folivant" || fail "no window titled 'untitled.txt - Folivant'"
+main=$(window_titled "untitled.txt - Folivant")
+until_true 10 geometry_is "$main" "200,200" "400x400" || fail "not at the default geometry: $(xdotool getwindowgeometry "$main")"
+
+xdotool windowfocus --sync "$main"
+xdotool type --delay 20 "typed in a real window"
+until_true 10 title_is "$main" "untitled.txt* - Folivant" || fail "no modified marker: $(xdotool getwindowname "$main")"
+
+xdotool windowmove --sync "$main" 150 120
+xdotool windowsize --sync "$main" 520 380
+until_true 10 geometry_is "$main" "150,120" "520x380" || fail "did not move: $(xdotool getwindowgeometry "$main")"
+
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+q
+until_true 10 has_window_titled "Folivant" || fail "no save question"
+xdotool windowfocus --sync "$(window_titled "Folivant")"
+xdotool key Return # Save is the default button
+until_true 10 has_window_titled "Save As" || fail "no save dialog"
+xdotool windowfocus --sync "$(window_titled "Save As")"
+xdotool type --delay 10 "$work/saved.txt"
+xdotool key Return
+
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$(cat "$work/saved.txt")" = "typed in a real window" ] || fail "saved text: $(cat "$work/saved.txt")"
+settings="$work/config/Kalvenor/Folivant Example.conf"
+grep -qx 'pos=@Point(150 120)' "$settings" || fail "stored position: $(cat "$settings")"
+grep -qx 'size=@Size(520 380)' "$settings" || fail "stored size: $(cat "$settings")"
+echo "PASS: typed, marked, saved on Ctrl+Q, exit status 0, geometry stored"
