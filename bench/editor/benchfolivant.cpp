@@ -1,0 +1,112 @@
+// One measurement per run, printed in milliseconds: Folivant's start-up, Open and Save through
+// the window's own actions, each beside its bare Qt counterpart.
+// usage: benchfolivant startup|startup-bare
+//        benchfolivant open|open-bare|save|save-bare FILE
+#include "editortest.h"
+
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+void showAndWait(QWidget &window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the window was not shown");
+}
+
+// The bare program: a main window holding a text edit.
+struct BareWindow
+{
+    QMainWindow window;
+    QTextEdit *editor = new QTextEdit;
+    BareWindow() { window.setCentralWidget(editor); }
+};
+
+qint64 openThroughAction(MainWindow &window, const QString &path)
+{
+    ModalScript script;
+    script.choose(path);
+    QElapsedTimer timer;
+    timer.start();
+    findAction(window, "&Open...")->trigger();
+    const qint64 elapsed = timer.elapsed();
+    if (!script.finished() || editorOf(window)->document()->isEmpty())
+        qFatal("the file did not open");
+    return elapsed;
+}
+
+void readBare(QTextEdit *editor, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("cannot read %s", qPrintable(path));
+    QTextStream stream(&file);
+    editor->setPlainText(stream.readAll());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    qint64 elapsed = -1;
+
+    if (mode == "startup") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        elapsed = sinceStart.elapsed();
+    } else if (mode == "startup-bare") {
+        QApplication application(argc, argv, QT_VERSION);
+        BareWindow bare;
+        showAndWait(bare.window);
+        elapsed = sinceStart.elapsed();
+    } else if (mode == "open" || mode == "save") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        elapsed = openThroughAction(window, path);
+        if (mode == "save") {
+            QElapsedTimer timer;
+            timer.start();
+            findAction(window, "&Save")->trigger();
+            elapsed = timer.elapsed();
+            if (window.statusBar()->currentMessage() != "File saved")
+                qFatal("the file was not saved");
+        }
+    } else if (mode == "open-bare" || mode == "save-bare") {
+        QApplication application(argc, argv, QT_VERSION);
+        BareWindow bare;
+        showAndWait(bare.window);
+        QElapsedTimer timer;
+        timer.start();
+        readBare(bare.editor, path);
+        elapsed = timer.elapsed();
+        if (mode == "save-bare") {
+            timer.restart();
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+                qFatal("cannot write %s", qPrintable(path));
+            QTextStream stream(&file);
+            stream << bare.editor->document()->toPlainText();
+            stream.flush();
+            file.close();
+            elapsed = timer.elapsed();
+        }
+    } else {
+        std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
+                             "save-bare [FILE]\n");
+        return 2;
+    }
+    std::printf("%lld\n", static_cast<long long>(elapsed));
+    return 0;
+}

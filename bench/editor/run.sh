@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Measures Folivant on the offscreen platform, best of several runs each: start-up to the first
+# shown window against a bare QMainWindow with a QTextEdit; opening a 10 MB and a 50 MB text file
+# through File > Open against one QTextStream read and one QTextEdit::setPlainText; saving it
+# through File > Save against one QTextStream write. Prints the ratios and peak memory.
+# usage: bench/editor/run.sh [RUNS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+runs=${1:-5}
+build=$root/build-bench
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target benchfolivant -j"$(nproc)" >/dev/null
+bench=$build/bench/benchfolivant
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_CONFIG_HOME=$work/config
+
+# make_text MEGABYTES FILE: deterministic lines of words and numbers.
+make_text() {
+    perl -e 'my ($mb) = @ARGV; my $s = 1; my $n = 0; my $size = 0;
+             while ($size < $mb * 1000000) {
+                 $s = ($s * 1103515245 + 12345) % 2147483648; $n++;
+                 my $line = "line $n of the benchmark text, with a few more words " . ($s % 100000) . "\n";
+                 print $line; $size += length $line;
+             }' "$1" >"$2"
+}
+
+# best MODE [FILE]: the smallest time that the mode reports over $runs runs (a fresh copy of
+# FILE each time), then its peak memory in KB.
+best() {
+    local mode=$1 file=${2:-} fastest= peak=0
+    for _ in $(seq "$runs"); do
+        local args=("$mode")
+        if [ -n "$file" ]; then cp "$file" "$work/run.txt"; args+=("$work/run.txt"); fi
+        local took memory
+        took=$( { /usr/bin/time -f "%M" -o "$work/memory" "$bench" "${args[@]}" 2>/dev/null; } | tail -n 1)
+        memory=$(tail -n 1 "$work/memory")
+        if [ -z "$fastest" ] || [ "$took" -lt "$fastest" ]; then fastest=$took; fi
+        if [ "$memory" -gt "$peak" ]; then peak=$memory; fi
+    done
+    echo "$fastest $peak"
+}
+
+# wall MODE: the smallest wall time in ms of a whole start-up run, from exec to exit.
+wall() {
+    local fastest=
+    for _ in $(seq "$runs"); do
+        local start end
+        start=$(date +%s%N)
+        "$bench" "$1" >/dev/null 2>&1
+        end=$(date +%s%N)
+        local took=$(((end - start) / 1000000))
+        if [ -z "$fastest" ] || [ "$took" -lt "$fastest" ]; then fastest=$took; fi
+    done
+    echo "$fastest"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+report() { # NAME FOLIVANT BARE
+    read -r ours ours_peak <<<"$2"
+    read -r bare bare_peak <<<"$3"
+    printf '%-24s Folivant %6s ms, bare %6s ms: %sx (target at most 1.3); peak memory %s KB vs %s KB\n' \
+        "$1" "$ours" "$bare" "$(ratio "$ours" "$bare")" "$ours_peak" "$bare_peak"
+}
+
+echo "best of $runs runs, offscreen platform"
+report "start-up, from main" "$(best startup)" "$(best startup-bare)"
+start_ours=$(wall startup)
+start_bare=$(wall startup-bare)
+printf '%-24s Folivant %6s ms, bare %6s ms: %sx (target at most 1.3)\n' "start-up, whole process" \
+    "$start_ours" "$start_bare" "$(ratio "$start_ours" "$start_bare")"
+for megabytes in 10 50; do
+    make_text "$megabytes" "$work/text$megabytes.txt"
+    report "open $megabytes MB" "$(best open "$work/text$megabytes.txt")" \
+        "$(best open-bare "$work/text$megabytes.txt")"
+    report "save $megabytes MB" "$(best save "$work/text$megabytes.txt")" \
+        "$(best save-bare "$work/text$megabytes.txt")"
+done

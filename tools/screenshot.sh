@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: Folivant under Xvfb with a little text, a word of it selected.
+# Needs ImageMagick's `import` besides what tools/install-deps.sh installs.
+# usage: tools/screenshot.sh [PATH_TO_FOLIVANT]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+folivant=${1:-$root/build/editor/Folivant}
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+until [ -s "$work/display" ]; do sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")" HOME=$work XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
+mkdir -p "$work/config/Kalvenor"
+printf '[General]\npos=@Point(0 0)\nsize=@Size(560 360)\n' >"$work/config/Kalvenor/Folivant Example.conf"
+"$folivant" &
+until window=$(xdotool search --onlyvisible --name '^untitled.txt - Folivant$' | head -n 1) && [ -n "$window" ]; do sleep 0.1; done
+xdotool windowfocus --sync "$window"
+xdotool type --delay 5 "Folivant keeps plain text plain."
+xdotool key ctrl+shift+Left ctrl+shift+Left
+import -window "$window" "$root/docs/screenshot.png"
+echo "wrote $root/docs/screenshot.png"
