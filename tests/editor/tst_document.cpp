@@ -126,6 +126,7 @@ private slots:
     void lineEndsBecomeLineFeeds();
     void percentInFileName();
 
+    void unstorableTextIsNotSaved();
     void saveIntoMissingFolder();
     void saveOverFileSizeLimit();
     void saveOnFullDisk();
@@ -398,6 +399,19 @@ void DocumentTest::percentInFileName()
     MainWindow window;
     open(window, path);
     QCOMPARE(window.windowTitle(), modifiedTitle("100%2 %1.txt"));
+}
+
+// A lone surrogate has no UTF-8 form; writing it would put a question mark in its place.
+void DocumentTest::unstorableTextIsNotSaved()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "old\n");
+    MainWindow window;
+    makeModified(window, path);
+    editorOf(window)->textCursor().insertText(QString(QChar(0xd800)));
+    checkFailedSave(window, path, "old\n", "The text holds characters that UTF-8 cannot store");
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void DocumentTest::saveIntoMissingFolder()
