@@ -135,8 +135,8 @@ bool SafeFileWriter::commit()
         return committed;
     }
     if (inPlace) {
-        if (writePending() && (inPlace->error() != QFileDevice::NoError ||
-                               (restorable && !inPlace->resize(written))))
+        if (writePending() &&
+            (inPlace->error() != QFileDevice::NoError || (restorable && !inPlace->resize(written))))
             fail(inPlace->errorString());
         if (failed && restorable)
             restoreInPlace();

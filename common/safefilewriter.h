@@ -44,7 +44,7 @@ private:
     QString error;
     std::unique_ptr<QSaveFile> replacement;
     std::unique_ptr<QFile> inPlace;
-    QByteArray pending; // written out in large pieces
+    QByteArray pending;     // written out in large pieces
     QByteArray oldContents; // kept while writing a regular file in place, to put back on failure
     bool restorable = false;
     qint64 written = 0;

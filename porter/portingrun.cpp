@@ -88,8 +88,8 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
     int changeCount = 0;
     QVector<ChangedLine> changedLines;
     for (int start = 0; start < size;) {
-        const auto *lineFeed = static_cast<const char *>(std::memchr(data + start, '\n',
-                                                                     static_cast<size_t>(size - start)));
+        const auto *lineFeed = static_cast<const char *>(
+            std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
         const int end = lineFeed ? static_cast<int>(lineFeed - data) + 1 : size;
         ++lineNumber;
         if (RewriteChain::mayChange(data + start, end - start)) {

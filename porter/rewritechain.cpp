@@ -4,9 +4,9 @@
 
 namespace {
 
-const char *const macroNames[] = {"VERIFY", "FAIL",         "VERIFY2",     "COMPARE",
-                                  "SKIP",   "VERIFY_EVENT", "EXPECT_FAIL", "FETCH",
-                                  "FETCH_GLOBAL", "TEST",   "WARN"};
+const char *const macroNames[] = {"VERIFY",       "FAIL",         "VERIFY2",     "COMPARE",
+                                  "SKIP",         "VERIFY_EVENT", "EXPECT_FAIL", "FETCH",
+                                  "FETCH_GLOBAL", "TEST",         "WARN"};
 
 // Literal texts that the steps need, one bit each; a step runs only when the line as read holds
 // its bit. That is enough because no step creates a trigger text for a later step: the rewrites
@@ -112,15 +112,15 @@ unsigned findTriggers(const Char *text, int size, bool firstOnly)
         if (first > 0xff || !table.startsTrigger[first])
             continue;
         const unsigned second = text[i + 1];
-        unsigned candidates = second > 0xff ? 0 : table.textsStartingWithPair[(first << 8) | second];
+        unsigned candidates =
+            second > 0xff ? 0 : table.textsStartingWithPair[(first << 8) | second];
         for (int t = 0; candidates; ++t, candidates >>= 1) {
             const TriggerText &trigger = triggerTexts[t];
             if (!(candidates & 1) || trigger.length > size - i)
                 continue;
             int matched = 2;
-            while (matched < trigger.length &&
-                   static_cast<unsigned>(text[i + matched]) ==
-                       static_cast<uchar>(trigger.text[matched]))
+            while (matched < trigger.length && static_cast<unsigned>(text[i + matched]) ==
+                                                   static_cast<uchar>(trigger.text[matched]))
                 ++matched;
             if (matched == trigger.length) {
                 found |= trigger.bit;
@@ -261,11 +261,12 @@ QString RewriteChain::rewriteLine(const QString &line) const
 
     // 1: a data function's table parameter goes away.
     if (triggers & OldNamespace)
-        replaceMatches(text, dataSignature, atLiteral(dataLiteral), [](QString &out, const Match &m) {
-            out += QLatin1String("_data");
-            out += m.expression.cap(1);
-            out += QLatin1String("()");
-        });
+        replaceMatches(text, dataSignature, atLiteral(dataLiteral),
+                       [](QString &out, const Match &m) {
+                           out += QLatin1String("_data");
+                           out += m.expression.cap(1);
+                           out += QLatin1String("()");
+                       });
 
     // 2: column definitions become QTest::addColumn<Type>("name").
     if (triggers & ColumnCall)
@@ -283,7 +284,9 @@ QString RewriteChain::rewriteLine(const QString &line) const
 
     // 3: row creation becomes QTest::newRow("name"); the match begins at the "*" before the
     // object's name.
-    auto starBeforeObject = [](const QString &s, int dot) { return qMax(0, wordRunStart(s, dot) - 1); };
+    auto starBeforeObject = [](const QString &s, int dot) {
+        return qMax(0, wordRunStart(s, dot) - 1);
+    };
     if (triggers & RowCall)
         replaceMatches(text, rowCreation, atLiteral(rowLiteral, starBeforeObject),
                        [](QString &out, const Match &m) {
@@ -321,9 +324,9 @@ QString RewriteChain::rewriteLine(const QString &line) const
             continue;
         replaceMatches(text, macroCalls.at(i), atMacroName(macroNameTexts.at(i)),
                        [](QString &out, const Match &m) {
-            out += QLatin1Char('Q');
-            out += m.line.midRef(m.at, m.length);
-        });
+                           out += QLatin1Char('Q');
+                           out += m.line.midRef(m.at, m.length);
+                       });
     }
     return text;
 }

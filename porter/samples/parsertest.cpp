@@ -19,7 +19,7 @@ void ParserTest::split_data(QtTestTable &t)
     t.defineElement("QList<int>", "sizes");
 
     *t.newData("empty") << QString() << QList<int>();
-    *t.newData ("one word") << QString("word") << (QList<int>() << 4);
+    *t.newData("one word") << QString("word") << (QList<int>() << 4);
 }
 
 void ParserTest::split()

@@ -7,8 +7,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QClipboard>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -132,16 +132,16 @@ private:
 };
 
 // Runs a test class with its settings and home in a fresh folder, on the offscreen platform.
-#define FOLIVANT_TEST_MAIN(TestClass)                                                            \
-    int main(int argc, char **argv)                                                              \
-    {                                                                                            \
-        QTemporaryDir home;                                                                      \
-        qputenv("HOME", home.path().toLocal8Bit());                                              \
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());                     \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                                 \
-        QStandardPaths::setTestModeEnabled(true);                                                \
-        registerResourceBundle();                                                                \
-        QApplication application(argc, argv);                                                    \
-        TestClass test;                                                                          \
-        return QTest::qExec(&test, argc, argv);                                                  \
+#define FOLIVANT_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QTemporaryDir home;                                                                        \
+        qputenv("HOME", home.path().toLocal8Bit());                                                \
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());                       \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
+        QStandardPaths::setTestModeEnabled(true);                                                  \
+        registerResourceBundle();                                                                  \
+        QApplication application(argc, argv);                                                      \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -10,7 +10,8 @@
 
 namespace {
 
-const QString saveQuestionText = "The document has been modified.\nDo you want to save your changes?";
+const QString saveQuestionText =
+    "The document has been modified.\nDo you want to save your changes?";
 
 QString modifiedTitle(const QString &name)
 {
@@ -156,11 +157,11 @@ void DocumentTest::cleanDocumentIsNeverQuestioned()
 // Each row: a modified document, one operation, the answers to what it shows, and the outcome.
 void DocumentTest::saveQuestion_data()
 {
-    QTest::addColumn<QString>("operation"); // New, Open or Close
-    QTest::addColumn<bool>("named");         // the document was opened from a.txt
+    QTest::addColumn<QString>("operation");   // New, Open or Close
+    QTest::addColumn<bool>("named");          // the document was opened from a.txt
     QTest::addColumn<QStringList>("answers"); // Save, Discard, Cancel, a file name, "-" cancels
     QTest::addColumn<bool>("goesAhead");
-    QTest::addColumn<int>("boxes");           // question and warnings shown
+    QTest::addColumn<int>("boxes"); // question and warnings shown
 
     QTest::newRow("New, Cancel") << "New" << false << QStringList{"Cancel"} << false << 1;
     QTest::newRow("New, Discard") << "New" << true << QStringList{"Discard"} << true << 1;
@@ -175,14 +176,14 @@ void DocumentTest::saveQuestion_data()
         << "Open" << true << QStringList{"Discard", "-"} << false << 1;
     QTest::newRow("Open, Discard, file does not open")
         << "Open" << true << QStringList{"Discard", "missing.txt", "Ok"} << false << 2;
-    QTest::newRow("Open, Discard, c.txt") << "Open" << false << QStringList{"Discard", "c.txt"}
-                                          << true << 1;
+    QTest::newRow("Open, Discard, c.txt")
+        << "Open" << false << QStringList{"Discard", "c.txt"} << true << 1;
     QTest::newRow("Close, Cancel") << "Close" << true << QStringList{"Cancel"} << false << 1;
     QTest::newRow("Close, Discard") << "Close" << false << QStringList{"Discard"} << true << 1;
     QTest::newRow("Close, Save untitled, dialog cancelled")
         << "Close" << false << QStringList{"Save", "-"} << false << 1;
-    QTest::newRow("Close, Save fails") << "Close" << true << QStringList{"Save", "Ok"} << false
-                                       << 2;
+    QTest::newRow("Close, Save fails")
+        << "Close" << true << QStringList{"Save", "Ok"} << false << 2;
     QTest::newRow("Close, Save named file") << "Close" << true << QStringList{"Save"} << true << 1;
 }
 
@@ -363,7 +364,8 @@ void DocumentTest::roundTrip_data()
     QTest::newRow("tabs and trailing spaces") << QByteArray("\tx  \n \t\n");
     QTest::newRow("long line") << QByteArray(300000, 'w') + "\n";
     QTest::newRow("many lines") << QByteArray("line\n").repeated(20000);
-    QTest::newRow("non-ASCII") << QByteArray("\xce\xbb \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80\n");
+    QTest::newRow("non-ASCII") << QByteArray(
+        "\xce\xbb \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80\n");
 }
 
 void DocumentTest::roundTrip()
@@ -496,8 +498,7 @@ void DocumentTest::saveOnFullDisk()
     script.press(QMessageBox::Ok);
     findAction(window, "&Save")->trigger();
     QVERIFY(script.finished());
-    QCOMPARE(script.seen.first().text,
-             "Cannot write file " + path + ":\nNo space left on device.");
+    QCOMPARE(script.seen.first().text, "Cannot write file " + path + ":\nNo space left on device.");
     QVERIFY(Snapshot(window) == snapshot);
     QCOMPARE(readBytes(path), before);
     QCOMPARE(folderEntries(disk), (QStringList{"a.txt", "filler"}));

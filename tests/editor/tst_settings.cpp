@@ -45,9 +45,9 @@ void SettingsTest::readsWhatIsStored_data()
                               << QSize(400, 400);
     QTest::newRow("only size") << QVariant() << QVariant(QSize(520, 310)) << QPoint(200, 200)
                                << QSize(520, 310);
-    QTest::newRow("both, negative position") << QVariant(QPoint(-50, -20))
-                                             << QVariant(QSize(600, 450)) << QPoint(-50, -20)
-                                             << QSize(600, 450);
+    QTest::newRow("both, negative position")
+        << QVariant(QPoint(-50, -20)) << QVariant(QSize(600, 450)) << QPoint(-50, -20)
+        << QSize(600, 450);
     QTest::newRow("pos not a point") << QVariant(QString("left")) << QVariant(QSize(300, 300))
                                      << QPoint(0, 0) << QSize(300, 300);
 }

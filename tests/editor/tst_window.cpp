@@ -70,8 +70,7 @@ void WindowTest::menus()
     const QList<QAction *> menus = window.menuBar()->actions();
     QCOMPARE(actionTexts(menus.at(0)->menu()->actions()),
              (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|", "E&xit"}));
-    QCOMPARE(actionTexts(menus.at(1)->menu()->actions()),
-             (QStringList{"Cu&t", "&Copy", "&Paste"}));
+    QCOMPARE(actionTexts(menus.at(1)->menu()->actions()), (QStringList{"Cu&t", "&Copy", "&Paste"}));
     QCOMPARE(actionTexts(menus.at(3)->menu()->actions()), (QStringList{"&About", "About &Qt"}));
 }
 

@@ -77,8 +77,8 @@ QByteArray readFile(const QString &path)
 
 QStringList folderEntries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 struct stat statOf(const QString &path)
@@ -171,7 +171,8 @@ void KorvaltTest::rewritesInPlace_data()
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<QByteArray>("summary");
 
-    QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray("a.cpp: 0 changes made.\n");
+    QTest::newRow("empty") << QByteArray() << QByteArray()
+                           << QByteArray("a.cpp: 0 changes made.\n");
     QTest::newRow("no change") << QByteArray("int a;\r\nQVERIFY(a);\r\n")
                                << QByteArray("int a;\r\nQVERIFY(a);\r\n")
                                << QByteArray("a.cpp: 0 changes made.\n");
@@ -181,21 +182,21 @@ void KorvaltTest::rewritesInPlace_data()
         << QByteArray("VERIFY(a); COMPARE(b, c);\nint d;\nTEST(e);\n")
         << QByteArray("QVERIFY(a); QCOMPARE(b, c);\nint d;\nQTEST(e);\n")
         << QByteArray("a.cpp: 2 changes made.\n");
-    QTest::newRow("no final line feed") << QByteArray("int a;\nVERIFY(a);")
-                                        << QByteArray("int a;\nQVERIFY(a);")
-                                        << QByteArray("a.cpp: 1 change made.\n");
+    QTest::newRow("no final line feed")
+        << QByteArray("int a;\nVERIFY(a);") << QByteArray("int a;\nQVERIFY(a);")
+        << QByteArray("a.cpp: 1 change made.\n");
     QTest::newRow("NUL bytes") << QByteArray("\0VERIFY(\0);\n\0\n", 14)
                                << QByteArray("\0QVERIFY(\0);\n\0\n", 15)
                                << QByteArray("a.cpp: 1 change made.\n");
     QTest::newRow("CRLF file") << QByteArray("int a;\r\nVERIFY(a);\r\n")
                                << QByteArray("int a;\nQVERIFY(a);\n")
                                << QByteArray("a.cpp: 1 change made.\n");
-    QTest::newRow("lone carriage return") << QByteArray("char r = '\r';\nVERIFY(a);\r\r\n")
-                                          << QByteArray("char r = '\r';\nQVERIFY(a);\r\n")
-                                          << QByteArray("a.cpp: 1 change made.\n");
-    QTest::newRow("Latin-1 bytes") << QByteArray("// caf\xe9\nVERIFY(\"\xff\");\n")
-                                   << QByteArray("// caf\xe9\nQVERIFY(\"\xff\");\n")
-                                   << QByteArray("a.cpp: 1 change made.\n");
+    QTest::newRow("lone carriage return")
+        << QByteArray("char r = '\r';\nVERIFY(a);\r\r\n")
+        << QByteArray("char r = '\r';\nQVERIFY(a);\r\n") << QByteArray("a.cpp: 1 change made.\n");
+    QTest::newRow("Latin-1 bytes")
+        << QByteArray("// caf\xe9\nVERIFY(\"\xff\");\n")
+        << QByteArray("// caf\xe9\nQVERIFY(\"\xff\");\n") << QByteArray("a.cpp: 1 change made.\n");
 }
 
 void KorvaltTest::rewritesInPlace()
@@ -230,10 +231,9 @@ void KorvaltTest::reportsDifferences_data()
 
     QTest::newRow("empty") << QByteArray() << QByteArray("diff a.cpp\n");
     QTest::newRow("no change") << QByteArray("int a;\n") << QByteArray("diff a.cpp\n");
-    QTest::newRow("two changes")
-        << QByteArray("VERIFY(a);\nint b;\nCOMPARE(c, d);\n")
-        << QByteArray("diff a.cpp\n1c1\n<VERIFY(a);\n---\n>QVERIFY(a);\n"
-                      "3c3\n<COMPARE(c, d);\n---\n>QCOMPARE(c, d);\n");
+    QTest::newRow("two changes") << QByteArray("VERIFY(a);\nint b;\nCOMPARE(c, d);\n")
+                                 << QByteArray("diff a.cpp\n1c1\n<VERIFY(a);\n---\n>QVERIFY(a);\n"
+                                               "3c3\n<COMPARE(c, d);\n---\n>QCOMPARE(c, d);\n");
     QTest::newRow("no final line feed")
         << QByteArray("int a;\nVERIFY(a);")
         << QByteArray("diff a.cpp\n2c2\n<VERIFY(a);---\n>QVERIFY(a);");
@@ -343,12 +343,13 @@ void KorvaltTest::fullDiskKeepsOriginal()
     while (before.size() < 20000)
         before += oneChange;
     writeFile(dir.filePath("original"), before);
-    const QString script = QStringLiteral(
-        "set -e; mkdir disk; mount -t tmpfs -o size=64k tmpfs disk; cp original disk/a.cpp; "
-        "dd if=/dev/zero of=disk/filler bs=1k 2>/dev/null || true; cd disk; %1"
-        "status=0; \"$0\" a.cpp 2>../err || status=$?; "
-        "cmp -s a.cpp ../original && echo kept; ls; echo status=$status")
-                               .arg(linking);
+    const QString script =
+        QStringLiteral(
+            "set -e; mkdir disk; mount -t tmpfs -o size=64k tmpfs disk; cp original disk/a.cpp; "
+            "dd if=/dev/zero of=disk/filler bs=1k 2>/dev/null || true; cd disk; %1"
+            "status=0; \"$0\" a.cpp 2>../err || status=$?; "
+            "cmp -s a.cpp ../original && echo kept; ls; echo status=$status")
+            .arg(linking);
     const Result result = run("unshare", {"-rm", "sh", "-c", script, KORVALT_PATH}, dir.path());
     if (result.status != 0 && result.out.isEmpty())
         QSKIP(qPrintable("cannot mount a tmpfs here: " + result.err));
@@ -371,8 +372,9 @@ void KorvaltTest::unwritableFileIsUntouched()
     const struct stat before = statOf(folder.file("a.cpp"));
 
     const Result result = korvaltUnprivileged({"a.cpp"}, folder.path());
-    QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"
-                                    "Unable to open file 'a.cpp' for writing: Permission denied\n"));
+    QCOMPARE(result.err,
+             QByteArray("a.cpp: 1 change made.\n"
+                        "Unable to open file 'a.cpp' for writing: Permission denied\n"));
     QVERIFY(result.crashed || result.status != 0);
     QCOMPARE(readFile(folder.file("a.cpp")), oneChange);
     QCOMPARE(statOf(folder.file("a.cpp")).st_ino, before.st_ino);

@@ -31,7 +31,8 @@ void RewriteChainTest::rewritesLine_data()
     row("data signature", "void ParserTest::split_data(QtTestTable &t)",
         "void ParserTest::split_data()");
     row("data declaration, unnamed", "void split_data (QtTestTable& );", "void split_data ();");
-    row("column", "t.defineElement(\"QString\", \"input\");", "QTest::addColumn<QString>(\"input\");");
+    row("column", "t.defineElement(\"QString\", \"input\");",
+        "QTest::addColumn<QString>(\"input\");");
     row("column, template type", "table.defineElement( \"QList<int>\" , \"sizes\" );",
         "QTest::addColumn<QList<int> >(\"sizes\");");
     row("row", "*t.newData(\"empty\") << QString() << 0;",
@@ -67,8 +68,8 @@ void RewriteChainTest::rewritesLine_data()
     row("name without call", "int VERIFY = TEST;", "int VERIFY = TEST;");
 
     // Captures go in literally.
-    row("backslash digit and percent in column",
-        "t.defineElement(\"QString\", \"a\\1%1\");", "QTest::addColumn<QString>(\"a\\1%1\");");
+    row("backslash digit and percent in column", "t.defineElement(\"QString\", \"a\\1%1\");",
+        "QTest::addColumn<QString>(\"a\\1%1\");");
     row("backslash digit and percent in row", "*t.newData(\"\\2 %2\") << 1;",
         "QTest::newRow(\"\\2 %2\") << 1;");
     row("nested template type", "t.defineElement(\"QMap<int, QList<int>>\", \"m\");",
@@ -97,7 +98,8 @@ void RewriteChainTest::rewritesLine_data()
     row("Latin-1 letter before name", latin1("\xe9VERIFY(x)"), latin1("\xe9VERIFY(x)"));
     row("Latin-1 sign before name", latin1("\xd7VERIFY(x)"), latin1("\xd7QVERIFY(x)"));
     row("Latin-1 space before parenthesis", latin1("VERIFY\xa0(x)"), latin1("QVERIFY\xa0(x)"));
-    row("NUL byte", QString::fromLatin1("VERIFY(\0);", 10), QString::fromLatin1("QVERIFY(\0);", 11));
+    row("NUL byte", QString::fromLatin1("VERIFY(\0);", 10),
+        QString::fromLatin1("QVERIFY(\0);", 11));
     row("line feed kept", "COMPARE(a, b);\n", "QCOMPARE(a, b);\n");
     row("empty", "", "");
 }
@@ -122,16 +124,15 @@ void RewriteChainTest::rewritesLine()
 // unchanged.
 void RewriteChainTest::shortcutsAgreeWithPlainMatching()
 {
+    // clang-format off
     const QList<QByteArray> pieces = {
-        "VERIFY",  "VERIFY2",   "FAIL",          "EXPECT_",       "FETCH",       "_GLOBAL",
-        "COMPARE", "SKIP",      "TEST",          "WARN",          "_EVENT",      "(",
-        ")",       " ",         "\t",            "\"",            ",",           ";",
-        ".",       "*",         "->",            "t",             "obj",         "_data",
-        "&",       "QtTest",    "QTest",         "Table",         "::",          "sleep",
-        "wait",    "namespace", ".defineElement", ".newData",     "QTTEST_MAIN", "EventLoop",
-        "<",       ">",         "Q",             "MY",            "\\1",         "%1",
-        "\xe9",    "\xa0",      "x",             "EventList",     "Accessibility",
+        "VERIFY", "VERIFY2", "FAIL", "EXPECT_", "FETCH", "_GLOBAL", "COMPARE", "SKIP", "TEST",
+        "WARN", "_EVENT", "(", ")", " ", "\t", "\"", ",", ";", ".", "*", "->", "t", "obj", "_data",
+        "&", "QtTest", "QTest", "Table", "::", "sleep", "wait", "namespace", ".defineElement",
+        ".newData", "QTTEST_MAIN", "EventLoop", "<", ">", "Q", "MY", "\\1", "%1", "\xe9", "\xa0",
+        "x", "EventList", "Accessibility",
     };
+    // clang-format on
     QRandomGenerator random(20261231);
     for (int i = 0; i < 20000; ++i) {
         QString line;

@@ -80,8 +80,8 @@ void drawOpen(QPainter &p)
 {
     const QPen outline(outlineDark, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     // Back panel with its tab, slanting up to the right.
-    const QPainterPath back = polygonPath({{1.5, 27.5}, {3.5, 9.5}, {6.5, 6.5}, {12.5, 6.0},
-                                           {14.0, 8.0}, {24.5, 5.0}, {23.0, 22.0}});
+    const QPainterPath back = polygonPath(
+        {{1.5, 27.5}, {3.5, 9.5}, {6.5, 6.5}, {12.5, 6.0}, {14.0, 8.0}, {24.5, 5.0}, {23.0, 22.0}});
     softShadow(p, back, QPointF(1.0, 1.0), 40);
     QLinearGradient backFill(QPointF(2, 0), QPointF(24, 0));
     backFill.setColorAt(0.0, blueGrey);
@@ -229,8 +229,7 @@ void drawCopy(QPainter &p)
 {
     drawSheet(p, QRectF(11.5, 0.5, 15.5, 22.5), QColor(232, 240, 250), QColor(180, 204, 232),
               QColor(52, 101, 164), 0.8);
-    drawSheet(p, QRectF(4.5, 8.5, 15.5, 22.0), paperWhite, QColor(226, 232, 238), outlineGrey,
-              0.8);
+    drawSheet(p, QRectF(4.5, 8.5, 15.5, 22.0), paperWhite, QColor(226, 232, 238), outlineGrey, 0.8);
 }
 
 void drawPaste(QPainter &p)
@@ -315,8 +314,8 @@ int main(int argc, char **argv)
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const std::pair<const char *, std::function<void(QPainter &)>> icons[] = {
-        {"new.png", drawNew},   {"open.png", drawOpen}, {"save.png", drawSave},
-        {"cut.png", drawCut},   {"copy.png", drawCopy}, {"paste.png", drawPaste},
+        {"new.png", drawNew}, {"open.png", drawOpen}, {"save.png", drawSave},
+        {"cut.png", drawCut}, {"copy.png", drawCopy}, {"paste.png", drawPaste},
     };
     for (const auto &icon : icons) {
         if (!writeIcon(folder.filePath(QString::fromLatin1(icon.first)), icon.second))
