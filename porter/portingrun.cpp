@@ -84,26 +84,33 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
 
     const char *data = bytes.constData();
     const int size = bytes.size();
-    int lineNumber = 0;
     int changeCount = 0;
     QVector<ChangedLine> changedLines;
-    for (int start = 0; start < size;) {
+    // Only the lines that hold a trigger text are rewritten; the others are counted.
+    int linesBefore = 0; // in the bytes before `counted`
+    int counted = 0;
+    for (int hit = RewriteChain::findTrigger(data, size, 0); hit >= 0;) {
+        const auto *lineFeedBefore = static_cast<const char *>(
+            ::memrchr(data + counted, '\n', static_cast<size_t>(hit - counted)));
+        const int start = lineFeedBefore ? static_cast<int>(lineFeedBefore - data) + 1 : counted;
         const auto *lineFeed = static_cast<const char *>(
-            std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
+            std::memchr(data + hit, '\n', static_cast<size_t>(size - hit)));
         const int end = lineFeed ? static_cast<int>(lineFeed - data) + 1 : size;
-        ++lineNumber;
-        if (RewriteChain::mayChange(data + start, end - start)) {
-            const QString lineRead = QString::fromLatin1(data + start, end - start);
-            const QString lineReturned = chain.rewriteLine(lineRead);
-            if (lineReturned != lineRead) {
-                ++changeCount;
-                if (diffMode)
-                    printChange(lineNumber, lineRead, lineReturned);
-                else
-                    changedLines.append({start, end - start, lineReturned.toLatin1()});
-            }
+        linesBefore += static_cast<int>(std::count(data + counted, data + start, '\n'));
+        const int lineNumber = linesBefore + 1;
+
+        const QString lineRead = QString::fromLatin1(data + start, end - start);
+        const QString lineReturned = chain.rewriteLine(lineRead);
+        if (lineReturned != lineRead) {
+            ++changeCount;
+            if (diffMode)
+                printChange(lineNumber, lineRead, lineReturned);
+            else
+                changedLines.append({start, end - start, lineReturned.toLatin1()});
         }
-        start = end;
+        ++linesBefore;
+        counted = end;
+        hit = end < size ? RewriteChain::findTrigger(data, size, end) : -1;
     }
     if (diffMode)
         return;

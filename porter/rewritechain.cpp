@@ -1,6 +1,9 @@
 #include "rewritechain.h"
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -88,47 +91,63 @@ struct TriggerTable
 
     std::array<bool, 256> startsTrigger{};
     std::array<quint16, 65536> textsStartingWithPair{}; // a bit for each entry of triggerTexts
+#ifdef __SSE2__
+    __m128i firstBytes[textCount] = {}; // each distinct first byte, in every lane
+    int firstByteCount = 0;
+#endif
 
     TriggerTable()
     {
         for (int i = 0; i < textCount; ++i) {
             const auto first = static_cast<uchar>(triggerTexts[i].text[0]);
             const auto second = static_cast<uchar>(triggerTexts[i].text[1]);
+#ifdef __SSE2__
+            if (!startsTrigger[first])
+                firstBytes[firstByteCount++] = _mm_set1_epi8(static_cast<char>(first));
+#endif
             startsTrigger[first] = true;
             textsStartingWithPair[(first << 8) | second] |= static_cast<quint16>(1u << i);
         }
     }
 };
 
-// The bits of the trigger texts in `text`; with `firstOnly` it stops at the first one found.
-// Characters beyond Latin-1 are part of no trigger text.
-template <typename Char>
-unsigned findTriggers(const Char *text, int size, bool firstOnly)
+const TriggerTable &triggerTable()
 {
     static const TriggerTable table;
+    return table;
+}
+
+// The bits of the trigger texts that begin at `i`. Characters beyond Latin-1 are part of none.
+template <typename Char>
+unsigned triggersAt(const TriggerTable &table, const Char *text, int size, int i)
+{
+    const unsigned first = text[i];
+    if (i + 1 >= size || first > 0xff || !table.startsTrigger[first])
+        return 0;
+    const unsigned second = text[i + 1];
+    unsigned candidates = second > 0xff ? 0 : table.textsStartingWithPair[(first << 8) | second];
     unsigned found = 0;
-    for (int i = 0; i + 1 < size; ++i) {
-        const unsigned first = text[i];
-        if (first > 0xff || !table.startsTrigger[first])
+    for (int t = 0; candidates; ++t, candidates >>= 1) {
+        const TriggerText &trigger = triggerTexts[t];
+        if (!(candidates & 1) || trigger.length > size - i)
             continue;
-        const unsigned second = text[i + 1];
-        unsigned candidates =
-            second > 0xff ? 0 : table.textsStartingWithPair[(first << 8) | second];
-        for (int t = 0; candidates; ++t, candidates >>= 1) {
-            const TriggerText &trigger = triggerTexts[t];
-            if (!(candidates & 1) || trigger.length > size - i)
-                continue;
-            int matched = 2;
-            while (matched < trigger.length && static_cast<unsigned>(text[i + matched]) ==
-                                                   static_cast<uchar>(trigger.text[matched]))
-                ++matched;
-            if (matched == trigger.length) {
-                found |= trigger.bit;
-                if (firstOnly)
-                    return found;
-            }
-        }
+        int matched = 2;
+        while (matched < trigger.length && static_cast<unsigned>(text[i + matched]) ==
+                                               static_cast<uchar>(trigger.text[matched]))
+            ++matched;
+        if (matched == trigger.length)
+            found |= trigger.bit;
     }
+    return found;
+}
+
+// The bits of all the trigger texts in `text`.
+unsigned findTriggers(const ushort *text, int size)
+{
+    const TriggerTable &table = triggerTable();
+    unsigned found = 0;
+    for (int i = 0; i + 1 < size; ++i)
+        found |= triggersAt(table, text, size, i);
     return found;
 }
 
@@ -218,15 +237,40 @@ RewriteChain::RewriteChain(Matching matching)
     }
 }
 
+int RewriteChain::findTrigger(const char *latin1, int size, int from)
+{
+    const TriggerTable &table = triggerTable();
+    const auto *bytes = reinterpret_cast<const uchar *>(latin1);
+    int i = from;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: only a byte that begins some trigger text is looked at further.
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        __m128i starts = _mm_setzero_si128();
+        for (int f = 0; f < table.firstByteCount; ++f)
+            starts = _mm_or_si128(starts, _mm_cmpeq_epi8(block, table.firstBytes[f]));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(starts)); mask; mask &= mask - 1) {
+            const int at = i + __builtin_ctz(mask);
+            if (triggersAt(table, bytes, size, at))
+                return at;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (triggersAt(table, bytes, size, i))
+            return i;
+    }
+    return -1;
+}
+
 bool RewriteChain::mayChange(const char *latin1, int size)
 {
-    return findTriggers(reinterpret_cast<const uchar *>(latin1), size, true) != 0;
+    return findTrigger(latin1, size, 0) >= 0;
 }
 
 QString RewriteChain::rewriteLine(const QString &line) const
 {
-    const unsigned triggers =
-        shortcuts ? findTriggers(line.utf16(), line.size(), false) : AllTriggers;
+    const unsigned triggers = shortcuts ? findTriggers(line.utf16(), line.size()) : AllTriggers;
     if (triggers == 0)
         return line;
     QString text = line;

@@ -20,8 +20,11 @@ public:
 
     QString rewriteLine(const QString &line) const;
 
-    // False when no step can change the line: it holds none of the literal texts that some step
-    // needs. The line is given as its Latin-1 bytes, so that a caller can skip building a string.
+    // Where, at or after `from`, one of the literal texts begins that some step needs, or -1. A
+    // line that holds none comes back from rewriteLine unchanged, so a caller can look for the
+    // lines worth rewriting in the bytes of a whole file, without building strings.
+    static int findTrigger(const char *latin1, int size, int from);
+    // False when no step can change the line, given as its Latin-1 bytes.
     static bool mayChange(const char *latin1, int size);
 
 private:

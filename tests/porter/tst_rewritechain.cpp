@@ -11,6 +11,7 @@ private slots:
     void rewritesLine_data();
     void rewritesLine();
     void shortcutsAgreeWithPlainMatching();
+    void findsTriggersAnywhere();
 
 private:
     const RewriteChain chain;
@@ -144,6 +145,25 @@ void RewriteChainTest::shortcutsAgreeWithPlainMatching()
         const QByteArray bytes = line.toLatin1();
         if (!RewriteChain::mayChange(bytes.constData(), bytes.size()))
             QCOMPARE(plain, line);
+    }
+}
+
+// Wherever a trigger text stands in a longer text, also across the blocks that are scanned
+// together, it is found there, and not from any later place.
+void RewriteChainTest::findsTriggersAnywhere()
+{
+    for (const QByteArray &trigger :
+         {QByteArray("WARN"), QByteArray(".newData"), QByteArray("::wait")}) {
+        for (int at = 0; at < 40; ++at) {
+            QByteArray text(48, 'x');
+            text.replace(at, trigger.size(), trigger);
+            text[at + trigger.size()] = '(';
+            QCOMPARE(RewriteChain::findTrigger(text.constData(), text.size(), 0), at);
+            QCOMPARE(RewriteChain::findTrigger(text.constData(), text.size(), at), at);
+            QCOMPARE(RewriteChain::findTrigger(text.constData(), text.size(), at + 1), -1);
+            // Cut off before its end, it is no trigger.
+            QCOMPARE(RewriteChain::findTrigger(text.constData(), at + trigger.size() - 1, 0), -1);
+        }
     }
 }
 
