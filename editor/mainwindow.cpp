@@ -47,52 +47,53 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildActions()
 {
-    actionNew = new QAction(QIcon(":/images/new.png"), tr("&New"), this);
-    actionNew->setShortcut(QKeySequence(tr("Ctrl+N")));
-    actionNew->setStatusTip(tr("Create a new file"));
-    connect(actionNew, SIGNAL(triggered()), this, SLOT(newFile()));
+    enum Receiver { Window, Editor, Application };
+    struct ActionEntry
+    {
+        QAction *MainWindow::*member;
+        const char *iconPath; // null: no picture
+        const char *text;
+        const char *shortcut; // null: no shortcut
+        const char *statusTip;
+        Receiver receiver;
+        const char *slot;
+    };
+    const ActionEntry entries[] = {
+        {&MainWindow::actionNew, ":/images/new.png", QT_TR_NOOP("&New"), QT_TR_NOOP("Ctrl+N"),
+         QT_TR_NOOP("Create a new file"), Window, SLOT(newFile())},
+        {&MainWindow::actionOpen, ":/images/open.png", QT_TR_NOOP("&Open..."), QT_TR_NOOP("Ctrl+O"),
+         QT_TR_NOOP("Open an existing file"), Window, SLOT(open())},
+        {&MainWindow::actionSave, ":/images/save.png", QT_TR_NOOP("&Save"), QT_TR_NOOP("Ctrl+S"),
+         QT_TR_NOOP("Save the document to disk"), Window, SLOT(save())},
+        {&MainWindow::actionSaveAs, nullptr, QT_TR_NOOP("Save &As..."), nullptr,
+         QT_TR_NOOP("Save the document under a new name"), Window, SLOT(saveAs())},
+        {&MainWindow::actionExit, nullptr, QT_TR_NOOP("E&xit"), QT_TR_NOOP("Ctrl+Q"),
+         QT_TR_NOOP("Exit the application"), Window, SLOT(close())},
+        {&MainWindow::actionCut, ":/images/cut.png", QT_TR_NOOP("Cu&t"), QT_TR_NOOP("Ctrl+X"),
+         QT_TR_NOOP("Cut the current selection's contents to the clipboard"), Editor, SLOT(cut())},
+        {&MainWindow::actionCopy, ":/images/copy.png", QT_TR_NOOP("&Copy"), QT_TR_NOOP("Ctrl+C"),
+         QT_TR_NOOP("Copy the current selection's contents to the clipboard"), Editor,
+         SLOT(copy())},
+        {&MainWindow::actionPaste, ":/images/paste.png", QT_TR_NOOP("&Paste"), QT_TR_NOOP("Ctrl+V"),
+         QT_TR_NOOP("Paste the clipboard's contents into the current selection"), Editor,
+         SLOT(paste())},
+        {&MainWindow::actionAbout, nullptr, QT_TR_NOOP("&About"), nullptr,
+         QT_TR_NOOP("Show the application's About box"), Window, SLOT(about())},
+        {&MainWindow::actionAboutQt, nullptr, QT_TR_NOOP("About &Qt"), nullptr,
+         QT_TR_NOOP("Show the Qt library's About box"), Application, SLOT(aboutQt())},
+    };
+    QObject *const receivers[] = {this, editor, qApp};
 
-    actionOpen = new QAction(QIcon(":/images/open.png"), tr("&Open..."), this);
-    actionOpen->setShortcut(QKeySequence(tr("Ctrl+O")));
-    actionOpen->setStatusTip(tr("Open an existing file"));
-    connect(actionOpen, SIGNAL(triggered()), this, SLOT(open()));
-
-    actionSave = new QAction(QIcon(":/images/save.png"), tr("&Save"), this);
-    actionSave->setShortcut(QKeySequence(tr("Ctrl+S")));
-    actionSave->setStatusTip(tr("Save the document to disk"));
-    connect(actionSave, SIGNAL(triggered()), this, SLOT(save()));
-
-    actionSaveAs = new QAction(tr("Save &As..."), this);
-    actionSaveAs->setStatusTip(tr("Save the document under a new name"));
-    connect(actionSaveAs, SIGNAL(triggered()), this, SLOT(saveAs()));
-
-    actionExit = new QAction(tr("E&xit"), this);
-    actionExit->setShortcut(QKeySequence(tr("Ctrl+Q")));
-    actionExit->setStatusTip(tr("Exit the application"));
-    connect(actionExit, SIGNAL(triggered()), this, SLOT(close()));
-
-    actionCut = new QAction(QIcon(":/images/cut.png"), tr("Cu&t"), this);
-    actionCut->setShortcut(QKeySequence(tr("Ctrl+X")));
-    actionCut->setStatusTip(tr("Cut the current selection's contents to the clipboard"));
-    connect(actionCut, SIGNAL(triggered()), editor, SLOT(cut()));
-
-    actionCopy = new QAction(QIcon(":/images/copy.png"), tr("&Copy"), this);
-    actionCopy->setShortcut(QKeySequence(tr("Ctrl+C")));
-    actionCopy->setStatusTip(tr("Copy the current selection's contents to the clipboard"));
-    connect(actionCopy, SIGNAL(triggered()), editor, SLOT(copy()));
-
-    actionPaste = new QAction(QIcon(":/images/paste.png"), tr("&Paste"), this);
-    actionPaste->setShortcut(QKeySequence(tr("Ctrl+V")));
-    actionPaste->setStatusTip(tr("Paste the clipboard's contents into the current selection"));
-    connect(actionPaste, SIGNAL(triggered()), editor, SLOT(paste()));
-
-    actionAbout = new QAction(tr("&About"), this);
-    actionAbout->setStatusTip(tr("Show the application's About box"));
-    connect(actionAbout, SIGNAL(triggered()), this, SLOT(about()));
-
-    actionAboutQt = new QAction(tr("About &Qt"), this);
-    actionAboutQt->setStatusTip(tr("Show the Qt library's About box"));
-    connect(actionAboutQt, SIGNAL(triggered()), qApp, SLOT(aboutQt()));
+    for (const ActionEntry &entry : entries) {
+        QAction *action = entry.iconPath ? new QAction(QIcon(QString::fromLatin1(entry.iconPath)),
+                                                       tr(entry.text), this)
+                                         : new QAction(tr(entry.text), this);
+        if (entry.shortcut)
+            action->setShortcut(QKeySequence(tr(entry.shortcut)));
+        action->setStatusTip(tr(entry.statusTip));
+        connect(action, SIGNAL(triggered()), receivers[entry.receiver], entry.slot);
+        this->*entry.member = action;
+    }
 
     actionCut->setEnabled(false);
     actionCopy->setEnabled(false);
