@@ -54,8 +54,10 @@ fresh_copy
 peak_write=$(cd "$work/run" && /usr/bin/time -f %M "$korvalt" ./*.cpp 2>&1 >/dev/null | tail -1)
 peak_diff=$(cd "$work/corpus" && /usr/bin/time -f %M "$korvalt" -diff ./*.cpp 2>&1 >/dev/null | tail -1)
 
-# The output must be byte for byte that of the plain chain.
+# The output must be byte for byte that of the plain chain, timed once (it is slow).
+start=$(date +%s%N)
 (cd "$work/corpus" && "$plainchain" ./*.cpp >"$work/plain.out")
+t_plain=$((($(date +%s%N) - start) / 1000))
 (cd "$work/run" && cat ./*.cpp >"$work/korvalt.out")
 if cmp -s "$work/plain.out" "$work/korvalt.out"; then same=yes; else same=NO; fi
 
@@ -66,6 +68,7 @@ echo "korvalt, write mode:  $(ms "$t_write")"
 echo "korvalt, -diff mode:  $(ms "$t_diff")"
 echo "perl chain:           $(ms "$t_perl")"
 echo "sed -n p floor:       $(ms "$t_sed")"
+echo "plain chain, one run: $(ms "$t_plain") ($(ratio "$t_plain" "$t_sed")x the sed floor)"
 echo "perl chain / korvalt write mode: $(ratio "$t_perl" "$t_write")x (target at least 5)"
 echo "korvalt write mode / sed floor:  $(ratio "$t_write" "$t_sed")x (target at most 3)"
 echo "korvalt -diff mode / sed floor:  $(ratio "$t_diff" "$t_sed")x (target at most 3)"
