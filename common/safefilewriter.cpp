@@ -90,30 +90,38 @@ QFileDevice *SafeFileWriter::device() const
     return inPlace.get();
 }
 
+// Small pieces are gathered into large writes; a large piece goes out as it is.
 void SafeFileWriter::write(const char *data, qint64 size)
 {
     if (failed || !device())
         return;
-    pending.append(data, static_cast<int>(size));
-    if (pending.size() >= pendingLimit)
-        writePending();
+    if (pending.size() + size < pendingLimit) {
+        pending.append(data, static_cast<int>(size));
+        return;
+    }
+    if (writePending())
+        writeOut(data, size);
+}
+
+bool SafeFileWriter::writePending()
+{
+    const bool done = writeOut(pending.constData(), pending.size());
+    pending.clear();
+    return done;
 }
 
 // The device is unbuffered, so that a short write is retried here and the write that fails
 // leaves the reason in the device's error text.
-bool SafeFileWriter::writePending()
+bool SafeFileWriter::writeOut(const char *data, qint64 size)
 {
-    const char *data = pending.constData();
-    qint64 left = pending.size();
-    while (!failed && left > 0) {
-        const qint64 done = device()->write(data, left);
+    while (!failed && size > 0) {
+        const qint64 done = device()->write(data, size);
         if (done <= 0)
             return fail(device()->errorString());
         data += done;
-        left -= done;
+        size -= done;
         written += done;
     }
-    pending.clear();
     return !failed;
 }
 
@@ -147,11 +155,12 @@ bool SafeFileWriter::commit()
     return fail(error.isEmpty() ? QStringLiteral("File not open") : error);
 }
 
-bool SafeFileWriter::restoreInPlace()
+// The old bytes fit in the blocks that the file already had, so putting them back needs no new
+// space even when the new contents ran out of it. Bytes that a failed write could not reach are
+// still the old ones, should this fail in turn.
+void SafeFileWriter::restoreInPlace()
 {
-    // The old bytes fit in the blocks that the file already had, so putting them back needs no
-    // new space even when the new contents ran out of it.
     inPlace->unsetError();
-    return inPlace->seek(0) && inPlace->write(oldContents) == oldContents.size() &&
-           inPlace->resize(oldContents.size());
+    if (inPlace->seek(0) && inPlace->write(oldContents) == oldContents.size())
+        inPlace->resize(oldContents.size());
 }

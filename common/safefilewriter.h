@@ -36,7 +36,8 @@ private:
     QFileDevice *device() const;
     bool fail(const QString &why);
     bool writePending();
-    bool restoreInPlace();
+    bool writeOut(const char *data, qint64 size);
+    void restoreInPlace();
 
     static constexpr int pendingLimit = 1 << 20;
 
