@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,7 @@ bool SafeFileWriter::writePending()
 // leaves the reason in the device's error text.
 bool SafeFileWriter::writeOut(const char *data, qint64 size)
 {
+    const qint64 startedAt = written;
     while (!failed && size > 0) {
         const qint64 done = device()->write(data, size);
         if (done <= 0)
@@ -122,6 +124,12 @@ bool SafeFileWriter::writeOut(const char *data, qint64 size)
         size -= done;
         written += done;
     }
+#ifdef __linux__
+    // The disk starts on these bytes now rather than at the sync before the rename.
+    if (!failed && replacement)
+        ::sync_file_range(replacement->handle(), startedAt, written - startedAt,
+                          SYNC_FILE_RANGE_WRITE);
+#endif
     return !failed;
 }
 

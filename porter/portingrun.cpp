@@ -5,21 +5,13 @@
 #include "safefilewriter.h"
 
 #include <QFile>
-#include <QVector>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
-
-// A line that the chain rewrote, by its place in the bytes read.
-struct ChangedLine
-{
-    int start;
-    int size;
-    QByteArray text;
-};
 
 // The report so far is written out before a fatal message ends the process without flushing it.
 [[noreturn]] void failReading(const char *name, const QString &why)
@@ -85,7 +77,11 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
     const char *data = bytes.constData();
     const int size = bytes.size();
     int changeCount = 0;
-    QVector<ChangedLine> changedLines;
+    // In write mode the new text goes out while the lines are rewritten, from the first change
+    // on, so that the disk is busy while the processor is.
+    std::unique_ptr<SafeFileWriter> writer;
+    bool writerOpen = false;
+    int copied = 0;
     // Only the lines that hold a trigger text are rewritten; the others are counted.
     int linesBefore = 0; // in the bytes before `counted`
     int counted = 0;
@@ -103,10 +99,17 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
         const QString lineReturned = chain.rewriteLine(lineRead);
         if (lineReturned != lineRead) {
             ++changeCount;
-            if (diffMode)
+            if (diffMode) {
                 printChange(lineNumber, lineRead, lineReturned);
-            else
-                changedLines.append({start, end - start, lineReturned.toLatin1()});
+            } else {
+                if (!writer) {
+                    writer = std::make_unique<SafeFileWriter>(file.fileName());
+                    writerOpen = writer->open();
+                }
+                writer->write(data + copied, start - copied);
+                writer->write(lineReturned.toLatin1());
+                copied = end;
+            }
         }
         ++linesBefore;
         counted = end;
@@ -119,18 +122,11 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
     if (changeCount == 0)
         return;
 
-    SafeFileWriter writer(file.fileName());
-    if (!writer.open())
-        failWriting(name, writer.errorString());
-    int copied = 0;
-    for (const ChangedLine &line : changedLines) {
-        writer.write(data + copied, line.start - copied);
-        writer.write(line.text);
-        copied = line.start + line.size;
-    }
-    writer.write(data + copied, size - copied);
-    if (!writer.commit())
-        failWriting(name, writer.errorString());
+    if (!writerOpen)
+        failWriting(name, writer->errorString());
+    writer->write(data + copied, size - copied);
+    if (!writer->commit())
+        failWriting(name, writer->errorString());
 }
 
 } // namespace
