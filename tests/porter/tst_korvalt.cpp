@@ -433,7 +433,7 @@ void KorvaltTest::keepsPermissionsAndOwner()
 void KorvaltTest::symbolicLinkStaysLink()
 {
     QTemporaryDir dir;
-    QVERIFY(dir.path() + "/sub" != QString() && QDir(dir.path()).mkdir("sub"));
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
     writeFile(dir.filePath("sub/real.cpp"), oneChange);
     QVERIFY(QFile::link("sub/real.cpp", dir.filePath("link.cpp")));
 
