@@ -68,7 +68,7 @@ struct Snapshot
 
 // Saves the document, which the test has made to fail, and checks that nothing changed.
 void checkFailedSave(MainWindow &window, const QString &path, const QByteArray &before,
-                     const QString &reason)
+                     const QString &reason, const QStringList &otherEntries = {})
 {
     const Snapshot snapshot(window);
     ModalScript script;
@@ -80,7 +80,10 @@ void checkFailedSave(MainWindow &window, const QString &path, const QByteArray &
     QVERIFY(Snapshot(window) == snapshot);
     QVERIFY(editorOf(window)->document()->isModified());
     QCOMPARE(readBytes(path), before);
-    QCOMPARE(folderEntries(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
+    QStringList entries = otherEntries;
+    entries << QFileInfo(path).fileName();
+    entries.sort();
+    QCOMPARE(folderEntries(QFileInfo(path).path()), entries);
 }
 
 bool runningAsRoot()
@@ -493,15 +496,7 @@ void DocumentTest::saveOnFullDisk()
         while (filler.write(block) == block.size()) {
         }
     }
-    const Snapshot snapshot(window);
-    ModalScript script;
-    script.press(QMessageBox::Ok);
-    findAction(window, "&Save")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.first().text, "Cannot write file " + path + ":\nNo space left on device.");
-    QVERIFY(Snapshot(window) == snapshot);
-    QCOMPARE(readBytes(path), before);
-    QCOMPARE(folderEntries(disk), (QStringList{"a.txt", "filler"}));
+    checkFailedSave(window, path, before, "No space left on device", {"filler"});
     ::umount(QFile::encodeName(disk).constData());
 }
 
