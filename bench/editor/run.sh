@@ -6,12 +6,9 @@
 # usage: bench/editor/run.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 runs=${1:-5}
-build=$root/build-bench
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target benchfolivant -j"$(nproc)" >/dev/null
+source "$here/../common.sh"
+build_targets benchfolivant
 bench=$build/bench/benchfolivant
 
 work=$(mktemp -d)
@@ -58,7 +55,6 @@ wall() {
     echo "$fastest"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 report() { # NAME FOLIVANT BARE
     read -r ours ours_peak <<<"$2"
     read -r bare bare_peak <<<"$3"

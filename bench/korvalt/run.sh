@@ -5,12 +5,9 @@
 # usage: bench/korvalt/run.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 runs=${1:-5}
-build=$root/build-bench
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target korvalt korvalt_plainchain -j"$(nproc)" >/dev/null
+source "$here/../common.sh"
+build_targets korvalt korvalt_plainchain
 korvalt=$build/porter/korvalt
 plainchain=$build/bench/korvalt_plainchain
 
@@ -62,7 +59,6 @@ t_plain=$((($(date +%s%N) - start) / 1000))
 if cmp -s "$work/plain.out" "$work/korvalt.out"; then same=yes; else same=NO; fi
 
 ms() { awk -v us="$1" 'BEGIN { printf "%.3f s", us / 1e6 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "corpus: ${#files[@]} files, $total bytes, largest $largest bytes; best of $runs runs"
 echo "korvalt, write mode:  $(ms "$t_write")"
 echo "korvalt, -diff mode:  $(ms "$t_diff")"
