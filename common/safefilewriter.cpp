@@ -56,10 +56,11 @@ bool SafeFileWriter::open()
         }
         if (!inPlace->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             return fail(inPlace->errorString());
-        restorable = true;
         oldContents = inPlace->readAll();
         if (inPlace->error() != QFileDevice::NoError || !inPlace->seek(0))
             return fail(inPlace->errorString());
+        // Only old bytes read whole may be put back; a partial copy would cut the file short.
+        restorable = true;
         return true;
     }
 
@@ -126,7 +127,7 @@ bool SafeFileWriter::writeOut(const char *data, qint64 size)
     }
 #ifdef __linux__
     // The disk starts on these bytes now rather than at the sync before the rename.
-    if (!failed && replacement)
+    if (!failed && replacement && written > startedAt)
         ::sync_file_range(replacement->handle(), startedAt, written - startedAt,
                           SYNC_FILE_RANGE_WRITE);
 #endif
