@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <utility>
 
 namespace {
 
@@ -240,10 +241,10 @@ void MainWindow::readDocument(const QString &path)
     }
 
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     QString problem = file.error() == QFileDevice::NoError ? QString() : file.errorString();
     QString text;
-    if (problem.isEmpty() && decodeDocument(bytes, &text, &problem))
+    if (problem.isEmpty() && decodeDocument(std::move(bytes), &text, &problem))
         editor->setPlainText(text);
     QApplication::restoreOverrideCursor();
 

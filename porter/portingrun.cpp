@@ -80,7 +80,6 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
     // In write mode the new text goes out while the lines are rewritten, from the first change
     // on, so that the disk is busy while the processor is.
     std::unique_ptr<SafeFileWriter> writer;
-    bool writerOpen = false;
     int copied = 0;
     // Only the lines that hold a trigger text are rewritten; the others are counted.
     int linesBefore = 0; // in the bytes before `counted`
@@ -104,7 +103,7 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
             } else {
                 if (!writer) {
                     writer = std::make_unique<SafeFileWriter>(file.fileName());
-                    writerOpen = writer->open();
+                    writer->open(); // a failure is remembered and reported by commit()
                 }
                 writer->write(data + copied, start - copied);
                 writer->write(lineReturned.toLatin1());
@@ -122,8 +121,6 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
     if (changeCount == 0)
         return;
 
-    if (!writerOpen)
-        failWriting(name, writer->errorString());
     writer->write(data + copied, size - copied);
     if (!writer->commit())
         failWriting(name, writer->errorString());

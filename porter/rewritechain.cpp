@@ -277,7 +277,8 @@ QString RewriteChain::rewriteLine(const QString &line) const
 
     // Where a search may start. Plain matching searches on from wherever the last match ended;
     // with shortcuts the search starts where a match can begin at the earliest: at the first
-    // occurrence of a literal text that begins every match, or `lead` characters before it.
+    // occurrence of a literal text that every match holds, or where `lead` says a match holding
+    // that occurrence would begin.
     auto atLiteral = [this](const QStringMatcher &literal,
                             int (*lead)(const QString &, int) = nullptr) {
         return [this, &literal, lead](const QString &s, int from) {
