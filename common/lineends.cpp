@@ -20,3 +20,31 @@ void joinCrLfPairs(QByteArray &bytes)
     }
     bytes.truncate(static_cast<int>(out - data));
 }
+
+LineEnd firstLineEnd(const QByteArray &bytes)
+{
+    const int size = bytes.size();
+    for (int i = 0; i < size; ++i) {
+        if (bytes.at(i) == '\n')
+            return LineEnd::LineFeed;
+        if (bytes.at(i) == '\r')
+            return i + 1 < size && bytes.at(i + 1) == '\n' ? LineEnd::CarriageReturnLineFeed
+                                                           : LineEnd::CarriageReturn;
+    }
+    return LineEnd::LineFeed;
+}
+
+QString withLineEnds(QString text, LineEnd lineEnd)
+{
+    switch (lineEnd) {
+    case LineEnd::LineFeed:
+        break;
+    case LineEnd::CarriageReturnLineFeed:
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        break;
+    case LineEnd::CarriageReturn:
+        text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        break;
+    }
+    return text;
+}

@@ -1,11 +1,16 @@
 #include "safefilewriter.h"
 
+#include "filemetadata.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
-#include <cstring>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -20,15 +25,105 @@ QString resolvedTarget(const QString &path)
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// `.NAME` + `tag` + `suffix` beside `path`: hidden, and matched by no pattern of the file's own
+// extension. A long name is shortened so that the whole stays within a name's limit.
+QString siblingPath(const QString &path, const char *tag, const QByteArray &suffix)
+{
+    const QFileInfo info(path);
+    QByteArray name = QFile::encodeName(info.fileName());
+    const int room = NAME_MAX - 1 - static_cast<int>(qstrlen(tag)) - suffix.size();
+    name.truncate(room);
+    return info.absolutePath() + QLatin1Char('/') +
+           QFile::decodeName("." + name + tag + suffix);
+}
+
+QByteArray randomSuffix()
+{
+    static const char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, '\0');
+    for (char &c : suffix)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return suffix;
+}
+
+// Creates a new file beside `path`, named after it with `tag`, or returns -1 with errno set.
+int createSibling(const QString &path, const char *tag, mode_t mode, QString *created,
+                  QByteArray *suffix)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *suffix = randomSuffix();
+        *created = siblingPath(path, tag, *suffix);
+        const int fd = ::open(QFile::encodeName(*created).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, static_cast<size_t>(size));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            if (done == 0)
+                errno = EIO;
+            return false;
+        }
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+// Copies every byte of `from`, from its start, to `to` at its current offset; false with errno.
+bool copyBytes(int from, int to)
+{
+    std::vector<char> buffer(1 << 20);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!writeAll(to, buffer.data(), got))
+            return false;
+        offset += got;
+    }
+}
+
+// So that a crash cannot bring back a name that was renamed or take away one that was made.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void removeFile(const QString &path)
+{
+    ::unlink(QFile::encodeName(path).constData());
+}
+
 } // namespace
 
 SafeFileWriter::SafeFileWriter(const QString &path) : targetPath(resolvedTarget(path)) {}
 
 SafeFileWriter::~SafeFileWriter()
 {
-    // A QSaveFile that is destroyed uncommitted removes its temporary file.
-    if (replacement)
-        replacement->cancelWriting();
+    discard();
 }
 
 bool SafeFileWriter::fail(const QString &why)
@@ -40,62 +135,112 @@ bool SafeFileWriter::fail(const QString &why)
     return false;
 }
 
+bool SafeFileWriter::failWithSystemError(int errorNumber)
+{
+    return fail(systemError(errorNumber));
+}
+
 bool SafeFileWriter::open()
 {
-    struct stat existing
+    std::signal(SIGXFSZ, SIG_IGN);
+    const QByteArray native = QFile::encodeName(targetPath);
+    struct stat status
     {
     };
-    const bool exists = ::stat(QFile::encodeName(targetPath).constData(), &existing) == 0;
+    // Checked before opening, since opening a pipe or a device may block or have effects.
+    if (::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        return S_ISDIR(status.st_mode) ? failWithSystemError(EISDIR)
+                                       : fail(QStringLiteral("Not a regular file"));
 
-    if (exists && (!S_ISREG(existing.st_mode) || existing.st_nlink > 1)) {
-        inPlace = std::make_unique<QFile>(targetPath);
-        if (!S_ISREG(existing.st_mode)) {
-            if (!inPlace->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                return fail(inPlace->errorString());
-            return true;
-        }
-        if (!inPlace->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-            return fail(inPlace->errorString());
-        oldContents = inPlace->readAll();
-        if (inPlace->error() != QFileDevice::NoError || !inPlace->seek(0))
-            return fail(inPlace->errorString());
-        // Only old bytes read whole may be put back; a partial copy would cut the file short.
-        restorable = true;
-        return true;
+    // Opening the target for writing also checks that the process may write it: a rename needs
+    // only the folder's permission.
+    targetFd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (targetFd < 0) {
+        if (errno != ENOENT)
+            return failWithSystemError(errno);
+    } else {
+        if (::fstat(targetFd, &original) != 0)
+            return failWithSystemError(errno);
+        if (!S_ISREG(original.st_mode))
+            return fail(QStringLiteral("Not a regular file"));
+        exists = true;
     }
+    if (exists && original.st_nlink > 1)
+        return openInPlace();
+    return openReplacement();
+}
 
-    if (exists) {
-        // A rename needs only the folder's permission; the file's own must hold as well.
-        QFile probe(targetPath);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
-            return fail(probe.errorString());
+bool SafeFileWriter::openReplacement()
+{
+    QByteArray suffix;
+    // A new file gets the permissions that any new file would; a replacement is readable by its
+    // owner alone until it has the target's.
+    const int fd = createSibling(targetPath, ".new-", exists ? 0600 : 0666, &temporaryPath, &suffix);
+    if (fd < 0) {
+        const int reason = errno;
+        temporaryPath.clear();
+        return fail(QStringLiteral("cannot create a file in '%1': %2")
+                        .arg(folderOf(targetPath), systemError(reason)));
     }
-
-    replacement = std::make_unique<QSaveFile>(targetPath);
-    if (!replacement->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(replacement->errorString());
-    if (exists) {
-        const int handle = replacement->handle();
-        // Only a privileged process may give the file away; any other keeps its own as owner.
-        const bool ownerKept = ::fchown(handle, existing.st_uid, existing.st_gid) == 0;
-        Q_UNUSED(ownerKept)
-        if (::fchmod(handle, existing.st_mode & 07777) != 0)
-            return fail(QString::fromLocal8Bit(strerror(errno)));
+    QString why;
+    if (exists && !carryMetadata(targetFd, original, fd, &why)) {
+        ::close(fd);
+        removeFile(temporaryPath);
+        temporaryPath.clear();
+        return openInPlace();
     }
+    outputFd = fd;
     return true;
 }
 
-QFileDevice *SafeFileWriter::device() const
+bool SafeFileWriter::openInPlace()
 {
-    if (replacement)
-        return replacement.get();
-    return inPlace.get();
+    inPlace = true;
+    const QByteArray native = QFile::encodeName(targetPath);
+    const int readFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (readFd < 0)
+        return failWithSystemError(errno);
+
+    QString partialPath;
+    QByteArray suffix;
+    const int copyFd = createSibling(targetPath, ".copy-", 0600, &partialPath, &suffix);
+    if (copyFd < 0) {
+        const int reason = errno;
+        ::close(readFd);
+        return fail(QStringLiteral("cannot create a file in '%1': %2")
+                        .arg(folderOf(targetPath), systemError(reason)));
+    }
+    // The copy keeps the target's group where it can; otherwise it is for its owner alone, so
+    // that no one reads it who could not read the target.
+    mode_t copyMode = original.st_mode & 0777;
+    if (::fchown(copyFd, uid_t(-1), original.st_gid) != 0)
+        copyMode &= 0700;
+    const QString oldPath = siblingPath(targetPath, ".old-", suffix);
+    bool copied = copyBytes(readFd, copyFd) && ::fchmod(copyFd, copyMode) == 0 &&
+                  ::fsync(copyFd) == 0;
+    const int reason = errno;
+    copied = ::close(copyFd) == 0 && copied;
+    ::close(readFd);
+    if (copied &&
+        ::renameat2(AT_FDCWD, QFile::encodeName(partialPath).constData(), AT_FDCWD,
+                    QFile::encodeName(oldPath).constData(), RENAME_NOREPLACE) != 0)
+        copied = false;
+    if (!copied) {
+        removeFile(partialPath);
+        return failWithSystemError(reason ? reason : errno);
+    }
+    copyPath = oldPath;
+    syncFolder(folderOf(targetPath));
+    if (::lseek(targetFd, 0, SEEK_SET) != 0)
+        return failWithSystemError(errno);
+    outputFd = targetFd;
+    return true;
 }
 
 // Small pieces are gathered into large writes; a large piece goes out as it is.
 void SafeFileWriter::write(const char *data, qint64 size)
 {
-    if (failed || !device())
+    if (failed || outputFd < 0)
         return;
     if (pending.size() + size < pendingLimit) {
         pending.append(data, static_cast<int>(size));
@@ -112,64 +257,112 @@ bool SafeFileWriter::writePending()
     return done;
 }
 
-// The device is unbuffered, so that a short write is retried here and the write that fails
-// leaves the reason in the device's error text.
 bool SafeFileWriter::writeOut(const char *data, qint64 size)
 {
-    const qint64 startedAt = written;
-    while (!failed && size > 0) {
-        const qint64 done = device()->write(data, size);
-        if (done <= 0)
-            return fail(device()->errorString());
-        data += done;
-        size -= done;
-        written += done;
-    }
+    if (failed || size <= 0)
+        return !failed;
+    if (!writeAll(outputFd, data, size))
+        return failWithSystemError(errno);
 #ifdef __linux__
     // The disk starts on these bytes now rather than at the sync before the rename.
-    if (!failed && replacement && written > startedAt)
-        ::sync_file_range(replacement->handle(), startedAt, written - startedAt,
-                          SYNC_FILE_RANGE_WRITE);
+    if (!inPlace)
+        ::sync_file_range(outputFd, written, size, SYNC_FILE_RANGE_WRITE);
 #endif
-    return !failed;
+    written += size;
+    return true;
 }
 
 bool SafeFileWriter::commit()
 {
-    if (replacement) {
-        // QSaveFile::commit() reports success even when its own final flush fails, so every
-        // byte is written and checked here first.
-        if (writePending() && replacement->error() != QFileDevice::NoError)
-            fail(replacement->errorString());
-        if (failed) {
-            replacement.reset();
-            return false;
-        }
-        const bool committed = replacement->commit();
-        if (!committed)
-            fail(replacement->errorString());
-        replacement.reset();
-        return committed;
+    if (outputFd < 0) {
+        fail(QStringLiteral("File not open"));
+        discard();
+        return false;
     }
-    if (inPlace) {
-        if (writePending() &&
-            (inPlace->error() != QFileDevice::NoError || (restorable && !inPlace->resize(written))))
-            fail(inPlace->errorString());
-        if (failed && restorable)
-            restoreInPlace();
-        inPlace->close();
-        inPlace.reset();
-        return !failed;
+    const bool committed = inPlace ? commitInPlace() : commitReplacement();
+    discard();
+    return committed;
+}
+
+bool SafeFileWriter::commitReplacement()
+{
+    writePending();
+    QString why;
+    // Writing clears the set-user-ID bits (and file capabilities), so the metadata goes on again.
+    if (!failed && exists && !carryMetadata(targetFd, original, outputFd, &why))
+        fail(why);
+    if (!failed && ::fsync(outputFd) != 0)
+        failWithSystemError(errno);
+    const int fd = outputFd;
+    outputFd = -1;
+    if (::close(fd) != 0)
+        failWithSystemError(errno);
+    if (!failed && ::rename(QFile::encodeName(temporaryPath).constData(),
+                            QFile::encodeName(targetPath).constData()) != 0)
+        failWithSystemError(errno);
+    if (failed)
+        return false;
+    temporaryPath.clear();
+    syncFolder(folderOf(targetPath));
+    return true;
+}
+
+bool SafeFileWriter::commitInPlace()
+{
+    writePending();
+    if (!failed && ::ftruncate(targetFd, written) != 0)
+        failWithSystemError(errno);
+    if (!failed && ::fdatasync(targetFd) != 0)
+        failWithSystemError(errno);
+    if (!failed) {
+        removeFile(copyPath);
+        copyPath.clear();
+        outputFd = -1;
+        return true;
     }
-    return fail(error.isEmpty() ? QStringLiteral("File not open") : error);
+    return false;
 }
 
 // The old bytes fit in the blocks that the file already had, so putting them back needs no new
-// space even when the new contents ran out of it. Bytes that a failed write could not reach are
-// still the old ones, should this fail in turn.
-void SafeFileWriter::restoreInPlace()
+// space even when the new contents ran out of it.
+bool SafeFileWriter::restoreInPlace()
 {
-    inPlace->unsetError();
-    if (inPlace->seek(0) && inPlace->write(oldContents) == oldContents.size())
-        inPlace->resize(oldContents.size());
+    const int copyFd = ::open(QFile::encodeName(copyPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (copyFd < 0)
+        return false;
+    struct stat copyStatus
+    {
+    };
+    const bool restored = ::fstat(copyFd, &copyStatus) == 0 &&
+                          ::lseek(targetFd, 0, SEEK_SET) == 0 && copyBytes(copyFd, targetFd) &&
+                          ::ftruncate(targetFd, copyStatus.st_size) == 0 &&
+                          ::fdatasync(targetFd) == 0;
+    ::close(copyFd);
+    return restored;
+}
+
+// Whatever was not committed is undone: the temporary file goes, a target written in place gets
+// its old bytes back, and its copy goes once they are back.
+void SafeFileWriter::discard()
+{
+    if (!temporaryPath.isEmpty()) {
+        if (outputFd >= 0)
+            ::close(outputFd);
+        removeFile(temporaryPath);
+        temporaryPath.clear();
+    }
+    if (!copyPath.isEmpty()) {
+        if (restoreInPlace()) {
+            removeFile(copyPath);
+        } else {
+            failed = true;
+            error += QStringLiteral(" (the old contents are kept in '%1')").arg(copyPath);
+        }
+        copyPath.clear();
+    }
+    outputFd = -1;
+    if (targetFd >= 0) {
+        ::close(targetFd);
+        targetFd = -1;
+    }
 }

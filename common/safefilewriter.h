@@ -1,19 +1,26 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
 #include <QString>
-#include <memory>
+#include <sys/stat.h>
 
-// Replaces a file's contents so that a failure at any point leaves the old contents in place.
+// Replaces a file's contents so that a failure at any point leaves the old contents in place,
+// and the file keeps everything else it had: owner, group, permission bits, access control list
+// and extended attributes, its inode where other names or owners depend on it.
 //
-// The new bytes go to a temporary file beside the target, which replaces the target by rename
-// once every byte is written and flushed. The replacement keeps the target's permission bits and,
-// where the process may set it, its owner; a symbolic link stays a link and its target gets the
-// new bytes. A target with more than one hard link, or that is not a regular file, is written in
-// place so that every name sees the new bytes; a regular one gets its old bytes back on failure.
-// A target that the process may not write is refused, even where the folder would allow a rename.
+// The usual way is a temporary file `.NAME.new-XXXXXX` beside the target that is given the
+// target's metadata, filled, synced and renamed over it; the folder is synced after the rename.
+// Where the temporary file cannot carry the metadata (an ordinary user cannot give a file to
+// root) or the target has several hard links, the target is written in place instead: first its
+// old bytes are copied to `.NAME.copy-XXXXXX`, synced and renamed `.NAME.old-XXXXXX`; that copy
+// is removed only once the new bytes are synced, and puts the old bytes back should the write
+// fail. After a crash, a `.NAME.old-` file holds the whole old contents, a `.NAME.copy-` file is a
+// copy cut short while the target was still untouched. Where neither way can be taken, nothing is
+// written. A symbolic link stays a link and its target gets the new bytes; a target that is not a
+// regular file, or that the process may not write, is refused.
+//
+// Opening a writer makes the process ignore SIGXFSZ, so that a file-size limit fails the write
+// with its reason instead of killing the process with the user's text.
 class SafeFileWriter
 {
 public:
@@ -31,23 +38,34 @@ public:
     bool commit();
 
     QString errorString() const { return error; }
+    bool writesInPlace() const { return inPlace; }
 
 private:
-    QFileDevice *device() const;
     bool fail(const QString &why);
+    bool failWithSystemError(int errorNumber);
+    bool openReplacement();
+    bool openInPlace();
     bool writePending();
     bool writeOut(const char *data, qint64 size);
-    void restoreInPlace();
+    bool commitReplacement();
+    bool commitInPlace();
+    bool restoreInPlace();
+    void discard();
 
     static constexpr int pendingLimit = 1 << 20;
 
     QString targetPath;
     QString error;
-    std::unique_ptr<QSaveFile> replacement;
-    std::unique_ptr<QFile> inPlace;
-    QByteArray pending;     // written out in large pieces
-    QByteArray oldContents; // kept while writing a regular file in place, to put back on failure
-    bool restorable = false;
+    struct stat original
+    {
+    };
+    bool exists = false;
+    bool inPlace = false;
+    int targetFd = -1; // the target itself, open for writing
+    int outputFd = -1; // where the new bytes go: the temporary file, or the target
+    QString temporaryPath;
+    QString copyPath; // the old bytes, while writing in place
+    QByteArray pending; // written out in large pieces
     qint64 written = 0;
     bool failed = false;
 };

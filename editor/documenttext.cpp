@@ -18,22 +18,39 @@ QString localEncodingName()
     return QString::fromLatin1(QTextCodec::codecForLocale()->name());
 }
 
+// The text document takes these for its own paragraph and frame breaks, so they would come back
+// as line feeds.
+const QChar documentBreaks[] = {QChar(QChar::ParagraphSeparator), QChar(0xfdd0), QChar(0xfdd1)};
+
 } // namespace
 
-bool decodeDocument(QByteArray bytes, QString *text, QString *problem)
+bool decodeDocument(QByteArray bytes, QString *text, LineEnd *lineEnd, QString *problem)
 {
+    *lineEnd = firstLineEnd(bytes);
     joinCrLfPairs(bytes);
     // A byte order mark stays a character of the text, so that saving writes it back.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     *text = QTextCodec::codecForLocale()->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0)
-        return true;
-    *problem = tr("The file is not valid %1 text").arg(localEncodingName());
-    return false;
+    if (state.invalidChars != 0 || state.remainingChars != 0) {
+        *problem = tr("The file is not valid %1 text").arg(localEncodingName());
+        return false;
+    }
+    for (const QChar character : documentBreaks) {
+        if (text->contains(character)) {
+            const QString code =
+                QString::number(character.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+            *problem = tr("The file holds the character U+%1, which the editor cannot keep")
+                           .arg(code);
+            return false;
+        }
+    }
+    return true;
 }
 
-bool encodeDocument(const QString &text, QByteArray *bytes, QString *problem)
+bool encodeDocument(const QString &plainText, LineEnd lineEnd, QByteArray *bytes,
+                    QString *problem)
 {
+    const QString text = withLineEnds(plainText, lineEnd);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     *bytes = QTextCodec::codecForLocale()->fromUnicode(text.constData(), text.size(), &state);
     if (state.invalidChars == 0 && state.remainingChars == 0)

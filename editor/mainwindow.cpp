@@ -1,6 +1,9 @@
 #include "mainwindow.h"
 
 #include "documenttext.h"
+#include "placement.h"
+#include "plaintextedit.h"
+#include "regularfile.h"
 #include "safefilewriter.h"
 
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -25,12 +29,16 @@ namespace {
 const char organisationName[] = "Kalvenor";
 const char applicationName[] = "Folivant Example";
 const int statusMessageTimeout = 2000;
+// Larger files are refused: opening 50 MB already takes seconds and hundreds of megabytes.
+const qint64 documentSizeLimit = qint64(256) << 20;
+// Posted when the window becomes active, to look at the file on disk from the event loop.
+const QEvent::Type diskCheckEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
 MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
 {
-    editor = new QTextEdit;
+    editor = new PlainTextEdit;
     setCentralWidget(editor);
 
     buildActions();
@@ -145,10 +153,10 @@ void MainWindow::buildStatusBar()
 void MainWindow::loadWindowSettings()
 {
     QSettings settings(QString::fromLatin1(organisationName), QString::fromLatin1(applicationName));
-    const QPoint position = settings.value("pos", QVariant(QPoint(200, 200))).toPoint();
-    const QSize size = settings.value("size", QVariant(QSize(400, 400))).toSize();
-    resize(size);
-    move(position);
+    const WindowPlacement placement =
+        placeWindow(settings.value("pos"), settings.value("size"), QPoint(200, 200), QSize(400, 400));
+    resize(placement.size);
+    move(placement.position);
 }
 
 void MainWindow::storeWindowSettings()
@@ -173,6 +181,8 @@ void MainWindow::newFile()
     if (!offerToSave())
         return;
     editor->clear();
+    documentLineEnd = LineEnd::LineFeed;
+    diskState.forget();
     setDocumentPath(QString());
 }
 
@@ -214,6 +224,61 @@ void MainWindow::documentWasModified()
     setWindowModified(editor->document()->isModified());
 }
 
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Asked from the event loop, not from inside the activation.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QCoreApplication::postEvent(this, new QEvent(diskCheckEvent));
+}
+
+void MainWindow::customEvent(QEvent *event)
+{
+    if (event->type() == diskCheckEvent)
+        offerToReload();
+}
+
+// Asked once for each change on disk: closing the box, or Keep, is an answer until the file
+// changes again.
+void MainWindow::offerToReload()
+{
+    if (askingAboutDisk || documentPath.isEmpty() || !diskState.takeUnseenChange(documentPath))
+        return;
+    askingAboutDisk = true;
+    const QString question =
+        editor->document()->isModified()
+            ? tr("The file '%1' was changed on disk by another program. Reload it and discard "
+                 "your unsaved changes?")
+            : tr("The file '%1' was changed on disk by another program. Reload it?");
+    QMessageBox box(QMessageBox::Question, tr("Folivant"), question.arg(documentPath),
+                    QMessageBox::NoButton, this);
+    QPushButton *reload = box.addButton(tr("Reload"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(tr("Keep"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() == reload)
+        readDocument(documentPath);
+    askingAboutDisk = false;
+}
+
+bool MainWindow::confirmOverwrite(const QString &path)
+{
+    askingAboutDisk = true;
+    QMessageBox box(QMessageBox::Warning, tr("Folivant"),
+                    tr("The file '%1' was changed on disk by another program. Overwrite it with "
+                       "your text?")
+                        .arg(path),
+                    QMessageBox::NoButton, this);
+    QPushButton *overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    askingAboutDisk = false;
+    return box.clickedButton() == overwrite;
+}
+
 bool MainWindow::offerToSave()
 {
     if (!editor->document()->isModified())
@@ -229,23 +294,25 @@ bool MainWindow::offerToSave()
     return true;
 }
 
-// Line ends are handled by the text conversion, which keeps a lone carriage return.
+// Anything but a regular file, and a file too large to edit, is refused before it is read; a
+// part of a file is never shown as the whole.
 void MainWindow::readDocument(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, tr("Folivant"),
-                             tr("Cannot read file %1:\n%2.").arg(path, file.errorString()),
-                             QMessageBox::Ok, QMessageBox::NoButton);
-        return;
-    }
-
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    QByteArray bytes = file.readAll();
-    QString problem = file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    FileRead read = readRegularFile(path, documentSizeLimit);
+    QString problem = read.error;
+    if (read.tooLarge)
+        problem = tr("The file holds %1 bytes, more than the %2 MiB that the editor opens")
+                      .arg(read.status.st_size)
+                      .arg(documentSizeLimit >> 20);
     QString text;
-    if (problem.isEmpty() && decodeDocument(std::move(bytes), &text, &problem))
-        editor->setPlainText(text);
+    LineEnd lineEnd = LineEnd::LineFeed;
+    QByteArray hash;
+    if (problem.isEmpty()) {
+        hash = DiskState::hashOf(read.bytes);
+        if (decodeDocument(std::move(read.bytes), &text, &lineEnd, &problem))
+            editor->setPlainText(text);
+    }
     QApplication::restoreOverrideCursor();
 
     if (!problem.isEmpty()) {
@@ -254,20 +321,28 @@ void MainWindow::readDocument(const QString &path)
                              QMessageBox::NoButton);
         return;
     }
+    documentLineEnd = lineEnd;
+    diskState.remember(read.status, hash);
     setDocumentPath(path);
     statusBar()->showMessage(tr("File loaded"), statusMessageTimeout);
 }
 
 // The text reaches the file through a temporary file that replaces it only once every byte is
-// written, so a failed save leaves both the file and the document as they were.
+// written, so a failed save leaves both the file and the document as they were. A file that
+// another program changed since it was read or written here is overwritten only when the user
+// says so.
 bool MainWindow::writeDocument(const QString &path)
 {
+    const bool sameFile = !documentPath.isEmpty() && QFileInfo(path) == QFileInfo(documentPath);
+    if (sameFile && diskState.changedSinceKnown(path) && !confirmOverwrite(path))
+        return false;
+
     SafeFileWriter writer(path);
     QString problem;
+    QByteArray bytes;
     if (writer.open()) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        QByteArray bytes;
-        if (encodeDocument(documentText(editor->document()), &bytes, &problem)) {
+        if (encodeDocument(documentText(editor->document()), documentLineEnd, &bytes, &problem)) {
             writer.write(bytes);
             if (!writer.commit())
                 problem = writer.errorString();
@@ -283,6 +358,13 @@ bool MainWindow::writeDocument(const QString &path)
                              QMessageBox::NoButton);
         return false;
     }
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        diskState.remember(status, DiskState::hashOf(bytes));
+    else
+        diskState.forget();
     setDocumentPath(path);
     statusBar()->showMessage(tr("File saved"), statusMessageTimeout);
     return true;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "diskstate.h"
+#include "lineends.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -20,6 +23,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 private slots:
     void newFile();
@@ -38,6 +43,8 @@ private:
     void storeWindowSettings();
 
     bool offerToSave();
+    bool confirmOverwrite(const QString &path);
+    void offerToReload();
     void readDocument(const QString &path);
     bool writeDocument(const QString &path);
     void setDocumentPath(const QString &path);
@@ -45,6 +52,9 @@ private:
 
     QTextEdit *editor;
     QString documentPath;
+    LineEnd documentLineEnd = LineEnd::LineFeed;
+    DiskState diskState;
+    bool askingAboutDisk = false;
 
     QMenu *menuFile;
     QMenu *menuEdit;

@@ -1,14 +1,14 @@
 #include "portingrun.h"
 
-#include "lineends.h"
+#include "regularfile.h"
 #include "rewritechain.h"
 #include "safefilewriter.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -60,20 +60,19 @@ void printChange(int lineNumber, const QString &lineRead, const QString &lineRet
     printLineText('>', lineReturned);
 }
 
+// The most a file may hold: the whole file is one byte array, and its offsets are ints.
+constexpr qint64 fileSizeLimit = std::numeric_limits<int>::max() - 4096;
+
 void portFile(const RewriteChain &chain, bool diffMode, const char *name)
 {
-    QFile file(QString::fromLocal8Bit(name));
-    if (!file.open(QIODevice::ReadOnly))
-        failReading(name, file.errorString());
+    const QString path = QString::fromLocal8Bit(name);
+    const FileRead read = readRegularFile(path, fileSizeLimit);
+    if (!read.error.isEmpty())
+        failReading(name, read.error);
     if (diffMode)
         std::printf("diff %s\n", name);
 
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        failReading(name, file.errorString());
-    file.close();
-    joinCrLfPairs(bytes);
-
+    const QByteArray &bytes = read.bytes;
     const char *data = bytes.constData();
     const int size = bytes.size();
     int changeCount = 0;
@@ -94,7 +93,12 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
         linesBefore += static_cast<int>(std::count(data + counted, data + start, '\n'));
         const int lineNumber = linesBefore + 1;
 
-        const QString lineRead = QString::fromLatin1(data + start, end - start);
+        // The rules see a carriage return and line feed as a line feed; the line written back
+        // keeps the end it had.
+        const bool endsInCrLf = lineFeed && end - start >= 2 && data[end - 2] == '\r';
+        QString lineRead = QString::fromLatin1(data + start, end - start);
+        if (endsInCrLf)
+            lineRead.remove(lineRead.size() - 2, 1);
         const QString lineReturned = chain.rewriteLine(lineRead);
         if (lineReturned != lineRead) {
             ++changeCount;
@@ -102,11 +106,14 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
                 printChange(lineNumber, lineRead, lineReturned);
             } else {
                 if (!writer) {
-                    writer = std::make_unique<SafeFileWriter>(file.fileName());
+                    writer = std::make_unique<SafeFileWriter>(path);
                     writer->open(); // a failure is remembered and reported by commit()
                 }
                 writer->write(data + copied, start - copied);
-                writer->write(lineReturned.toLatin1());
+                QByteArray newLine = lineReturned.toLatin1();
+                if (endsInCrLf && newLine.endsWith('\n'))
+                    newLine.insert(newLine.size() - 1, '\r');
+                writer->write(newLine);
                 copied = end;
             }
         }
@@ -117,13 +124,13 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
     if (diffMode)
         return;
 
+    // The summary tells what is on disk, so it comes only once the new text is.
+    if (changeCount > 0) {
+        writer->write(data + copied, size - copied);
+        if (!writer->commit())
+            failWriting(name, writer->errorString());
+    }
     qDebug("%s: %d change%s made.", name, changeCount, changeCount == 1 ? "" : "s");
-    if (changeCount == 0)
-        return;
-
-    writer->write(data + copied, size - copied);
-    if (!writer->commit())
-        failWriting(name, writer->errorString());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 // What the editor's in-process tests share: a store of settings and a home of their own, the
 // offscreen platform, and modal boxes and file dialogs answered from the event loop.
+#include "filesupport.h"
 #include "mainwindow.h"
 #include "resourcebundle.h"
 
@@ -33,21 +34,6 @@ inline QTextEdit *editorOf(QMainWindow &window)
     return qobject_cast<QTextEdit *>(window.centralWidget());
 }
 
-inline void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-inline QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable: " + file.errorString().toUtf8() + ">";
-    return file.readAll();
-}
-
 // Answers the modal boxes and file dialogs that come up, in order, one step for each. Every box
 // seen is recorded; a modal widget beyond the script is rejected and recorded too, so a test
 // sees it instead of hanging on it.
@@ -66,10 +52,27 @@ public:
     {
         steps.append([button](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box)
+            if (!box || !box->button(button))
                 return false;
             box->button(button)->click();
             return true;
+        });
+        return *this;
+    }
+    // A message box answered with its button labelled `text`.
+    ModalScript &pressLabelled(const QString &text)
+    {
+        steps.append([text](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == text) {
+                    button->click();
+                    return true;
+                }
+            }
+            return false;
         });
         return *this;
     }

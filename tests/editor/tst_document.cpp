@@ -18,12 +18,6 @@ QString modifiedTitle(const QString &name)
     return name + "[*] - Folivant";
 }
 
-QStringList folderEntries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 // A window whose document is modified: untitled, or opened from `path` first.
 void makeModified(MainWindow &window, const QString &path = QString())
 {
@@ -86,11 +80,6 @@ void checkFailedSave(MainWindow &window, const QString &path, const QByteArray &
     QCOMPARE(folderEntries(QFileInfo(path).path()), entries);
 }
 
-bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}
-
 // While it lives, the process acts as an unprivileged user when it is root.
 struct Unprivileged
 {
@@ -127,7 +116,8 @@ private slots:
     void readFailures();
     void roundTrip_data();
     void roundTrip();
-    void lineEndsBecomeLineFeeds();
+    void lineEndsFollowTheFirstLine_data();
+    void lineEndsFollowTheFirstLine();
     void percentInFileName();
 
     void unstorableTextIsNotSaved();
@@ -322,22 +312,43 @@ void DocumentTest::statusMessagesExpire()
 
 void DocumentTest::readFailures_data()
 {
-    QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+    QTest::addColumn<QString>("setup"); // shell commands in the folder, making a.txt
+    QTest::addColumn<QByteArray>("bytes"); // a.txt's, when no setup makes it
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing file") << QByteArray() << "No such file or directory";
-    QTest::newRow("Latin-1 bytes") << QByteArray("caf\xe9\n") << "The file is not valid UTF-8 text";
-    QTest::newRow("cut off UTF-8") << QByteArray("caf\xc3") << "The file is not valid UTF-8 text";
+    QTest::newRow("missing file") << "" << QByteArray() << "a.txt" << "No such file or directory";
+    QTest::newRow("Latin-1 bytes")
+        << "" << QByteArray("caf\xe9\n") << "a.txt" << "The file is not valid UTF-8 text";
+    QTest::newRow("cut off UTF-8")
+        << "" << QByteArray("caf\xc3") << "a.txt" << "The file is not valid UTF-8 text";
+    QTest::newRow("paragraph separator")
+        << "" << QByteArray("a\xe2\x80\xa9"
+                            "b\n")
+        << "a.txt" << "The file holds the character U+2029, which the editor cannot keep";
+    QTest::newRow("frame mark") << "" << QByteArray("a\xef\xb7\x90\n") << "a.txt"
+                                << "The file holds the character U+FDD0, which the editor cannot "
+                                   "keep";
+    QTest::newRow("a pipe") << "mkfifo a.txt" << QByteArray() << "a.txt" << "Not a regular file";
+    QTest::newRow("a device") << "" << QByteArray() << "/dev/zero" << "Not a regular file";
+    QTest::newRow("a folder") << "mkdir a.txt" << QByteArray() << "a.txt" << "Is a directory";
+    QTest::newRow("over the size limit")
+        << "truncate -s 2200M a.txt" << QByteArray() << "a.txt"
+        << "The file holds 2306867200 bytes, more than the 256 MiB that the editor opens";
 }
 
 void DocumentTest::readFailures()
 {
+    QFETCH(QString, setup);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString path = dir.filePath("a.txt");
+    const QString path = name.startsWith('/') ? name : dir.filePath(name);
     if (!bytes.isEmpty())
         writeBytes(path, bytes);
+    if (!setup.isEmpty())
+        QCOMPARE(runProcess({"sh", "-c", setup}, dir.path()).status, 0);
 
     MainWindow window;
     makeModified(window);
@@ -365,6 +376,8 @@ void DocumentTest::roundTrip_data()
     QTest::newRow("NUL") << QByteArray("a\0b\n\0", 5);
     QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbftext\n");
     QTest::newRow("tabs and trailing spaces") << QByteArray("\tx  \n \t\n");
+    QTest::newRow("CR LF line ends") << QByteArray("a\r\nb\r\n\r\nc");
+    QTest::newRow("CR line ends") << QByteArray("a\rb\r\rc\r");
     QTest::newRow("long line") << QByteArray(300000, 'w') + "\n";
     QTest::newRow("many lines") << QByteArray("line\n").repeated(20000);
     QTest::newRow("non-ASCII") << QByteArray(
@@ -384,16 +397,50 @@ void DocumentTest::roundTrip()
     QCOMPARE(readBytes(path), bytes);
 }
 
-void DocumentTest::lineEndsBecomeLineFeeds()
+// Every line gets the line end of the file's first line; a new document's lines end in LF.
+void DocumentTest::lineEndsFollowTheFirstLine_data()
 {
+    QTest::addColumn<QByteArray>("bytes"); // none: a new document
+    QTest::addColumn<QByteArray>("saved"); // after a new line at the start
+
+    QTest::newRow("new document") << QByteArray() << QByteArray("new\n");
+    QTest::newRow("LF") << QByteArray("a\nb") << QByteArray("new\na\nb");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("new\r\na\r\nb\r\n");
+    QTest::newRow("CR") << QByteArray("a\rb") << QByteArray("new\ra\rb");
+    QTest::newRow("mixed, CR LF first") << QByteArray("a\r\nb\nc\rd")
+                                        << QByteArray("new\r\na\r\nb\r\nc\r\nd");
+    QTest::newRow("mixed, LF first") << QByteArray("a\nb\r\nc") << QByteArray("new\na\nb\nc");
+}
+
+void DocumentTest::lineEndsFollowTheFirstLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
-    writeBytes(path, "a\r\nb\r\n\r\nc");
     MainWindow window;
-    open(window, path);
-    QCOMPARE(editorOf(window)->toPlainText(), QString("a\nb\n\nc"));
-    findAction(window, "&Save")->trigger();
-    QCOMPARE(readBytes(path), QByteArray("a\nb\n\nc"));
+    if (!bytes.isEmpty()) {
+        writeBytes(path, bytes);
+        open(window, path);
+    }
+    QTextCursor cursor = editorOf(window)->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText("new\n");
+    {
+        ModalScript script;
+        if (bytes.isEmpty())
+            script.choose(path);
+        findAction(window, "&Save")->trigger();
+        QCOMPARE(readBytes(path), saved);
+    }
+
+    // New starts over with line feeds.
+    findAction(window, "&New")->trigger();
+    editorOf(window)->setPlainText("x\ny");
+    ModalScript saveAs;
+    saveAs.choose(dir.filePath("b.txt"));
+    findAction(window, "Save &As...")->trigger();
+    QCOMPARE(readBytes(dir.filePath("b.txt")), QByteArray("x\ny"));
 }
 
 void DocumentTest::percentInFileName()

@@ -1,6 +1,7 @@
 // The window's position and size in the settings store, which lives in a folder of the test's own.
 #include "editortest.h"
 
+#include <QScreen>
 #include <QSettings>
 
 class SettingsTest : public QObject
@@ -12,7 +13,6 @@ private slots:
     void storeIsInTheTestFolder();
     void readsWhatIsStored_data();
     void readsWhatIsStored();
-    void sizeNotASize();
     void closeStoresGeometry();
     void cancelledCloseStoresNothing();
     void discardedCloseStoresGeometry();
@@ -33,6 +33,8 @@ void SettingsTest::storeIsInTheTestFolder()
     QVERIFY(settings.fileName().endsWith("Kalvenor/Folivant Example.conf"));
 }
 
+// Stored values are taken where they are a point and a size that fit on the screen; anything
+// else gives the defaults, and a place off the screen or a size larger than it is brought back.
 void SettingsTest::readsWhatIsStored_data()
 {
     QTest::addColumn<QVariant>("storedPos"); // invalid: key missing
@@ -40,16 +42,31 @@ void SettingsTest::readsWhatIsStored_data()
     QTest::addColumn<QPoint>("pos");
     QTest::addColumn<QSize>("size");
 
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QTest::newRow("no record") << QVariant() << QVariant() << QPoint(200, 200) << QSize(400, 400);
     QTest::newRow("only pos") << QVariant(QPoint(30, 40)) << QVariant() << QPoint(30, 40)
                               << QSize(400, 400);
     QTest::newRow("only size") << QVariant() << QVariant(QSize(520, 310)) << QPoint(200, 200)
                                << QSize(520, 310);
-    QTest::newRow("both, negative position")
-        << QVariant(QPoint(-50, -20)) << QVariant(QSize(600, 450)) << QPoint(-50, -20)
-        << QSize(600, 450);
     QTest::newRow("pos not a point") << QVariant(QString("left")) << QVariant(QSize(300, 300))
-                                     << QPoint(0, 0) << QSize(300, 300);
+                                     << QPoint(200, 200) << QSize(300, 300);
+    QTest::newRow("size not a size") << QVariant(QPoint(10, 20)) << QVariant(QString("large"))
+                                     << QPoint(10, 20) << QSize(400, 400);
+    QTest::newRow("size a point") << QVariant() << QVariant(QPoint(300, 300)) << QPoint(200, 200)
+                                  << QSize(400, 400);
+    QTest::newRow("empty size") << QVariant() << QVariant(QSize(0, 0)) << QPoint(200, 200)
+                                << QSize(400, 400);
+    QTest::newRow("negative size") << QVariant() << QVariant(QSize(-5, 300)) << QPoint(200, 200)
+                                   << QSize(400, 400);
+    QTest::newRow("off the screen, right and below")
+        << QVariant(QPoint(3000, 2000)) << QVariant(QSize(400, 300))
+        << QPoint(screen.right() + 1 - 400, screen.bottom() + 1 - 300) << QSize(400, 300);
+    QTest::newRow("off the screen, left and above")
+        << QVariant(QPoint(-5000, -20)) << QVariant(QSize(400, 300)) << screen.topLeft()
+        << QSize(400, 300);
+    QTest::newRow("larger than the screen")
+        << QVariant(QPoint(100, 100)) << QVariant(QSize(100000, 100000)) << screen.topLeft()
+        << screen.size();
 }
 
 void SettingsTest::readsWhatIsStored()
@@ -68,19 +85,6 @@ void SettingsTest::readsWhatIsStored()
     MainWindow window;
     QCOMPARE(window.pos(), pos);
     QCOMPARE(window.size(), size);
-}
-
-// An invalid size, which resize() brings into the window's allowed range.
-void SettingsTest::sizeNotASize()
-{
-    {
-        QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
-        settings.setValue("size", QString("large"));
-    }
-    MainWindow window;
-    QCOMPARE(window.pos(), QPoint(200, 200));
-    QVERIFY(window.size().isValid());
-    QVERIFY(window.size() != QSize(400, 400));
 }
 
 void SettingsTest::closeStoresGeometry()

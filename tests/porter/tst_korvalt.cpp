@@ -1,7 +1,7 @@
 // Runs the real korvalt and checks its output, exit status and the bytes it leaves on disk.
+#include "filesupport.h"
+
 #include <QtTest>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -11,37 +11,11 @@ const QByteArray usageText = "Usage: " KORVALT_PATH " [-diff] FILES\n"
                              "options:\n"
                              "    -diff   Don't write any changes, output differences instead.\n";
 
-struct Result
-{
-    QByteArray out;
-    QByteArray err;
-    int status = -1;
-    bool crashed = false;
-};
+using Result = ProcessResult;
 
-bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}
-
-// Runs `program` with `arguments` in `folder`, with a fixed locale.
 Result run(const QString &program, const QStringList &arguments, const QString &folder)
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C.UTF-8");
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        qFatal("%s did not finish", qPrintable(program));
-    Result result;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.status = result.crashed ? -1 : process.exitCode();
-    return result;
+    return runProcess(QStringList{program} + arguments, folder);
 }
 
 Result korvalt(const QStringList &arguments, const QString &folder)
@@ -58,36 +32,6 @@ Result korvaltUnprivileged(const QStringList &arguments, const QString &folder)
                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", KORVALT_PATH} +
                    arguments,
                folder);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable: " + file.errorString().toUtf8() + ">";
-    return file.readAll();
-}
-
-QStringList folderEntries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-struct stat statOf(const QString &path)
-{
-    struct stat info
-    {
-    };
-    ::lstat(QFile::encodeName(path).constData(), &info);
-    return info;
 }
 
 // A folder that an unprivileged user can enter.
@@ -118,6 +62,8 @@ private slots:
     void reportsDifferences();
     void fileGivenTwice();
     void stopsAtUnreadableFile();
+    void refusesWhatIsNotARegularFile_data();
+    void refusesWhatIsNotARegularFile();
     void diffAfterFileIsAFileName();
 
     void fileSizeLimitKeepsOriginal();
@@ -127,6 +73,7 @@ private slots:
     void unwritableFolderKeepsFile();
     void readOnlyFileReportedInDiffMode();
     void keepsPermissionsAndOwner();
+    void sharedFileKeepsOwnerAndGroup();
     void symbolicLinkStaysLink();
     void hardLinksShareNewText();
 };
@@ -147,13 +94,13 @@ void KorvaltTest::rejectsCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, messages);
     QTemporaryDir dir;
-    writeFile(dir.filePath("a.cpp"), oneChange);
+    writeBytes(dir.filePath("a.cpp"), oneChange);
 
     const Result result = korvalt(arguments, dir.path());
     QCOMPARE(result.err, messages);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.status, 2);
-    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChange);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChange);
 }
 
 void KorvaltTest::diffWithoutFiles()
@@ -188,12 +135,16 @@ void KorvaltTest::rewritesInPlace_data()
     QTest::newRow("NUL bytes") << QByteArray("\0VERIFY(\0);\n\0\n", 14)
                                << QByteArray("\0QVERIFY(\0);\n\0\n", 15)
                                << QByteArray("a.cpp: 1 change made.\n");
-    QTest::newRow("CRLF file") << QByteArray("int a;\r\nVERIFY(a);\r\n")
-                               << QByteArray("int a;\nQVERIFY(a);\n")
+    QTest::newRow("CRLF file") << QByteArray("int a;\r\nVERIFY(a);\r\nint b;\r\n")
+                               << QByteArray("int a;\r\nQVERIFY(a);\r\nint b;\r\n")
                                << QByteArray("a.cpp: 1 change made.\n");
+    QTest::newRow("mixed line ends, each kept")
+        << QByteArray("VERIFY(a);\nVERIFY(b);\r\nVERIFY(c);")
+        << QByteArray("QVERIFY(a);\nQVERIFY(b);\r\nQVERIFY(c);")
+        << QByteArray("a.cpp: 3 changes made.\n");
     QTest::newRow("lone carriage return")
         << QByteArray("char r = '\r';\nVERIFY(a);\r\r\n")
-        << QByteArray("char r = '\r';\nQVERIFY(a);\r\n") << QByteArray("a.cpp: 1 change made.\n");
+        << QByteArray("char r = '\r';\nQVERIFY(a);\r\r\n") << QByteArray("a.cpp: 1 change made.\n");
     QTest::newRow("Latin-1 bytes")
         << QByteArray("// caf\xe9\nVERIFY(\"\xff\");\n")
         << QByteArray("// caf\xe9\nQVERIFY(\"\xff\");\n") << QByteArray("a.cpp: 1 change made.\n");
@@ -206,7 +157,7 @@ void KorvaltTest::rewritesInPlace()
     QFETCH(QByteArray, summary);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.cpp");
-    writeFile(path, before);
+    writeBytes(path, before);
     const QDateTime longAgo = QDateTime::currentDateTime().addDays(-3);
     {
         QFile file(path);
@@ -218,7 +169,7 @@ void KorvaltTest::rewritesInPlace()
     QCOMPARE(result.err, summary);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.status, 0);
-    QCOMPARE(readFile(path), after);
+    QCOMPARE(readBytes(path), after);
     QCOMPARE(folderEntries(dir.path()), QStringList{"a.cpp"});
     if (before == after) // never opened for writing
         QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), longAgo.toSecsSinceEpoch());
@@ -252,54 +203,92 @@ void KorvaltTest::reportsDifferences()
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, report);
     QTemporaryDir dir;
-    writeFile(dir.filePath("a.cpp"), before);
+    writeBytes(dir.filePath("a.cpp"), before);
 
     const Result result = korvalt({"-diff", "a.cpp"}, dir.path());
     QCOMPARE(result.out, report);
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.status, 0);
-    QCOMPARE(readFile(dir.filePath("a.cpp")), before);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), before);
 }
 
 void KorvaltTest::fileGivenTwice()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("a.cpp"), oneChange);
+    writeBytes(dir.filePath("a.cpp"), oneChange);
     const Result result = korvalt({"a.cpp", "a.cpp"}, dir.path());
     QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\na.cpp: 0 changes made.\n"));
     QCOMPARE(result.status, 0);
-    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChangePorted);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChangePorted);
 }
 
 void KorvaltTest::stopsAtUnreadableFile()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("a.cpp"), oneChange);
-    writeFile(dir.filePath("c.cpp"), oneChange);
+    writeBytes(dir.filePath("a.cpp"), oneChange);
+    writeBytes(dir.filePath("c.cpp"), oneChange);
     const Result result = korvalt({"a.cpp", "b.cpp", "c.cpp"}, dir.path());
     QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"
                                     "Unable to open file 'b.cpp' for reading: No such file or "
                                     "directory\n"));
     QVERIFY(result.crashed || result.status != 0);
-    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChangePorted);
-    QCOMPARE(readFile(dir.filePath("c.cpp")), oneChange);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChangePorted);
+    QCOMPARE(readBytes(dir.filePath("c.cpp")), oneChange);
+}
+
+// Refused before anything is read: a pipe would block, a device never ends, and a file too
+// large to hold would be ported in part and reported as done.
+void KorvaltTest::refusesWhatIsNotARegularFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("reason");
+
+    QTest::newRow("a pipe") << "mkfifo pipe.cpp" << "pipe.cpp" << QByteArray("Not a regular file");
+    QTest::newRow("/dev/null") << "" << "/dev/null" << QByteArray("Not a regular file");
+    QTest::newRow("/dev/zero") << "" << "/dev/zero" << QByteArray("Not a regular file");
+    QTest::newRow("a folder") << "mkdir sub.cpp" << "sub.cpp" << QByteArray("Is a directory");
+    QTest::newRow("over 2 GiB") << "truncate -s 2200M big.cpp" << "big.cpp"
+                                << QByteArray("The file is too large (2306867200 bytes; the limit "
+                                              "is 2147479551)");
+}
+
+void KorvaltTest::refusesWhatIsNotARegularFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, reason);
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.cpp"), oneChange);
+    if (!setup.isEmpty())
+        QCOMPARE(run("sh", {"-c", setup}, dir.path()).status, 0);
+    for (const char *mode : {"", "-diff"}) {
+        QStringList arguments{name, "a.cpp"};
+        if (*mode)
+            arguments.prepend(mode);
+        const Result result = korvalt(arguments, dir.path());
+        QCOMPARE(result.err, "Unable to open file '" + name.toUtf8() + "' for reading: " + reason +
+                                 "\n");
+        QVERIFY(result.crashed || result.status != 0);
+        QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChange);
+    }
 }
 
 void KorvaltTest::diffAfterFileIsAFileName()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("a.cpp"), oneChange);
+    writeBytes(dir.filePath("a.cpp"), oneChange);
     Result result = korvalt({"a.cpp", "-diff"}, dir.path());
     QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"
                                     "Unable to open file '-diff' for reading: No such file or "
                                     "directory\n"));
     QVERIFY(result.crashed || result.status != 0);
-    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChangePorted);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChangePorted);
 
-    writeFile(dir.filePath("-diff"), "SKIP(x);\n");
+    writeBytes(dir.filePath("-diff"), "SKIP(x);\n");
     result = korvalt({"a.cpp", "-diff"}, dir.path());
     QCOMPARE(result.err, QByteArray("a.cpp: 0 changes made.\n-diff: 1 change made.\n"));
-    QCOMPARE(readFile(dir.filePath("-diff")), QByteArray("QSKIP(x);\n"));
+    QCOMPARE(readBytes(dir.filePath("-diff")), QByteArray("QSKIP(x);\n"));
 }
 
 // The new text would pass the process's file-size limit: the write fails and nothing is lost.
@@ -309,17 +298,13 @@ void KorvaltTest::fileSizeLimitKeepsOriginal()
     QByteArray before;
     while (before.size() < 8192)
         before += oneChange;
-    writeFile(dir.filePath("a.cpp"), before);
+    writeBytes(dir.filePath("a.cpp"), before);
 
-    const Result result =
-        run("sh",
-            {"-c", "trap '' XFSZ; exec prlimit --fsize=4096 \"$0\" \"$@\"", KORVALT_PATH, "a.cpp"},
-            dir.path());
-    const QByteArray summary =
-        "a.cpp: " + QByteArray::number(before.count("VERIFY")) + " changes made.\n";
-    QCOMPARE(result.err, summary + "Unable to open file 'a.cpp' for writing: File too large\n");
+    // The signal that the limit raises is left at its default, which would end korvalt.
+    const Result result = run("prlimit", {"--fsize=4096", KORVALT_PATH, "a.cpp"}, dir.path());
+    QCOMPARE(result.err, QByteArray("Unable to open file 'a.cpp' for writing: File too large\n"));
     QVERIFY(result.crashed || result.status != 0);
-    QCOMPARE(readFile(dir.filePath("a.cpp")), before);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), before);
     QCOMPARE(folderEntries(dir.path()), QStringList{"a.cpp"});
 }
 
@@ -342,7 +327,7 @@ void KorvaltTest::fullDiskKeepsOriginal()
     QByteArray before;
     while (before.size() < 20000)
         before += oneChange;
-    writeFile(dir.filePath("original"), before);
+    writeBytes(dir.filePath("original"), before);
     const QString script =
         QStringLiteral(
             "set -e; mkdir disk; mount -t tmpfs -o size=64k tmpfs disk; cp original disk/a.cpp; "
@@ -354,11 +339,9 @@ void KorvaltTest::fullDiskKeepsOriginal()
     if (result.status != 0 && result.out.isEmpty())
         QSKIP(qPrintable("cannot mount a tmpfs here: " + result.err));
     // The shell adds its own note of the abort after korvalt's messages.
-    const QByteArray messages = readFile(dir.filePath("err"));
-    const QByteArray summary =
-        "a.cpp: " + QByteArray::number(before.count("VERIFY")) + " changes made.\n";
-    QVERIFY2(messages.startsWith(summary + "Unable to open file 'a.cpp' for writing: No space left "
-                                           "on device\n"),
+    const QByteArray messages = readBytes(dir.filePath("err"));
+    QVERIFY2(messages.startsWith("Unable to open file 'a.cpp' for writing: No space left on "
+                                 "device\n"),
              messages.constData());
     QVERIFY2(result.out.startsWith("kept\n" + entries + "status="), result.out.constData());
     QVERIFY(!result.out.endsWith("status=0\n"));
@@ -367,16 +350,15 @@ void KorvaltTest::fullDiskKeepsOriginal()
 void KorvaltTest::unwritableFileIsUntouched()
 {
     OpenFolder folder;
-    writeFile(folder.file("a.cpp"), oneChange);
+    writeBytes(folder.file("a.cpp"), oneChange);
     ::chmod(QFile::encodeName(folder.file("a.cpp")).constData(), 0444);
     const struct stat before = statOf(folder.file("a.cpp"));
 
     const Result result = korvaltUnprivileged({"a.cpp"}, folder.path());
     QCOMPARE(result.err,
-             QByteArray("a.cpp: 1 change made.\n"
-                        "Unable to open file 'a.cpp' for writing: Permission denied\n"));
+             QByteArray("Unable to open file 'a.cpp' for writing: Permission denied\n"));
     QVERIFY(result.crashed || result.status != 0);
-    QCOMPARE(readFile(folder.file("a.cpp")), oneChange);
+    QCOMPARE(readBytes(folder.file("a.cpp")), oneChange);
     QCOMPARE(statOf(folder.file("a.cpp")).st_ino, before.st_ino);
     QCOMPARE(folderEntries(folder.path()), QStringList{"a.cpp"});
 }
@@ -384,36 +366,35 @@ void KorvaltTest::unwritableFileIsUntouched()
 void KorvaltTest::unwritableFolderKeepsFile()
 {
     OpenFolder folder;
-    writeFile(folder.file("a.cpp"), oneChange);
+    writeBytes(folder.file("a.cpp"), oneChange);
     ::chmod(QFile::encodeName(folder.file("a.cpp")).constData(), 0666);
     ::chmod(QFile::encodeName(folder.path()).constData(), 0555);
 
     const Result result = korvaltUnprivileged({"a.cpp"}, folder.path());
     ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
-    QVERIFY2(result.err.startsWith("a.cpp: 1 change made.\n"
-                                   "Unable to open file 'a.cpp' for writing: "),
-             result.err.constData());
+    QCOMPARE(result.err, "Unable to open file 'a.cpp' for writing: cannot create a file in '" +
+                             QFile::encodeName(folder.path()) + "': Permission denied\n");
     QVERIFY(result.crashed || result.status != 0);
-    QCOMPARE(readFile(folder.file("a.cpp")), oneChange);
+    QCOMPARE(readBytes(folder.file("a.cpp")), oneChange);
     QCOMPARE(folderEntries(folder.path()), QStringList{"a.cpp"});
 }
 
 void KorvaltTest::readOnlyFileReportedInDiffMode()
 {
     OpenFolder folder;
-    writeFile(folder.file("a.cpp"), oneChange);
+    writeBytes(folder.file("a.cpp"), oneChange);
     ::chmod(QFile::encodeName(folder.file("a.cpp")).constData(), 0444);
     const Result result = korvaltUnprivileged({"-diff", "a.cpp"}, folder.path());
     QCOMPARE(result.out, QByteArray("diff a.cpp\n2c2\n<VERIFY(a);\n---\n>QVERIFY(a);\n"));
     QCOMPARE(result.status, 0);
-    QCOMPARE(readFile(folder.file("a.cpp")), oneChange);
+    QCOMPARE(readBytes(folder.file("a.cpp")), oneChange);
 }
 
 void KorvaltTest::keepsPermissionsAndOwner()
 {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath("a.cpp"));
-    writeFile(dir.filePath("a.cpp"), oneChange);
+    writeBytes(dir.filePath("a.cpp"), oneChange);
     // Root may write a read-only file, and may give it to another owner.
     const mode_t mode = runningAsRoot() ? 0444 : 0640;
     ::chmod(path.constData(), mode);
@@ -423,39 +404,66 @@ void KorvaltTest::keepsPermissionsAndOwner()
 
     const Result result = korvalt({"a.cpp"}, dir.path());
     QCOMPARE(result.status, 0);
-    QCOMPARE(readFile(dir.filePath("a.cpp")), oneChangePorted);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChangePorted);
     const struct stat after = statOf(dir.filePath("a.cpp"));
     QCOMPARE(after.st_mode & 07777, mode);
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(after.st_gid, before.st_gid);
 }
 
+// A file of root's that the user may write as a member of its group: written in place, since a
+// replacement could not be given to root, and kept in root's hands and the group's.
+void KorvaltTest::sharedFileKeepsOwnerAndGroup()
+{
+    if (!runningAsRoot())
+        QSKIP("needs root to set up the owners");
+    OpenFolder folder;
+    const QByteArray path = QFile::encodeName(folder.file("a.cpp"));
+    writeBytes(folder.file("a.cpp"), "int a;\r\nVERIFY(a);\r\n");
+    QCOMPARE(::chown(path.constData(), 0, sharedGroup), 0);
+    QCOMPARE(::chmod(path.constData(), 0664), 0);
+    QCOMPARE(::chown(QFile::encodeName(folder.path()).constData(), 0, sharedGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0775), 0);
+    const struct stat before = statOf(folder.file("a.cpp"));
+
+    const Result result = runProcess(asTestUser(KORVALT_PATH) << "a.cpp", folder.path());
+    QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"));
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readBytes(folder.file("a.cpp")), QByteArray("int a;\r\nQVERIFY(a);\r\n"));
+    const struct stat after = statOf(folder.file("a.cpp"));
+    QCOMPARE(after.st_uid, uid_t(0));
+    QCOMPARE(after.st_gid, sharedGroup);
+    QCOMPARE(after.st_mode & 07777, mode_t(0664));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(folderEntries(folder.path()), QStringList{"a.cpp"});
+}
+
 void KorvaltTest::symbolicLinkStaysLink()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("sub"));
-    writeFile(dir.filePath("sub/real.cpp"), oneChange);
+    writeBytes(dir.filePath("sub/real.cpp"), oneChange);
     QVERIFY(QFile::link("sub/real.cpp", dir.filePath("link.cpp")));
 
     const Result result = korvalt({"link.cpp"}, dir.path());
     QCOMPARE(result.err, QByteArray("link.cpp: 1 change made.\n"));
     QVERIFY(QFileInfo(dir.filePath("link.cpp")).isSymLink());
     QCOMPARE(QFile::symLinkTarget(dir.filePath("link.cpp")), dir.filePath("sub/real.cpp"));
-    QCOMPARE(readFile(dir.filePath("sub/real.cpp")), oneChangePorted);
+    QCOMPARE(readBytes(dir.filePath("sub/real.cpp")), oneChangePorted);
     QCOMPARE(folderEntries(dir.filePath("sub")), QStringList{"real.cpp"});
 }
 
 void KorvaltTest::hardLinksShareNewText()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("a.cpp"), oneChange);
+    writeBytes(dir.filePath("a.cpp"), oneChange);
     QCOMPARE(::link(QFile::encodeName(dir.filePath("a.cpp")).constData(),
                     QFile::encodeName(dir.filePath("b.cpp")).constData()),
              0);
 
     const Result result = korvalt({"a.cpp"}, dir.path());
     QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"));
-    QCOMPARE(readFile(dir.filePath("b.cpp")), oneChangePorted);
+    QCOMPARE(readBytes(dir.filePath("b.cpp")), oneChangePorted);
     QCOMPARE(statOf(dir.filePath("a.cpp")).st_ino, statOf(dir.filePath("b.cpp")).st_ino);
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <sys/stat.h>
+
+// What a file has besides its bytes: owner, group, permission bits and extended attributes (the
+// access control list among them, as the kernel stores it). Both take open file descriptors, so
+// that what is checked is what gets written.
+
+// Gives the file `to` the owner, group, mode and extended attributes of `from`, whose status is
+// `fromStatus`. False, with the reason in `why`, when any of it cannot be given: an ordinary
+// user cannot hand a file to another user, nor to a group that the user is not a member of.
+bool carryMetadata(int from, const struct stat &fromStatus, int to, QString *why);
+
+// The reason for the last failed system call, as the C library words it.
+QString systemError(int error);

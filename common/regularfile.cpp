@@ -1,0 +1,74 @@
+#include "regularfile.h"
+
+#include "filemetadata.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+FileRead failed(FileRead read, const QString &why)
+{
+    read.bytes.clear();
+    read.error = why;
+    return read;
+}
+
+} // namespace
+
+FileRead readRegularFile(const QString &path, qint64 sizeLimit)
+{
+    FileRead read;
+    // Not blocking, so that opening a pipe returns at once; the check below then refuses it.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return failed(read, systemError(errno));
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    if (::fstat(fd, &read.status) != 0)
+        return failed(read, systemError(errno));
+    if (S_ISDIR(read.status.st_mode))
+        return failed(read, systemError(EISDIR));
+    if (!S_ISREG(read.status.st_mode))
+        return failed(read, QStringLiteral("Not a regular file"));
+
+    if (read.status.st_size > sizeLimit) {
+        read.tooLarge = true;
+        return failed(read, QStringLiteral("The file is too large (%1 bytes; the limit is %2)")
+                                .arg(read.status.st_size)
+                                .arg(sizeLimit));
+    }
+    // One byte more than the status tells, to see a file that grew since.
+    qint64 capacity = read.status.st_size + 1;
+    read.bytes.resize(static_cast<int>(capacity));
+    qint64 got = 0;
+    for (;;) {
+        if (got == capacity) {
+            if (capacity > sizeLimit) {
+                read.tooLarge = true;
+                return failed(read, QStringLiteral("The file grew past the limit of %1 bytes")
+                                        .arg(sizeLimit));
+            }
+            capacity = qMin(capacity * 2, sizeLimit + 1);
+            read.bytes.resize(static_cast<int>(capacity));
+        }
+        const ssize_t done =
+            ::read(fd, read.bytes.data() + got, static_cast<size_t>(capacity - got));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return failed(read, systemError(errno));
+        if (done == 0)
+            break;
+        got += done;
+    }
+    read.bytes.truncate(static_cast<int>(got));
+    return read;
+}

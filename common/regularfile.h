@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/stat.h>
+
+// A whole regular file read into memory, with the status of what was read.
+struct FileRead
+{
+    QByteArray bytes;
+    struct stat status
+    {
+    };
+    QString error; // empty when the file was read whole
+    bool tooLarge = false;
+};
+
+// Reads the file at `path`, links followed. Anything that is not a regular file (a pipe that
+// would block, a device without end) is refused before a byte is read, and so is a file of more
+// than `sizeLimit` bytes: a part of a file is never given as the whole.
+FileRead readRegularFile(const QString &path, qint64 sizeLimit);

@@ -1,0 +1,93 @@
+#include "diskstate.h"
+
+#include "regularfile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+namespace {
+
+// Larger files are not opened; one grown past this is a change whatever it holds.
+constexpr qint64 comparedSizeLimit = qint64(1) << 30;
+
+} // namespace
+
+bool DiskState::Stamp::operator==(const Stamp &other) const
+{
+    return size == other.size && modifiedNs == other.modifiedNs && inode == other.inode &&
+           device == other.device;
+}
+
+DiskState::Stamp DiskState::Stamp::of(const struct stat &status)
+{
+    Stamp stamp;
+    stamp.size = status.st_size;
+    stamp.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.inode = status.st_ino;
+    stamp.device = status.st_dev;
+    return stamp;
+}
+
+QByteArray DiskState::hashOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+void DiskState::forget()
+{
+    *this = DiskState();
+}
+
+void DiskState::remember(const struct stat &status, const QByteArray &hash)
+{
+    known = true;
+    knownStamp = Stamp::of(status);
+    knownHash = hash;
+    lastSeenStamp = knownStamp;
+    lastSeenHash = knownHash;
+    takenHash = knownHash;
+}
+
+QByteArray DiskState::currentHash(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return QByteArray();
+    const Stamp stamp = Stamp::of(status);
+    if (stamp == knownStamp)
+        return knownHash;
+    if (stamp == lastSeenStamp)
+        return lastSeenHash;
+    const FileRead read = readRegularFile(path, comparedSizeLimit);
+    // What is no longer a readable file cannot be compared, nor written; saving then says why.
+    if (!read.error.isEmpty() && !read.tooLarge)
+        return QByteArray();
+    const QByteArray hash = read.tooLarge ? QByteArray("too large") : hashOf(read.bytes);
+    lastSeenStamp = read.tooLarge ? stamp : Stamp::of(read.status);
+    lastSeenHash = hash;
+    return hash;
+}
+
+bool DiskState::changedSinceKnown(const QString &path)
+{
+    if (!known)
+        return false;
+    const QByteArray hash = currentHash(path);
+    if (hash.isEmpty() || hash == knownHash)
+        return false;
+    takenHash = hash;
+    return true;
+}
+
+bool DiskState::takeUnseenChange(const QString &path)
+{
+    if (!known)
+        return false;
+    const QByteArray hash = currentHash(path);
+    if (hash.isEmpty() || hash == takenHash)
+        return false;
+    takenHash = hash;
+    return hash != knownHash;
+}
