@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -45,6 +46,7 @@ public:
         QString kind; // "box" or "dialog"
         QString title;
         QString text;
+        QStringList buttons; // a box's, in order; the default one and the Escape one marked
     };
 
     // A message box answered with `button`.
@@ -94,6 +96,17 @@ public:
         return *this;
     }
     ModalScript &cancelDialog() { return choose(QString()); }
+    // A message box closed with the Escape key.
+    ModalScript &escape()
+    {
+        steps.append([](QWidget *modal) {
+            if (!qobject_cast<QMessageBox *>(modal))
+                return false;
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return true;
+        });
+        return *this;
+    }
 
     ModalScript()
     {
@@ -107,6 +120,21 @@ public:
     int unexpected = 0;
 
 private:
+    static QStringList buttonsOf(QMessageBox *box)
+    {
+        QStringList texts;
+        for (QAbstractButton *button : box->buttons()) {
+            QString text = button->text().remove('&');
+            if (button == box->defaultButton())
+                text += " (default)";
+            if (button == box->escapeButton())
+                text += " (Escape)";
+            texts << text;
+        }
+        texts.sort();
+        return texts;
+    }
+
     void answer()
     {
         QWidget *modal = QApplication::activeModalWidget();
@@ -115,9 +143,9 @@ private:
         lastAnswered = modal;
         Seen record;
         if (auto *box = qobject_cast<QMessageBox *>(modal))
-            record = {QStringLiteral("box"), box->windowTitle(), box->text()};
+            record = {QStringLiteral("box"), box->windowTitle(), box->text(), buttonsOf(box)};
         else
-            record = {QStringLiteral("dialog"), modal->windowTitle(), QString()};
+            record = {QStringLiteral("dialog"), modal->windowTitle(), QString(), {}};
         seen.append(record);
         if (next < steps.size() && steps.at(next)(modal)) {
             ++next;

@@ -122,6 +122,7 @@ private slots:
 
     void unstorableTextIsNotSaved();
     void saveIntoMissingFolder();
+    void saveOverFileSizeLimit_data();
     void saveOverFileSizeLimit();
     void saveOnFullDisk();
     void saveUnwritableFile();
@@ -477,20 +478,38 @@ void DocumentTest::saveIntoMissingFolder()
     script.choose(path).press(QMessageBox::Ok);
     findAction(window, "&Save")->trigger();
     QVERIFY(script.finished());
-    QVERIFY2(script.seen.last().text.startsWith("Cannot write file " + path + ":\n"),
-             qPrintable(script.seen.last().text));
+    QCOMPARE(script.seen.last().text, "Cannot write file " + path + ":\ncannot create a file in '" +
+                                          dir.filePath("gone") +
+                                          "': No such file or directory.");
     QVERIFY(Snapshot(window) == before);
     QCOMPARE(folderEntries(dir.path()), QStringList());
 }
 
+void DocumentTest::saveOverFileSizeLimit_data()
+{
+    QTest::addColumn<bool>("hardLink"); // written in place
+    QTest::addColumn<int>("lines");     // of the old text; the new one is larger than the limit
+    QTest::newRow("renamed") << false << 400;
+    QTest::newRow("in place, copying the old bytes") << true << 1000;
+    QTest::newRow("in place, writing the new bytes") << true << 400;
+}
+
+// The limit's signal is left at its default, which ends the process unless the save ignores it.
 void DocumentTest::saveOverFileSizeLimit()
 {
+    QFETCH(bool, hardLink);
+    QFETCH(int, lines);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
-    const QByteArray before = QByteArray("line\n").repeated(1000);
+    const QByteArray before = QByteArray("line\n").repeated(lines);
     writeBytes(path, before);
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(dir.filePath("b.txt")).constData()),
+                 0);
     MainWindow window;
     makeModified(window, path);
+    editorOf(window)->textCursor().insertText(QString(5000, 'x'));
 
     struct rlimit saved
     {
@@ -498,9 +517,10 @@ void DocumentTest::saveOverFileSizeLimit()
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit limited = saved;
     limited.rlim_cur = 4096;
-    auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+    auto *previous = std::signal(SIGXFSZ, SIG_DFL);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    checkFailedSave(window, path, before, "File too large");
+    checkFailedSave(window, path, before, "File too large",
+                    hardLink ? QStringList{"b.txt"} : QStringList{});
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 }

@@ -2,6 +2,9 @@
 #include "editortest.h"
 
 #include <QMenuBar>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QtEndian>
 
@@ -57,6 +60,8 @@ private slots:
     void startsReadyAndUntitled();
     void cutAndCopyFollowSelection();
     void typingShowsMarker();
+    void pastesPlainTextOnly_data();
+    void pastesPlainTextOnly();
     void exitShortcutClosesCleanWindow();
     void aboutBox();
     void metaCast();
@@ -257,6 +262,47 @@ void WindowTest::aboutBox()
     QVERIFY(script.finished());
     QCOMPARE(script.seen.first().title, QString("About Folivant"));
     QVERIFY(script.seen.first().text.startsWith("The <b>Folivant</b> example demonstrates"));
+}
+
+void WindowTest::pastesPlainTextOnly_data()
+{
+    QTest::addColumn<QString>("html"); // none: not offered
+    QTest::addColumn<QString>("text"); // none: not offered
+    QTest::addColumn<QString>("inserted");
+
+    const QString page = "<p>Some <b>bold</b> words<img src=\"data:image/png;base64,"
+                         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8Dw"
+                         "HwAFgwJ/lWk3YAAAAABJRU5ErkJggg==\"> here</p>";
+    QTest::newRow("rich text with its plain form")
+        << page << "Some bold words here" << "Some bold words here";
+    QTest::newRow("HTML alone") << page << "" << "Some bold words here";
+    QTest::newRow("plain text with CR LF") << "" << "one\r\ntwo" << "one\ntwo";
+}
+
+// A fragment copied from a browser brings its words, never formatting or object characters.
+void WindowTest::pastesPlainTextOnly()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(QString, inserted);
+    MainWindow window;
+    auto *mime = new QMimeData;
+    if (!html.isEmpty())
+        mime->setHtml(html);
+    if (!text.isEmpty())
+        mime->setText(text);
+    QApplication::clipboard()->setMimeData(mime);
+    findAction(window, "&Paste")->trigger();
+
+    QTextDocument *document = editorOf(window)->document();
+    QCOMPARE(document->toRawText().replace(QChar::ParagraphSeparator, '\n'), inserted);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            QVERIFY(!fragment.fragment().charFormat().isImageFormat());
+            QCOMPARE(fragment.fragment().charFormat().fontWeight(), int(QFont::Normal));
+        }
+    }
+    QApplication::clipboard()->clear();
 }
 
 void WindowTest::metaCast()

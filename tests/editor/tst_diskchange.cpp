@@ -1,0 +1,246 @@
+// Another program changes the open file: saving asks before overwriting its change, and the
+// window offers to reload the file when it becomes active.
+#include "editortest.h"
+
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QByteArray mine = "mine\n";
+const QByteArray theirs = "theirs, and longer\n";
+
+void open(MainWindow &window, const QString &path)
+{
+    ModalScript script;
+    script.choose(path);
+    findAction(window, "&Open...")->trigger();
+    QVERIFY(script.finished());
+}
+
+// A later modification time, as a touch or a quick second write gives.
+void touchLater(const QString &path)
+{
+    struct timespec times[2];
+    QCOMPARE(::clock_gettime(CLOCK_REALTIME, &times[0]), 0);
+    times[0].tv_sec += 10;
+    times[1] = times[0];
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// What another program does to the file.
+void change(const QString &path, const QString &how)
+{
+    if (how == "touch") {
+        touchLater(path);
+    } else if (how == "same bytes") {
+        writeBytes(path, mine);
+        touchLater(path);
+    } else if (how == "other bytes") {
+        writeBytes(path, theirs);
+    } else if (how == "replaced by rename") {
+        writeBytes(path + ".new", theirs);
+        QVERIFY(::rename(QFile::encodeName(path + ".new").constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    } else if (how == "deleted") {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QFAIL(qPrintable("no change " + how));
+    }
+}
+
+ModalScript &answer(ModalScript &script, const QString &button)
+{
+    if (button == "Escape")
+        return script.escape();
+    if (button == "Cancel")
+        return script.press(QMessageBox::Cancel);
+    return script.pressLabelled(button);
+}
+
+// The window loses and regains the focus, and what that posts is handled.
+void activateAgain(MainWindow &window)
+{
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&window);
+    QTRY_VERIFY(window.isActiveWindow());
+    QCoreApplication::sendPostedEvents(&window);
+}
+
+QString overwriteQuestion(const QString &path)
+{
+    return "The file '" + path +
+           "' was changed on disk by another program. Overwrite it with your text?";
+}
+
+} // namespace
+
+class DiskChangeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveAsksBeforeOverwriting_data();
+    void saveAsksBeforeOverwriting();
+    void activationOffersToReload_data();
+    void activationOffersToReload();
+    void keptChangeIsAskedOnceAndStillGuarded();
+};
+
+void DiskChangeTest::saveAsksBeforeOverwriting_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("answer"); // none: no question
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("touched") << "touch" << "" << true;
+    QTest::newRow("same bytes written again") << "same bytes" << "" << true;
+    QTest::newRow("deleted") << "deleted" << "" << true;
+    QTest::newRow("other bytes, Overwrite") << "other bytes" << "Overwrite" << true;
+    QTest::newRow("other bytes, Cancel") << "other bytes" << "Cancel" << false;
+    QTest::newRow("other bytes, Escape") << "other bytes" << "Escape" << false;
+    QTest::newRow("replaced by rename, Cancel") << "replaced by rename" << "Cancel" << false;
+}
+
+void DiskChangeTest::saveAsksBeforeOverwriting()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, mine);
+    MainWindow window;
+    open(window, path);
+    editorOf(window)->textCursor().insertText("x");
+    ::change(path, change);
+    const QByteArray onDisk = readBytes(path);
+    const QString title = window.windowTitle();
+
+    ModalScript script;
+    if (!answer.isEmpty())
+        ::answer(script, answer);
+    findAction(window, "&Save")->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected, 0);
+    QCOMPARE(script.seen.size(), answer.isEmpty() ? 0 : 1);
+    if (!answer.isEmpty()) {
+        QCOMPARE(script.seen.first().text, overwriteQuestion(path));
+        QCOMPARE(script.seen.first().buttons,
+                 (QStringList{"Cancel (default) (Escape)", "Overwrite"}));
+    }
+    if (saved) {
+        QCOMPARE(readBytes(path), QByteArray("x") + mine);
+        QVERIFY(!window.isWindowModified());
+        // What Folivant wrote itself is no change.
+        editorOf(window)->textCursor().insertText("y");
+        ModalScript none;
+        findAction(window, "&Save")->trigger();
+        QCOMPARE(none.seen.size(), 0);
+        QCOMPARE(readBytes(path), QByteArray("xy") + mine);
+    } else {
+        QCOMPARE(readBytes(path), onDisk);
+        QVERIFY(window.isWindowModified());
+        QCOMPARE(window.windowTitle(), title);
+        QCOMPARE(editorOf(window)->toPlainText(), QString("x") + mine);
+    }
+}
+
+void DiskChangeTest::activationOffersToReload_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("answer"); // none: no question
+    QTest::addColumn<bool>("reloaded");
+
+    QTest::newRow("touched") << false << "touch" << "" << false;
+    QTest::newRow("same bytes written again") << false << "same bytes" << "" << false;
+    QTest::newRow("deleted") << false << "deleted" << "" << false;
+    QTest::newRow("changed, Reload") << false << "other bytes" << "Reload" << true;
+    QTest::newRow("changed, Keep") << false << "other bytes" << "Keep" << false;
+    QTest::newRow("changed, Escape") << false << "other bytes" << "Escape" << false;
+    QTest::newRow("changed with unsaved text, Reload") << true << "other bytes" << "Reload" << true;
+    QTest::newRow("changed with unsaved text, Keep") << true << "other bytes" << "Keep" << false;
+}
+
+void DiskChangeTest::activationOffersToReload()
+{
+    QFETCH(bool, modified);
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    QFETCH(bool, reloaded);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, mine);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    open(window, path);
+    if (modified)
+        editorOf(window)->textCursor().insertText("x");
+    const QString text = editorOf(window)->toPlainText();
+    ::change(path, change);
+
+    ModalScript script;
+    if (!answer.isEmpty())
+        ::answer(script, answer);
+    activateAgain(window);
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(script.unexpected, 0);
+    QCOMPARE(script.seen.size(), answer.isEmpty() ? 0 : 1);
+    if (!answer.isEmpty()) {
+        const QString question =
+            modified ? "The file '" + path +
+                           "' was changed on disk by another program. Reload it and discard your "
+                           "unsaved changes?"
+                     : "The file '" + path + "' was changed on disk by another program. Reload it?";
+        QCOMPARE(script.seen.first().text, question);
+        QCOMPARE(script.seen.first().buttons, (QStringList{"Keep (default) (Escape)", "Reload"}));
+    }
+    if (reloaded) {
+        QCOMPARE(editorOf(window)->toPlainText(), QString::fromUtf8(theirs));
+        QVERIFY(!window.isWindowModified());
+    } else {
+        QCOMPARE(editorOf(window)->toPlainText(), text);
+        QCOMPARE(window.isWindowModified(), modified);
+    }
+}
+
+// Keep answers for this change: coming back to the window does not ask again, but a save still
+// asks before overwriting, and a further change is asked about anew.
+void DiskChangeTest::keptChangeIsAskedOnceAndStillGuarded()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, mine);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    open(window, path);
+    change(path, "other bytes");
+
+    ModalScript script;
+    script.pressLabelled("Keep").press(QMessageBox::Cancel).pressLabelled("Keep");
+    activateAgain(window);
+    QTRY_COMPARE(script.seen.size(), 1);
+    activateAgain(window);
+    QCOMPARE(script.seen.size(), 1);
+
+    findAction(window, "&Save")->trigger();
+    QCOMPARE(script.seen.size(), 2);
+    QCOMPARE(script.seen.at(1).text, overwriteQuestion(path));
+    QCOMPARE(readBytes(path), theirs);
+    activateAgain(window); // the overwrite question told of this change too
+    QCOMPARE(script.seen.size(), 2);
+
+    writeBytes(path, "a third text\n");
+    activateAgain(window);
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(script.seen.size(), 3);
+    QCOMPARE(script.unexpected, 0);
+    QCOMPARE(editorOf(window)->toPlainText(), QString::fromUtf8(mine));
+}
+
+FOLIVANT_TEST_MAIN(DiskChangeTest)
+#include "tst_diskchange.moc"
