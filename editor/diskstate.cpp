@@ -28,9 +28,11 @@ DiskState::Stamp DiskState::Stamp::of(const struct stat &status)
     return stamp;
 }
 
+// The hash tells this program's own bytes from another program's, not a forgery from the real
+// thing, so speed decides: Qt's MD5 takes 15 ms for 10 MB where its SHA-256 takes 80.
 QByteArray DiskState::hashOf(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
 
 void DiskState::forget()

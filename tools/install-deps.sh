@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, when any is missing.
 set -euo pipefail
 
-packages=(cmake g++ make qtbase5-dev xvfb xdotool x11-utils fonts-dejavu-core perl util-linux time)
+packages=(cmake g++ make qtbase5-dev xvfb xdotool x11-utils fonts-dejavu-core perl util-linux time acl)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
