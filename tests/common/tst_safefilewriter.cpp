@@ -116,6 +116,9 @@ void SafeFileWriterTest::keepsWhatTheFileHad_data()
                             << "u:65534:rw" << "" << true << true << true;
     *row("user: own file") << true << "user" << "user" << 0755 << "user" << "user" << 0644 << ""
                            << "" << false << false << false;
+    // Writing clears the bit for a process without the right to keep it.
+    *row("user: own set-user-ID program") << true << "user" << "user" << 0755 << "user" << "user"
+                                          << 04755 << "" << "" << false << false << false;
     *row("user: own file in a shared folder keeps its group")
         << true << "root" << "shared" << 0775 << "user" << "shared" << 0664 << "" << "" << false
         << false << false;
