@@ -22,8 +22,8 @@ FileRead readRegularFile(const QString &path, qint64 sizeLimit)
 {
     FileRead read;
     // Not blocking, so that opening a pipe returns at once; the check below then refuses it.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return failed(read, systemError(errno));
     struct Closer
@@ -53,8 +53,9 @@ FileRead readRegularFile(const QString &path, qint64 sizeLimit)
         if (got == capacity) {
             if (capacity > sizeLimit) {
                 read.tooLarge = true;
-                return failed(read, QStringLiteral("The file grew past the limit of %1 bytes")
-                                        .arg(sizeLimit));
+                return failed(
+                    read,
+                    QStringLiteral("The file grew past the limit of %1 bytes").arg(sizeLimit));
             }
             capacity = qMin(capacity * 2, sizeLimit + 1);
             read.bytes.resize(static_cast<int>(capacity));

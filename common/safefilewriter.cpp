@@ -38,14 +38,12 @@ QString siblingPath(const QString &path, const char *tag, const QByteArray &suff
     QByteArray name = QFile::encodeName(info.fileName());
     const int room = NAME_MAX - 1 - static_cast<int>(qstrlen(tag)) - suffix.size();
     name.truncate(room);
-    return info.absolutePath() + QLatin1Char('/') +
-           QFile::decodeName("." + name + tag + suffix);
+    return info.absolutePath() + QLatin1Char('/') + QFile::decodeName("." + name + tag + suffix);
 }
 
 QByteArray randomSuffix()
 {
-    static const char letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray suffix(6, '\0');
     for (char &c : suffix)
         c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
@@ -60,7 +58,7 @@ int createSibling(const QString &path, const char *tag, mode_t mode, QString *cr
         *suffix = randomSuffix();
         *created = siblingPath(path, tag, *suffix);
         const int fd = ::open(QFile::encodeName(*created).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -105,7 +103,8 @@ bool copyBytes(int from, int to)
 // So that a crash cannot bring back a name that was renamed or take away one that was made.
 void syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -175,7 +174,8 @@ bool SafeFileWriter::openReplacement()
     QByteArray suffix;
     // A new file gets the permissions that any new file would; a replacement is readable by its
     // owner alone until it has the target's.
-    const int fd = createSibling(targetPath, ".new-", exists ? 0600 : 0666, &temporaryPath, &suffix);
+    const int fd =
+        createSibling(targetPath, ".new-", exists ? 0600 : 0666, &temporaryPath, &suffix);
     if (fd < 0) {
         const int reason = errno;
         temporaryPath.clear();
@@ -203,7 +203,7 @@ bool SafeFileWriter::openInPlace()
 
     QString partialPath;
     QByteArray suffix;
-    const int copyFd = createSibling(targetPath, ".copy-", 0600, &partialPath, &suffix);
+    copyFd = createSibling(targetPath, ".copy-", 0600, &partialPath, &suffix);
     if (copyFd < 0) {
         const int reason = errno;
         ::close(readFd);
@@ -216,18 +216,17 @@ bool SafeFileWriter::openInPlace()
     if (::fchown(copyFd, uid_t(-1), original.st_gid) != 0)
         copyMode &= 0700;
     const QString oldPath = siblingPath(targetPath, ".old-", suffix);
-    bool copied = copyBytes(readFd, copyFd) && ::fchmod(copyFd, copyMode) == 0 &&
-                  ::fsync(copyFd) == 0;
-    const int reason = errno;
-    copied = ::close(copyFd) == 0 && copied;
-    ::close(readFd);
-    if (copied &&
+    int reason = 0;
+    if (!copyBytes(readFd, copyFd) || ::fchmod(copyFd, copyMode) != 0 || ::fsync(copyFd) != 0 ||
         ::renameat2(AT_FDCWD, QFile::encodeName(partialPath).constData(), AT_FDCWD,
                     QFile::encodeName(oldPath).constData(), RENAME_NOREPLACE) != 0)
-        copied = false;
-    if (!copied) {
+        reason = errno;
+    ::close(readFd);
+    if (reason != 0) {
+        ::close(copyFd);
+        copyFd = -1;
         removeFile(partialPath);
-        return failWithSystemError(reason ? reason : errno);
+        return failWithSystemError(reason);
     }
     copyPath = oldPath;
     syncFolder(folderOf(targetPath));
@@ -327,18 +326,12 @@ bool SafeFileWriter::commitInPlace()
 // space even when the new contents ran out of it.
 bool SafeFileWriter::restoreInPlace()
 {
-    const int copyFd = ::open(QFile::encodeName(copyPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (copyFd < 0)
-        return false;
     struct stat copyStatus
     {
     };
-    const bool restored = ::fstat(copyFd, &copyStatus) == 0 &&
-                          ::lseek(targetFd, 0, SEEK_SET) == 0 && copyBytes(copyFd, targetFd) &&
-                          ::ftruncate(targetFd, copyStatus.st_size) == 0 &&
-                          ::fdatasync(targetFd) == 0;
-    ::close(copyFd);
-    return restored;
+    return ::fstat(copyFd, &copyStatus) == 0 && ::lseek(targetFd, 0, SEEK_SET) == 0 &&
+           copyBytes(copyFd, targetFd) && ::ftruncate(targetFd, copyStatus.st_size) == 0 &&
+           ::fdatasync(targetFd) == 0;
 }
 
 // Whatever was not committed is undone: the temporary file goes, a target written in place gets
@@ -352,13 +345,17 @@ void SafeFileWriter::discard()
         temporaryPath.clear();
     }
     if (!copyPath.isEmpty()) {
-        if (restoreInPlace()) {
+        if (outputFd < 0 || restoreInPlace()) {
             removeFile(copyPath);
         } else {
             failed = true;
             error += QStringLiteral(" (the old contents are kept in '%1')").arg(copyPath);
         }
         copyPath.clear();
+    }
+    if (copyFd >= 0) {
+        ::close(copyFd);
+        copyFd = -1;
     }
     outputFd = -1;
     if (targetFd >= 0) {

@@ -63,8 +63,9 @@ private:
     bool inPlace = false;
     int targetFd = -1; // the target itself, open for writing
     int outputFd = -1; // where the new bytes go: the temporary file, or the target
+    int copyFd = -1;   // the old bytes, while writing in place
     QString temporaryPath;
-    QString copyPath; // the old bytes, while writing in place
+    QString copyPath;   // the old bytes, while writing in place
     QByteArray pending; // written out in large pieces
     qint64 written = 0;
     bool failed = false;

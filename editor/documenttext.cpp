@@ -37,18 +37,18 @@ bool decodeDocument(QByteArray bytes, QString *text, LineEnd *lineEnd, QString *
     }
     for (const QChar character : documentBreaks) {
         if (text->contains(character)) {
-            const QString code =
-                QString::number(character.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-            *problem = tr("The file holds the character U+%1, which the editor cannot keep")
-                           .arg(code);
+            const QString code = QString::number(character.unicode(), 16)
+                                     .toUpper()
+                                     .rightJustified(4, QLatin1Char('0'));
+            *problem =
+                tr("The file holds the character U+%1, which the editor cannot keep").arg(code);
             return false;
         }
     }
     return true;
 }
 
-bool encodeDocument(const QString &plainText, LineEnd lineEnd, QByteArray *bytes,
-                    QString *problem)
+bool encodeDocument(const QString &plainText, LineEnd lineEnd, QByteArray *bytes, QString *problem)
 {
     const QString text = withLineEnds(plainText, lineEnd);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);

@@ -153,8 +153,8 @@ void MainWindow::buildStatusBar()
 void MainWindow::loadWindowSettings()
 {
     QSettings settings(QString::fromLatin1(organisationName), QString::fromLatin1(applicationName));
-    const WindowPlacement placement =
-        placeWindow(settings.value("pos"), settings.value("size"), QPoint(200, 200), QSize(400, 400));
+    const WindowPlacement placement = placeWindow(settings.value("pos"), settings.value("size"),
+                                                  QPoint(200, 200), QSize(400, 400));
     resize(placement.size);
     move(placement.position);
 }

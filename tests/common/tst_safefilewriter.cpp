@@ -105,36 +105,56 @@ void SafeFileWriterTest::keepsWhatTheFileHad_data()
     QTest::addColumn<bool>("inPlace");
 
     auto row = [](const char *name) { return &QTest::newRow(name); };
-    *row("root: another user's file") << false << "root" << "root" << 0755 << "user" << "shared"
-                                      << 0640 << "" << "" << false << false << false;
-    *row("root: set-user-ID program") << false << "root" << "root" << 0755 << "user" << "user"
-                                      << 04755 << "" << "" << false << false << false;
-    *row("root: ACL and extended attribute")
-        << false << "root" << "root" << 0755 << "user" << "user" << 0640 << "u:65534:r" << ""
-        << true << false << false;
-    *row("root: hard link") << false << "root" << "root" << 0755 << "user" << "shared" << 0664
-                            << "u:65534:rw" << "" << true << true << true;
-    *row("user: own file") << true << "user" << "user" << 0755 << "user" << "user" << 0644 << ""
+    *row("root: another user's file") << false << "root"
+                                      << "root" << 0755 << "user"
+                                      << "shared" << 0640 << ""
+                                      << "" << false << false << false;
+    *row("root: set-user-ID program") << false << "root"
+                                      << "root" << 0755 << "user"
+                                      << "user" << 04755 << ""
+                                      << "" << false << false << false;
+    *row("root: ACL and extended attribute") << false << "root"
+                                             << "root" << 0755 << "user"
+                                             << "user" << 0640 << "u:65534:r"
+                                             << "" << true << false << false;
+    *row("root: hard link") << false << "root"
+                            << "root" << 0755 << "user"
+                            << "shared" << 0664 << "u:65534:rw"
+                            << "" << true << true << true;
+    *row("user: own file") << true << "user"
+                           << "user" << 0755 << "user"
+                           << "user" << 0644 << ""
                            << "" << false << false << false;
     // Writing clears the bit for a process without the right to keep it.
-    *row("user: own set-user-ID program") << true << "user" << "user" << 0755 << "user" << "user"
-                                          << 04755 << "" << "" << false << false << false;
-    *row("user: own file in a shared folder keeps its group")
-        << true << "root" << "shared" << 0775 << "user" << "shared" << 0664 << "" << "" << false
-        << false << false;
-    *row("user: root's file in a shared group, written in place")
-        << true << "root" << "shared" << 0775 << "root" << "shared" << 0664 << "" << "" << false
-        << false << true;
+    *row("user: own set-user-ID program") << true << "user"
+                                          << "user" << 0755 << "user"
+                                          << "user" << 04755 << ""
+                                          << "" << false << false << false;
+    *row("user: own file in a shared folder keeps its group") << true << "root"
+                                                              << "shared" << 0775 << "user"
+                                                              << "shared" << 0664 << ""
+                                                              << "" << false << false << false;
+    *row("user: root's file in a shared group, written in place") << true << "root"
+                                                                  << "shared" << 0775 << "root"
+                                                                  << "shared" << 0664 << ""
+                                                                  << "" << false << false << true;
     *row("user: root's file writable through an ACL entry, written in place")
-        << true << "root" << "shared" << 0775 << "root" << "root" << 0644 << "u:4711:rw" << ""
-        << false << false << true;
-    *row("user: own file with an ACL and an extended attribute")
-        << true << "user" << "user" << 0755 << "user" << "user" << 0640 << "u:65534:r" << ""
-        << true << false << false;
+        << true << "root"
+        << "shared" << 0775 << "root"
+        << "root" << 0644 << "u:4711:rw"
+        << "" << false << false << true;
+    *row("user: own file with an ACL and an extended attribute") << true << "user"
+                                                                 << "user" << 0755 << "user"
+                                                                 << "user" << 0640 << "u:65534:r"
+                                                                 << "" << true << false << false;
     *row("user: the folder's default ACL is not given to the file")
-        << true << "user" << "user" << 0755 << "user" << "user" << 0644 << "" << "u:65534:rwx"
-        << false << false << false;
-    *row("user: hard link") << true << "user" << "user" << 0755 << "user" << "user" << 0600 << ""
+        << true << "user"
+        << "user" << 0755 << "user"
+        << "user" << 0644 << ""
+        << "u:65534:rwx" << false << false << false;
+    *row("user: hard link") << true << "user"
+                            << "user" << 0755 << "user"
+                            << "user" << 0600 << ""
                             << "" << true << true << true;
 }
 
@@ -208,15 +228,17 @@ void SafeFileWriterTest::faultsLeaveTheFileWhole_data()
     const QString fill = "dd if=/dev/zero of=disk/filler bs=1k 2>/dev/null || true; ";
     for (const bool asUser : {false, true}) {
         const QByteArray who = asUser ? "user: " : "root: ";
-        QTest::newRow(who + "size limit, renamed") << asUser << "" << "--fsize=4096" << 2000
-                                                     << QByteArray("File too large")
-                                                     << QStringList{"a.txt"};
+        QTest::newRow(who + "size limit, renamed")
+            << asUser << ""
+            << "--fsize=4096" << 2000 << QByteArray("File too large") << QStringList{"a.txt"};
         QTest::newRow(who + "size limit, in place, copying the old bytes")
-            << asUser << "ln disk/a.txt disk/b.txt; " << "--fsize=4096" << 8000
-            << QByteArray("File too large") << QStringList{"a.txt", "b.txt"};
+            << asUser << "ln disk/a.txt disk/b.txt; "
+            << "--fsize=4096" << 8000 << QByteArray("File too large")
+            << QStringList{"a.txt", "b.txt"};
         QTest::newRow(who + "size limit, in place, writing the new bytes")
-            << asUser << "ln disk/a.txt disk/b.txt; " << "--fsize=4096" << 2000
-            << QByteArray("File too large") << QStringList{"a.txt", "b.txt"};
+            << asUser << "ln disk/a.txt disk/b.txt; "
+            << "--fsize=4096" << 2000 << QByteArray("File too large")
+            << QStringList{"a.txt", "b.txt"};
         QTest::newRow(who + "full disk, renamed")
             << asUser << "mount -t tmpfs -o size=64k tmpfs disk; cp a.txt disk/; " + fill << ""
             << 20000 << QByteArray("No space left on device") << QStringList{"a.txt", "filler"};
@@ -252,8 +274,8 @@ void SafeFileWriterTest::faultsLeaveTheFileWhole()
     writeBytes(space.base.filePath("new"), newBytes.repeated(8));
     QDir(space.base.path()).mkdir("disk");
     writeBytes(space.base.filePath("disk/a.txt"), old);
-    const QString writer = limit.isEmpty() ? QString("\"$0\"")
-                                           : QString("prlimit %1 \"$0\"").arg(limit);
+    const QString writer =
+        limit.isEmpty() ? QString("\"$0\"") : QString("prlimit %1 \"$0\"").arg(limit);
     const QString script = "set -e; " + setup + "status=0; " + writer +
                            " disk/a.txt new >out 2>err || status=$?; "
                            "cmp -s disk/a.txt a.txt && echo kept; ls -A disk; echo status=$status";
@@ -261,10 +283,11 @@ void SafeFileWriterTest::faultsLeaveTheFileWhole()
     if (setup.contains("mount"))
         command = QStringList{"unshare", "-rm"} + command;
     if (asUser) {
-        QCOMPARE(::chown(QFile::encodeName(space.base.path()).constData(), testUser, testUserGroup), 0);
+        QCOMPARE(::chown(QFile::encodeName(space.base.path()).constData(), testUser, testUserGroup),
+                 0);
         for (const char *name : {"a.txt", "new", "disk", "disk/a.txt"})
-            ::chown(QFile::encodeName(space.base.filePath(QString::fromLatin1(name))).constData(), testUser,
-                    testUserGroup);
+            ::chown(QFile::encodeName(space.base.filePath(QString::fromLatin1(name))).constData(),
+                    testUser, testUserGroup);
         command = asTestUser(command.first()) + command.mid(1);
     }
     const ProcessResult result = runProcess(command, space.base.path());
@@ -300,7 +323,8 @@ void SafeFileWriterTest::crashLeavesOldBytes()
     writeBytes(space.base.filePath("new"), bigger);
 
     QProcess writer;
-    writer.start(REPLACEFILE_PATH, {path, space.base.filePath("new"), QString::number(bigger.size() / 2)});
+    writer.start(REPLACEFILE_PATH,
+                 {path, space.base.filePath("new"), QString::number(bigger.size() / 2)});
     QVERIFY(writer.waitForStarted());
     QByteArray output;
     const auto pausedOrEnded = [&] {
@@ -336,18 +360,25 @@ void SafeFileWriterTest::refusesWithReason_data()
     QTest::addColumn<QString>("reason"); // %1: the folder
     QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("a pipe") << "mkfifo pipe" << "pipe" << "Not a regular file"
-                            << QStringList{"a.txt", "pipe"};
-    QTest::newRow("a device") << "" << "/dev/null" << "Not a regular file" << QStringList{"a.txt"};
-    QTest::newRow("a folder") << "mkdir sub" << "sub" << "Is a directory"
-                              << QStringList{"a.txt", "sub"};
-    QTest::newRow("a file the user may not write")
-        << "chmod 444 a.txt" << "a.txt" << "Permission denied" << QStringList{"a.txt"};
+    QTest::newRow("a pipe") << "mkfifo pipe"
+                            << "pipe"
+                            << "Not a regular file" << QStringList{"a.txt", "pipe"};
+    QTest::newRow("a device") << ""
+                              << "/dev/null"
+                              << "Not a regular file" << QStringList{"a.txt"};
+    QTest::newRow("a folder") << "mkdir sub"
+                              << "sub"
+                              << "Is a directory" << QStringList{"a.txt", "sub"};
+    QTest::newRow("a file the user may not write") << "chmod 444 a.txt"
+                                                   << "a.txt"
+                                                   << "Permission denied" << QStringList{"a.txt"};
     QTest::newRow("a folder that takes no new file, renamed")
-        << "chmod 555 ." << "a.txt" << "cannot create a file in '%1': Permission denied"
-        << QStringList{"a.txt"};
+        << "chmod 555 ."
+        << "a.txt"
+        << "cannot create a file in '%1': Permission denied" << QStringList{"a.txt"};
     QTest::newRow("a folder that takes no new file, in place")
-        << "ln a.txt b.txt; chmod 555 ." << "a.txt"
+        << "ln a.txt b.txt; chmod 555 ."
+        << "a.txt"
         << "cannot create a file in '%1': Permission denied" << QStringList{"a.txt", "b.txt"};
 }
 
@@ -362,9 +393,9 @@ void SafeFileWriterTest::refusesWithReason()
     writeBytes(space.file("a.txt"), oldBytes);
     if (runningAsRoot()) {
         QCOMPARE(::chown(folder.constData(), testUser, testUserGroup), 0);
-        QCOMPARE(::chown(QFile::encodeName(space.file("a.txt")).constData(), testUser,
-                         testUserGroup),
-                 0);
+        QCOMPARE(
+            ::chown(QFile::encodeName(space.file("a.txt")).constData(), testUser, testUserGroup),
+            0);
     }
     if (!setup.isEmpty()) {
         const ProcessResult prepared = runProcess({"sh", "-c", setup}, space.folder);

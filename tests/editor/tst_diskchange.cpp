@@ -94,13 +94,20 @@ void DiskChangeTest::saveAsksBeforeOverwriting_data()
     QTest::addColumn<QString>("answer"); // none: no question
     QTest::addColumn<bool>("saved");
 
-    QTest::newRow("touched") << "touch" << "" << true;
-    QTest::newRow("same bytes written again") << "same bytes" << "" << true;
-    QTest::newRow("deleted") << "deleted" << "" << true;
-    QTest::newRow("other bytes, Overwrite") << "other bytes" << "Overwrite" << true;
-    QTest::newRow("other bytes, Cancel") << "other bytes" << "Cancel" << false;
-    QTest::newRow("other bytes, Escape") << "other bytes" << "Escape" << false;
-    QTest::newRow("replaced by rename, Cancel") << "replaced by rename" << "Cancel" << false;
+    QTest::newRow("touched") << "touch"
+                             << "" << true;
+    QTest::newRow("same bytes written again") << "same bytes"
+                                              << "" << true;
+    QTest::newRow("deleted") << "deleted"
+                             << "" << true;
+    QTest::newRow("other bytes, Overwrite") << "other bytes"
+                                            << "Overwrite" << true;
+    QTest::newRow("other bytes, Cancel") << "other bytes"
+                                         << "Cancel" << false;
+    QTest::newRow("other bytes, Escape") << "other bytes"
+                                         << "Escape" << false;
+    QTest::newRow("replaced by rename, Cancel") << "replaced by rename"
+                                                << "Cancel" << false;
 }
 
 void DiskChangeTest::saveAsksBeforeOverwriting()
@@ -154,14 +161,22 @@ void DiskChangeTest::activationOffersToReload_data()
     QTest::addColumn<QString>("answer"); // none: no question
     QTest::addColumn<bool>("reloaded");
 
-    QTest::newRow("touched") << false << "touch" << "" << false;
-    QTest::newRow("same bytes written again") << false << "same bytes" << "" << false;
-    QTest::newRow("deleted") << false << "deleted" << "" << false;
-    QTest::newRow("changed, Reload") << false << "other bytes" << "Reload" << true;
-    QTest::newRow("changed, Keep") << false << "other bytes" << "Keep" << false;
-    QTest::newRow("changed, Escape") << false << "other bytes" << "Escape" << false;
-    QTest::newRow("changed with unsaved text, Reload") << true << "other bytes" << "Reload" << true;
-    QTest::newRow("changed with unsaved text, Keep") << true << "other bytes" << "Keep" << false;
+    QTest::newRow("touched") << false << "touch"
+                             << "" << false;
+    QTest::newRow("same bytes written again") << false << "same bytes"
+                                              << "" << false;
+    QTest::newRow("deleted") << false << "deleted"
+                             << "" << false;
+    QTest::newRow("changed, Reload") << false << "other bytes"
+                                     << "Reload" << true;
+    QTest::newRow("changed, Keep") << false << "other bytes"
+                                   << "Keep" << false;
+    QTest::newRow("changed, Escape") << false << "other bytes"
+                                     << "Escape" << false;
+    QTest::newRow("changed with unsaved text, Reload") << true << "other bytes"
+                                                       << "Reload" << true;
+    QTest::newRow("changed with unsaved text, Keep") << true << "other bytes"
+                                                     << "Keep" << false;
 }
 
 void DiskChangeTest::activationOffersToReload()

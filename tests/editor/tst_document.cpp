@@ -313,26 +313,32 @@ void DocumentTest::statusMessagesExpire()
 
 void DocumentTest::readFailures_data()
 {
-    QTest::addColumn<QString>("setup"); // shell commands in the folder, making a.txt
+    QTest::addColumn<QString>("setup");    // shell commands in the folder, making a.txt
     QTest::addColumn<QByteArray>("bytes"); // a.txt's, when no setup makes it
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing file") << "" << QByteArray() << "a.txt" << "No such file or directory";
-    QTest::newRow("Latin-1 bytes")
-        << "" << QByteArray("caf\xe9\n") << "a.txt" << "The file is not valid UTF-8 text";
-    QTest::newRow("cut off UTF-8")
-        << "" << QByteArray("caf\xc3") << "a.txt" << "The file is not valid UTF-8 text";
+    QTest::newRow("missing file") << "" << QByteArray() << "a.txt"
+                                  << "No such file or directory";
+    QTest::newRow("Latin-1 bytes") << "" << QByteArray("caf\xe9\n") << "a.txt"
+                                   << "The file is not valid UTF-8 text";
+    QTest::newRow("cut off UTF-8") << "" << QByteArray("caf\xc3") << "a.txt"
+                                   << "The file is not valid UTF-8 text";
     QTest::newRow("paragraph separator")
-        << "" << QByteArray("a\xe2\x80\xa9"
-                            "b\n")
-        << "a.txt" << "The file holds the character U+2029, which the editor cannot keep";
+        << ""
+        << QByteArray("a\xe2\x80\xa9"
+                      "b\n")
+        << "a.txt"
+        << "The file holds the character U+2029, which the editor cannot keep";
     QTest::newRow("frame mark") << "" << QByteArray("a\xef\xb7\x90\n") << "a.txt"
                                 << "The file holds the character U+FDD0, which the editor cannot "
                                    "keep";
-    QTest::newRow("a pipe") << "mkfifo a.txt" << QByteArray() << "a.txt" << "Not a regular file";
-    QTest::newRow("a device") << "" << QByteArray() << "/dev/zero" << "Not a regular file";
-    QTest::newRow("a folder") << "mkdir a.txt" << QByteArray() << "a.txt" << "Is a directory";
+    QTest::newRow("a pipe") << "mkfifo a.txt" << QByteArray() << "a.txt"
+                            << "Not a regular file";
+    QTest::newRow("a device") << "" << QByteArray() << "/dev/zero"
+                              << "Not a regular file";
+    QTest::newRow("a folder") << "mkdir a.txt" << QByteArray() << "a.txt"
+                              << "Is a directory";
     QTest::newRow("over the size limit")
         << "truncate -s 2200M a.txt" << QByteArray() << "a.txt"
         << "The file holds 2306867200 bytes, more than the 256 MiB that the editor opens";
@@ -408,8 +414,8 @@ void DocumentTest::lineEndsFollowTheFirstLine_data()
     QTest::newRow("LF") << QByteArray("a\nb") << QByteArray("new\na\nb");
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("new\r\na\r\nb\r\n");
     QTest::newRow("CR") << QByteArray("a\rb") << QByteArray("new\ra\rb");
-    QTest::newRow("mixed, CR LF first") << QByteArray("a\r\nb\nc\rd")
-                                        << QByteArray("new\r\na\r\nb\r\nc\r\nd");
+    QTest::newRow("mixed, CR LF first")
+        << QByteArray("a\r\nb\nc\rd") << QByteArray("new\r\na\r\nb\r\nc\r\nd");
     QTest::newRow("mixed, LF first") << QByteArray("a\nb\r\nc") << QByteArray("new\na\nb\nc");
 }
 
@@ -479,8 +485,7 @@ void DocumentTest::saveIntoMissingFolder()
     findAction(window, "&Save")->trigger();
     QVERIFY(script.finished());
     QCOMPARE(script.seen.last().text, "Cannot write file " + path + ":\ncannot create a file in '" +
-                                          dir.filePath("gone") +
-                                          "': No such file or directory.");
+                                          dir.filePath("gone") + "': No such file or directory.");
     QVERIFY(Snapshot(window) == before);
     QCOMPARE(folderEntries(dir.path()), QStringList());
 }

@@ -56,8 +56,8 @@ void SettingsTest::readsWhatIsStored_data()
                                   << QSize(400, 400);
     QTest::newRow("empty size") << QVariant() << QVariant(QSize(0, 0)) << QPoint(200, 200)
                                 << QSize(400, 400);
-    QTest::newRow("negative size") << QVariant() << QVariant(QSize(-5, 300)) << QPoint(200, 200)
-                                   << QSize(400, 400);
+    QTest::newRow("negative size")
+        << QVariant() << QVariant(QSize(-5, 300)) << QPoint(200, 200) << QSize(400, 400);
     QTest::newRow("off the screen, right and below")
         << QVariant(QPoint(3000, 2000)) << QVariant(QSize(400, 300))
         << QPoint(screen.right() + 1 - 400, screen.bottom() + 1 - 300) << QSize(400, 300);

@@ -273,10 +273,13 @@ void WindowTest::pastesPlainTextOnly_data()
     const QString page = "<p>Some <b>bold</b> words<img src=\"data:image/png;base64,"
                          "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8Dw"
                          "HwAFgwJ/lWk3YAAAAABJRU5ErkJggg==\"> here</p>";
-    QTest::newRow("rich text with its plain form")
-        << page << "Some bold words here" << "Some bold words here";
-    QTest::newRow("HTML alone") << page << "" << "Some bold words here";
-    QTest::newRow("plain text with CR LF") << "" << "one\r\ntwo" << "one\ntwo";
+    QTest::newRow("rich text with its plain form") << page << "Some bold words here"
+                                                   << "Some bold words here";
+    QTest::newRow("HTML alone") << page << ""
+                                << "Some bold words here";
+    QTest::newRow("plain text with CR LF") << ""
+                                           << "one\r\ntwo"
+                                           << "one\ntwo";
 }
 
 // A fragment copied from a browser brings its words, never formatting or object characters.

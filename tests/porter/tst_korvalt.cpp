@@ -244,11 +244,16 @@ void KorvaltTest::refusesWhatIsNotARegularFile_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("reason");
 
-    QTest::newRow("a pipe") << "mkfifo pipe.cpp" << "pipe.cpp" << QByteArray("Not a regular file");
-    QTest::newRow("/dev/null") << "" << "/dev/null" << QByteArray("Not a regular file");
-    QTest::newRow("/dev/zero") << "" << "/dev/zero" << QByteArray("Not a regular file");
-    QTest::newRow("a folder") << "mkdir sub.cpp" << "sub.cpp" << QByteArray("Is a directory");
-    QTest::newRow("over 2 GiB") << "truncate -s 2200M big.cpp" << "big.cpp"
+    QTest::newRow("a pipe") << "mkfifo pipe.cpp"
+                            << "pipe.cpp" << QByteArray("Not a regular file");
+    QTest::newRow("/dev/null") << ""
+                               << "/dev/null" << QByteArray("Not a regular file");
+    QTest::newRow("/dev/zero") << ""
+                               << "/dev/zero" << QByteArray("Not a regular file");
+    QTest::newRow("a folder") << "mkdir sub.cpp"
+                              << "sub.cpp" << QByteArray("Is a directory");
+    QTest::newRow("over 2 GiB") << "truncate -s 2200M big.cpp"
+                                << "big.cpp"
                                 << QByteArray("The file is too large (2306867200 bytes; the limit "
                                               "is 2147479551)");
 }
@@ -267,8 +272,8 @@ void KorvaltTest::refusesWhatIsNotARegularFile()
         if (*mode)
             arguments.prepend(mode);
         const Result result = korvalt(arguments, dir.path());
-        QCOMPARE(result.err, "Unable to open file '" + name.toUtf8() + "' for reading: " + reason +
-                                 "\n");
+        QCOMPARE(result.err,
+                 "Unable to open file '" + name.toUtf8() + "' for reading: " + reason + "\n");
         QVERIFY(result.crashed || result.status != 0);
         QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChange);
     }
