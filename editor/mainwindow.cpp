@@ -1,6 +1,9 @@
 #include "mainwindow.h"
 
+#include "cursorposition.h"
 #include "documenttext.h"
+#include "findbar.h"
+#include "gotoline.h"
 #include "placement.h"
 #include "plaintextedit.h"
 #include "regularfile.h"
@@ -17,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -38,8 +42,14 @@ const QEvent::Type diskCheckEvent = static_cast<QEvent::Type>(QEvent::registerEv
 
 MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
 {
-    editor = new PlainTextEdit;
+    auto *plainTextEdit = new PlainTextEdit;
+    plainTextEdit->setFileDropHandler([this](const QString &path) { openDroppedFile(path); });
+    editor = plainTextEdit;
     setCentralWidget(editor);
+    setAcceptDrops(true);
+    findBar = new FindBar(editor, statusBar(), this);
+    addDockWidget(Qt::BottomDockWidgetArea, findBar);
+    goToLine = new GoToLine(editor, this);
 
     buildActions();
     buildMenus();
@@ -56,7 +66,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildActions()
 {
-    enum Receiver { Window, Editor, Application };
+    enum Receiver { Window, Editor, Application, Finder, LineJumper };
     struct ActionEntry
     {
         QAction *MainWindow::*member;
@@ -86,12 +96,29 @@ void MainWindow::buildActions()
         {&MainWindow::actionPaste, ":/images/paste.png", QT_TR_NOOP("&Paste"), QT_TR_NOOP("Ctrl+V"),
          QT_TR_NOOP("Paste the clipboard's contents into the current selection"), Editor,
          SLOT(paste())},
+        {&MainWindow::actionUndo, nullptr, QT_TR_NOOP("&Undo"), QT_TR_NOOP("Ctrl+Z"),
+         QT_TR_NOOP("Undo the last change"), Editor, SLOT(undo())},
+        {&MainWindow::actionRedo, nullptr, QT_TR_NOOP("&Redo"), QT_TR_NOOP("Ctrl+Shift+Z"),
+         QT_TR_NOOP("Redo the last change undone"), Editor, SLOT(redo())},
+        {&MainWindow::actionSelectAll, nullptr, QT_TR_NOOP("Select &All"), QT_TR_NOOP("Ctrl+A"),
+         QT_TR_NOOP("Select the whole text"), Editor, SLOT(selectAll())},
+        {&MainWindow::actionFind, nullptr, QT_TR_NOOP("&Find..."), QT_TR_NOOP("Ctrl+F"),
+         QT_TR_NOOP("Find text in the document"), Finder, SLOT(showFind())},
+        {&MainWindow::actionFindNext, nullptr, QT_TR_NOOP("Find &Next"), QT_TR_NOOP("F3"),
+         QT_TR_NOOP("Find the next match"), Finder, SLOT(findNext())},
+        {&MainWindow::actionFindPrevious, nullptr, QT_TR_NOOP("Find Pre&vious"),
+         QT_TR_NOOP("Shift+F3"), QT_TR_NOOP("Find the previous match"), Finder,
+         SLOT(findPrevious())},
+        {&MainWindow::actionReplace, nullptr, QT_TR_NOOP("R&eplace..."), QT_TR_NOOP("Ctrl+R"),
+         QT_TR_NOOP("Replace text in the document"), Finder, SLOT(showReplace())},
+        {&MainWindow::actionGoToLine, nullptr, QT_TR_NOOP("&Go to Line..."), QT_TR_NOOP("Ctrl+G"),
+         QT_TR_NOOP("Move the cursor to a line"), LineJumper, SLOT(ask())},
         {&MainWindow::actionAbout, nullptr, QT_TR_NOOP("&About"), nullptr,
          QT_TR_NOOP("Show the application's About box"), Window, SLOT(about())},
         {&MainWindow::actionAboutQt, nullptr, QT_TR_NOOP("About &Qt"), nullptr,
          QT_TR_NOOP("Show the Qt library's About box"), Application, SLOT(aboutQt())},
     };
-    QObject *const receivers[] = {this, editor, qApp};
+    QObject *const receivers[] = {this, editor, qApp, findBar, goToLine};
 
     for (const ActionEntry &entry : entries) {
         QAction *action = entry.iconPath ? new QAction(QIcon(QString::fromLatin1(entry.iconPath)),
@@ -108,6 +135,10 @@ void MainWindow::buildActions()
     actionCopy->setEnabled(false);
     connect(editor, SIGNAL(copyAvailable(bool)), actionCut, SLOT(setEnabled(bool)));
     connect(editor, SIGNAL(copyAvailable(bool)), actionCopy, SLOT(setEnabled(bool)));
+    actionUndo->setEnabled(false);
+    actionRedo->setEnabled(false);
+    connect(editor, SIGNAL(undoAvailable(bool)), actionUndo, SLOT(setEnabled(bool)));
+    connect(editor, SIGNAL(redoAvailable(bool)), actionRedo, SLOT(setEnabled(bool)));
 }
 
 void MainWindow::buildMenus()
@@ -124,6 +155,18 @@ void MainWindow::buildMenus()
     menuEdit->addAction(actionCut);
     menuEdit->addAction(actionCopy);
     menuEdit->addAction(actionPaste);
+    menuEdit->addSeparator();
+    menuEdit->addAction(actionUndo);
+    menuEdit->addAction(actionRedo);
+    menuEdit->addSeparator();
+    menuEdit->addAction(actionSelectAll);
+    menuEdit->addSeparator();
+    menuEdit->addAction(actionFind);
+    menuEdit->addAction(actionFindNext);
+    menuEdit->addAction(actionFindPrevious);
+    menuEdit->addAction(actionReplace);
+    menuEdit->addSeparator();
+    menuEdit->addAction(actionGoToLine);
 
     menuBar()->addSeparator();
 
@@ -148,6 +191,7 @@ void MainWindow::buildToolBars()
 void MainWindow::buildStatusBar()
 {
     statusBar()->showMessage(tr("Ready"), 0);
+    statusBar()->addPermanentWidget(new CursorPositionLabel(editor, statusBar()));
 }
 
 void MainWindow::loadWindowSettings()
@@ -277,6 +321,40 @@ bool MainWindow::confirmOverwrite(const QString &path)
     box.exec();
     askingAboutDisk = false;
     return box.clickedButton() == overwrite;
+}
+
+void MainWindow::openFromCommandLine(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.exists() || file.isSymLink()) {
+        readDocument(file.absoluteFilePath());
+        return;
+    }
+    // Created on the first save, as a named but empty document until then.
+    documentLineEnd = LineEnd::LineFeed;
+    diskState.forget();
+    setDocumentPath(file.absoluteFilePath());
+}
+
+void MainWindow::openDroppedFile(const QString &path)
+{
+    if (offerToSave())
+        readDocument(path);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localFileOf(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString path = localFileOf(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openDroppedFile(path);
 }
 
 bool MainWindow::offerToSave()

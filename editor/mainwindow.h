@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QString>
 
+class FindBar;
+class GoToLine;
 class QAction;
 class QMenu;
 class QTextEdit;
@@ -21,10 +23,16 @@ public:
     MainWindow();
     ~MainWindow() override;
 
+    // The file named on the command line: opened as File > Open would, or, when there is none
+    // of that name yet, an empty document that the first save creates.
+    void openFromCommandLine(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void customEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private slots:
     void newFile();
@@ -45,6 +53,7 @@ private:
     bool offerToSave();
     bool confirmOverwrite(const QString &path);
     void offerToReload();
+    void openDroppedFile(const QString &path);
     void readDocument(const QString &path);
     bool writeDocument(const QString &path);
     void setDocumentPath(const QString &path);
@@ -55,6 +64,8 @@ private:
     LineEnd documentLineEnd = LineEnd::LineFeed;
     DiskState diskState;
     bool askingAboutDisk = false;
+    FindBar *findBar;
+    GoToLine *goToLine;
 
     QMenu *menuFile;
     QMenu *menuEdit;
@@ -69,6 +80,14 @@ private:
     QAction *actionCut;
     QAction *actionCopy;
     QAction *actionPaste;
+    QAction *actionUndo;
+    QAction *actionRedo;
+    QAction *actionSelectAll;
+    QAction *actionFind;
+    QAction *actionFindNext;
+    QAction *actionFindPrevious;
+    QAction *actionReplace;
+    QAction *actionGoToLine;
     QAction *actionAbout;
     QAction *actionAboutQt;
 };

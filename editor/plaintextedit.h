@@ -1,9 +1,16 @@
 #pragma once
 
 #include <QTextEdit>
+#include <functional>
+
+class QMimeData;
+
+// The local file that dragged or dropped data names first, or an empty string.
+QString localFileOf(const QMimeData *data);
 
 // The edit area: a text edit that takes in plain text only. Pasted or dropped rich text brings
-// its text without formatting or images; where only HTML is offered, its plain text is taken.
+// its text without formatting or images; where only HTML is offered, its plain text is taken. A
+// dropped local file is handed to the file handler instead of having its address inserted.
 class PlainTextEdit : public QTextEdit
 {
     Q_OBJECT
@@ -11,7 +18,15 @@ class PlainTextEdit : public QTextEdit
 public:
     explicit PlainTextEdit(QWidget *parent = nullptr);
 
+    void setFileDropHandler(std::function<void(const QString &)> handler);
+
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    std::function<void(const QString &)> fileDropHandler;
 };

@@ -75,7 +75,10 @@ void WindowTest::menus()
     const QList<QAction *> menus = window.menuBar()->actions();
     QCOMPARE(actionTexts(menus.at(0)->menu()->actions()),
              (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|", "E&xit"}));
-    QCOMPARE(actionTexts(menus.at(1)->menu()->actions()), (QStringList{"Cu&t", "&Copy", "&Paste"}));
+    QCOMPARE(actionTexts(menus.at(1)->menu()->actions()),
+             (QStringList{"Cu&t", "&Copy", "&Paste", "|", "&Undo", "&Redo", "|", "Select &All", "|",
+                          "&Find...", "Find &Next", "Find Pre&vious", "R&eplace...", "|",
+                          "&Go to Line..."}));
     QCOMPARE(actionTexts(menus.at(3)->menu()->actions()), (QStringList{"&About", "About &Qt"}));
 }
 
@@ -113,6 +116,30 @@ void WindowTest::actions_data()
                            << "Ctrl+V"
                            << "Paste the clipboard's contents into the current selection" << true
                            << true;
+    QTest::newRow("Undo") << "&Undo"
+                          << "Ctrl+Z"
+                          << "Undo the last change" << false << false;
+    QTest::newRow("Redo") << "&Redo"
+                          << "Ctrl+Shift+Z"
+                          << "Redo the last change undone" << false << false;
+    QTest::newRow("Select All") << "Select &All"
+                                << "Ctrl+A"
+                                << "Select the whole text" << false << true;
+    QTest::newRow("Find") << "&Find..."
+                          << "Ctrl+F"
+                          << "Find text in the document" << false << true;
+    QTest::newRow("Find Next") << "Find &Next"
+                               << "F3"
+                               << "Find the next match" << false << true;
+    QTest::newRow("Find Previous") << "Find Pre&vious"
+                                   << "Shift+F3"
+                                   << "Find the previous match" << false << true;
+    QTest::newRow("Replace") << "R&eplace..."
+                             << "Ctrl+R"
+                             << "Replace text in the document" << false << true;
+    QTest::newRow("Go to Line") << "&Go to Line..."
+                                << "Ctrl+G"
+                                << "Move the cursor to a line" << false << true;
     QTest::newRow("About") << "&About" << QString() << "Show the application's About box" << false
                            << true;
     QTest::newRow("About Qt") << "About &Qt" << QString() << "Show the Qt library's About box"

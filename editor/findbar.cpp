@@ -1,0 +1,250 @@
+#include "findbar.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+const int statusMessageTimeout = 2000;
+
+QPushButton *button(const QString &text, QWidget *parent, QObject *receiver, const char *slot)
+{
+    auto *pushButton = new QPushButton(text, parent);
+    pushButton->setAutoDefault(false);
+    pushButton->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(pushButton, SIGNAL(clicked()), receiver, slot);
+    return pushButton;
+}
+
+} // namespace
+
+FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
+    : QDockWidget(tr("Find"), parent), editor(textEdit), statusBar(bar)
+{
+    setObjectName(QStringLiteral("findBar"));
+    setFeatures(QDockWidget::NoDockWidgetFeatures);
+    setTitleBarWidget(new QWidget(this));
+    setAllowedAreas(Qt::BottomDockWidgetArea);
+
+    auto *contents = new QWidget(this);
+    auto *layout = new QGridLayout(contents);
+    layout->setContentsMargins(6, 4, 6, 4);
+
+    findField = new QLineEdit(contents);
+    findField->setObjectName(QStringLiteral("findField"));
+    findField->setClearButtonEnabled(true);
+    findField->installEventFilter(this);
+    fieldPalette = findField->palette();
+    connect(findField, SIGNAL(textEdited(QString)), this, SLOT(findAsTyped()));
+    auto *findLabel = new QLabel(tr("Find:"), contents);
+    findLabel->setBuddy(findField);
+    matchCase = new QCheckBox(tr("Match case"), contents);
+    wholeWords = new QCheckBox(tr("Whole words"), contents);
+    matchCase->setFocusPolicy(Qt::TabFocus);
+    wholeWords->setFocusPolicy(Qt::TabFocus);
+    auto *closeButton = new QToolButton(contents);
+    closeButton->setAutoRaise(true);
+    closeButton->setText(QStringLiteral("\u00d7"));
+    closeButton->setToolTip(tr("Close"));
+    connect(closeButton, SIGNAL(clicked()), this, SLOT(hideBar()));
+
+    layout->addWidget(findLabel, 0, 0);
+    layout->addWidget(findField, 0, 1);
+    layout->addWidget(button(tr("Previous"), contents, this, SLOT(findPrevious())), 0, 2);
+    layout->addWidget(button(tr("Next"), contents, this, SLOT(findNext())), 0, 3);
+    layout->addWidget(matchCase, 0, 4);
+    layout->addWidget(wholeWords, 0, 5);
+    layout->addWidget(closeButton, 0, 6);
+
+    replaceRow = new QWidget(contents);
+    auto *replaceLayout = new QHBoxLayout(replaceRow);
+    replaceLayout->setContentsMargins(0, 0, 0, 0);
+    replaceField = new QLineEdit(replaceRow);
+    replaceField->setObjectName(QStringLiteral("replaceField"));
+    replaceField->installEventFilter(this);
+    replaceLabel = new QLabel(tr("Replace with:"), contents);
+    replaceLabel->setBuddy(replaceField);
+    replaceLayout->addWidget(replaceField);
+    replaceLayout->addWidget(button(tr("Replace"), replaceRow, this, SLOT(replaceCurrent())));
+    replaceLayout->addWidget(button(tr("Replace All"), replaceRow, this, SLOT(replaceAll())));
+    layout->addWidget(replaceLabel, 1, 0);
+    layout->addWidget(replaceRow, 1, 1, 1, 6);
+    replaceLabel->setVisible(false);
+    replaceRow->setVisible(false);
+
+    setWidget(contents);
+    hide();
+}
+
+SearchOptions FindBar::options() const
+{
+    SearchOptions searchOptions;
+    searchOptions.matchCase = matchCase->isChecked();
+    searchOptions.wholeWords = wholeWords->isChecked();
+    return searchOptions;
+}
+
+void FindBar::showFind()
+{
+    open(false);
+}
+
+void FindBar::showReplace()
+{
+    open(true);
+}
+
+void FindBar::open(bool withReplace)
+{
+    const QTextCursor cursor = editor->textCursor();
+    const QString selected = cursor.selectedText();
+    // A selection within one line is what to look for.
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+        findField->setText(selected);
+    searchStart = cursor.selectionStart();
+    replaceRow->setVisible(withReplace);
+    replaceLabel->setVisible(withReplace);
+    show();
+    findField->setFocus(Qt::ShortcutFocusReason);
+    findField->selectAll();
+    showFound(true);
+}
+
+void FindBar::hideBar()
+{
+    hide();
+    editor->setFocus(Qt::OtherFocusReason);
+}
+
+// While the text typed matches nothing, the cursor waits where the search began.
+void FindBar::findAsTyped()
+{
+    find(false, searchStart);
+    if (findField->property("notFound").toBool()) {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(searchStart);
+        editor->setTextCursor(cursor);
+    }
+}
+
+void FindBar::findNext()
+{
+    if (findField->text().isEmpty())
+        return showFind();
+    find(false, editor->textCursor().selectionEnd());
+}
+
+void FindBar::findPrevious()
+{
+    if (findField->text().isEmpty())
+        return showFind();
+    find(true, editor->textCursor().selectionStart());
+}
+
+// Looks from `from` towards the end (or the start), then round from the other end.
+void FindBar::find(bool backward, int from)
+{
+    const QString needle = findField->text();
+    if (needle.isEmpty()) {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(searchStart);
+        editor->setTextCursor(cursor);
+        showFound(true);
+        return;
+    }
+    const QTextDocument *document = editor->document();
+    QTextCursor match = backward ? findBackward(document, needle, from, options())
+                                 : findForward(document, needle, from, options());
+    bool wrapped = false;
+    if (match.isNull()) {
+        match = backward ? findBackward(document, needle, document->characterCount(), options())
+                         : findForward(document, needle, 0, options());
+        wrapped = !match.isNull();
+    }
+    showFound(!match.isNull());
+    if (match.isNull()) {
+        statusBar->showMessage(tr("Not found"), statusMessageTimeout);
+        return;
+    }
+    editor->setTextCursor(match);
+    editor->ensureCursorVisible();
+    if (wrapped)
+        statusBar->showMessage(backward ? tr("Search wrapped around the start of the document")
+                                        : tr("Search wrapped around the end of the document"),
+                               statusMessageTimeout);
+    else
+        statusBar->clearMessage();
+}
+
+// The field turns red while nothing matches.
+void FindBar::showFound(bool found)
+{
+    QPalette palette = fieldPalette;
+    if (!found) {
+        palette.setColor(QPalette::Base, QColor(0xf6, 0xc8, 0xc8));
+        palette.setColor(QPalette::Text, QColor(0x40, 0x00, 0x00));
+    }
+    findField->setPalette(palette);
+    findField->setProperty("notFound", !found);
+}
+
+void FindBar::replaceCurrent()
+{
+    QTextCursor cursor = editor->textCursor();
+    if (cursor.hasSelection() && isMatch(cursor.selectedText(), findField->text(), options())) {
+        cursor.insertText(replaceField->text());
+        editor->setTextCursor(cursor);
+    }
+    findNext();
+}
+
+void FindBar::replaceAll()
+{
+    const int count =
+        replaceEveryMatch(editor->document(), findField->text(), replaceField->text(), options());
+    showFound(count > 0 || findField->text().isEmpty());
+    if (count == 0)
+        statusBar->showMessage(tr("Not found"), statusMessageTimeout);
+    else if (count == 1)
+        statusBar->showMessage(tr("Replaced 1 occurrence"), statusMessageTimeout);
+    else
+        statusBar->showMessage(tr("Replaced %1 occurrences").arg(count), statusMessageTimeout);
+}
+
+void FindBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        hideBar();
+    else
+        QDockWidget::keyPressEvent(event);
+}
+
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            hideBar();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == replaceField)
+                replaceCurrent();
+            else if (key->modifiers() & Qt::ShiftModifier)
+                findPrevious();
+            else
+                findNext();
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
