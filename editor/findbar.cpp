@@ -1,8 +1,7 @@
 #include "findbar.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,9 +35,11 @@ FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
     setAllowedAreas(Qt::BottomDockWidgetArea);
 
     auto *contents = new QWidget(this);
-    auto *layout = new QGridLayout(contents);
-    layout->setContentsMargins(6, 4, 6, 4);
+    auto *rows = new QVBoxLayout(contents);
+    rows->setContentsMargins(6, 4, 6, 4);
+    rows->setSpacing(4);
 
+    auto *findRow = new QHBoxLayout;
     findField = new QLineEdit(contents);
     findField->setObjectName(QStringLiteral("findField"));
     findField->setClearButtonEnabled(true);
@@ -47,23 +48,17 @@ FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
     connect(findField, SIGNAL(textEdited(QString)), this, SLOT(findAsTyped()));
     auto *findLabel = new QLabel(tr("Find:"), contents);
     findLabel->setBuddy(findField);
-    matchCase = new QCheckBox(tr("Match case"), contents);
-    wholeWords = new QCheckBox(tr("Whole words"), contents);
-    matchCase->setFocusPolicy(Qt::TabFocus);
-    wholeWords->setFocusPolicy(Qt::TabFocus);
     auto *closeButton = new QToolButton(contents);
     closeButton->setAutoRaise(true);
     closeButton->setText(QStringLiteral("\u00d7"));
     closeButton->setToolTip(tr("Close"));
     connect(closeButton, SIGNAL(clicked()), this, SLOT(hideBar()));
-
-    layout->addWidget(findLabel, 0, 0);
-    layout->addWidget(findField, 0, 1);
-    layout->addWidget(button(tr("Previous"), contents, this, SLOT(findPrevious())), 0, 2);
-    layout->addWidget(button(tr("Next"), contents, this, SLOT(findNext())), 0, 3);
-    layout->addWidget(matchCase, 0, 4);
-    layout->addWidget(wholeWords, 0, 5);
-    layout->addWidget(closeButton, 0, 6);
+    findRow->addWidget(findLabel);
+    findRow->addWidget(findField, 1);
+    findRow->addWidget(button(tr("Previous"), contents, this, SLOT(findPrevious())));
+    findRow->addWidget(button(tr("Next"), contents, this, SLOT(findNext())));
+    findRow->addWidget(closeButton);
+    rows->addLayout(findRow);
 
     replaceRow = new QWidget(contents);
     auto *replaceLayout = new QHBoxLayout(replaceRow);
@@ -71,15 +66,25 @@ FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
     replaceField = new QLineEdit(replaceRow);
     replaceField->setObjectName(QStringLiteral("replaceField"));
     replaceField->installEventFilter(this);
-    replaceLabel = new QLabel(tr("Replace with:"), contents);
+    auto *replaceLabel = new QLabel(tr("Replace with:"), replaceRow);
     replaceLabel->setBuddy(replaceField);
-    replaceLayout->addWidget(replaceField);
+    replaceLayout->addWidget(replaceLabel);
+    replaceLayout->addWidget(replaceField, 1);
     replaceLayout->addWidget(button(tr("Replace"), replaceRow, this, SLOT(replaceCurrent())));
     replaceLayout->addWidget(button(tr("Replace All"), replaceRow, this, SLOT(replaceAll())));
-    layout->addWidget(replaceLabel, 1, 0);
-    layout->addWidget(replaceRow, 1, 1, 1, 6);
-    replaceLabel->setVisible(false);
+    rows->addWidget(replaceRow);
     replaceRow->setVisible(false);
+
+    // The options on a line of their own, so that the bar fits a narrow window.
+    matchCase = new QCheckBox(tr("Match case"), contents);
+    wholeWords = new QCheckBox(tr("Whole words"), contents);
+    matchCase->setFocusPolicy(Qt::TabFocus);
+    wholeWords->setFocusPolicy(Qt::TabFocus);
+    auto *optionRow = new QHBoxLayout;
+    optionRow->addWidget(matchCase);
+    optionRow->addWidget(wholeWords);
+    optionRow->addStretch(1);
+    rows->addLayout(optionRow);
 
     setWidget(contents);
     hide();
@@ -112,7 +117,6 @@ void FindBar::open(bool withReplace)
         findField->setText(selected);
     searchStart = cursor.selectionStart();
     replaceRow->setVisible(withReplace);
-    replaceLabel->setVisible(withReplace);
     show();
     findField->setFocus(Qt::ShortcutFocusReason);
     findField->selectAll();

@@ -52,7 +52,6 @@ private:
     QCheckBox *matchCase;
     QCheckBox *wholeWords;
     QWidget *replaceRow;
-    QLabel *replaceLabel;
     QPalette fieldPalette;
     int searchStart = 0;
 };

@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <future>
 #include <utility>
 
 namespace {
@@ -418,12 +419,17 @@ bool MainWindow::writeDocument(const QString &path)
     SafeFileWriter writer(path);
     QString problem;
     QByteArray bytes;
+    QByteArray hash;
     if (writer.open()) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         if (encodeDocument(documentText(editor->document()), documentLineEnd, &bytes, &problem)) {
+            // Hashed while the disk is busy with the same bytes.
+            std::future<QByteArray> hashing =
+                std::async(std::launch::async, [&bytes] { return DiskState::hashOf(bytes); });
             writer.write(bytes);
             if (!writer.commit())
                 problem = writer.errorString();
+            hash = hashing.get();
         }
         QApplication::restoreOverrideCursor();
     } else {
@@ -440,7 +446,7 @@ bool MainWindow::writeDocument(const QString &path)
     {
     };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
-        diskState.remember(status, DiskState::hashOf(bytes));
+        diskState.remember(status, hash);
     else
         diskState.forget();
     setDocumentPath(path);

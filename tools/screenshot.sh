@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: Folivant under Xvfb with a little text, a word of it selected.
+# Makes docs/screenshot.png: Folivant under Xvfb with a few lines of text and the find bar open on
+# a word of it.
 # Needs ImageMagick's `import` besides what tools/install-deps.sh installs.
 # usage: tools/screenshot.sh [PATH_TO_FOLIVANT]
 set -euo pipefail
@@ -12,11 +13,18 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 until [ -s "$work/display" ]; do sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")" HOME=$work XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
 mkdir -p "$work/config/Kalvenor"
-printf '[General]\npos=@Point(0 0)\nsize=@Size(560 360)\n' >"$work/config/Kalvenor/Folivant Example.conf"
+printf '[General]\npos=@Point(0 0)\nsize=@Size(560 380)\n' >"$work/config/Kalvenor/Folivant Example.conf"
 "$folivant" &
 until window=$(xdotool search --onlyvisible --name '^untitled.txt - Folivant$' | head -n 1) && [ -n "$window" ]; do sleep 0.1; done
 xdotool windowfocus --sync "$window"
 xdotool type --delay 5 "Folivant keeps plain text plain."
-xdotool key ctrl+shift+Left ctrl+shift+Left
+xdotool key Return
+xdotool type --delay 5 "Find a word with Ctrl+F, go to a line with Ctrl+G."
+xdotool key Return
+xdotool type --delay 5 "Line ends, owners and rights stay as they were."
+xdotool key ctrl+Home ctrl+f
+xdotool type --delay 20 "plain"
+xdotool key Return
+sleep 0.5
 import -window "$window" "$root/docs/screenshot.png"
 echo "wrote $root/docs/screenshot.png"

@@ -2,9 +2,16 @@
 // the window's own actions, each beside its bare Qt counterpart.
 // usage: benchfolivant startup|startup-bare
 //        benchfolivant open|open-bare|save|save-bare FILE
+//        benchfolivant find|find-bare|find-bare-unshown FILE
+//                                   (Find Next from the start to the word "needle"; the bare one
+//                                   shows the match, as an editor must, or only finds it)
+//        benchfolivant replace|replace-bare FILE  (every "needle" replaced by "thread")
 #include "editortest.h"
 
+#include <QDockWidget>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTextStream>
 #include <cstdio>
 
@@ -102,9 +109,64 @@ int main(int argc, char **argv)
             file.close();
             elapsed = timer.elapsed();
         }
+    } else if (mode == "find" || mode == "replace") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        openThroughAction(window, path);
+        QTextEdit *editor = editorOf(window);
+        editor->moveCursor(QTextCursor::Start);
+        findAction(window, mode == "find" ? "&Find..." : "R&eplace...")->trigger();
+        window.findChild<QLineEdit *>("findField")->setText("needle");
+        QElapsedTimer timer;
+        if (mode == "find") {
+            editor->moveCursor(QTextCursor::Start);
+            timer.start();
+            findAction(window, "Find &Next")->trigger();
+            elapsed = timer.elapsed();
+            if (editor->textCursor().selectedText() != "needle")
+                qFatal("nothing found");
+        } else {
+            window.findChild<QLineEdit *>("replaceField")->setText("thread");
+            QPushButton *replaceAll = nullptr;
+            for (QPushButton *button : window.findChildren<QPushButton *>())
+                replaceAll = button->text() == "Replace All" ? button : replaceAll;
+            timer.start();
+            replaceAll->click();
+            elapsed = timer.elapsed();
+            if (!window.statusBar()->currentMessage().startsWith("Replaced "))
+                qFatal("nothing replaced");
+            std::fprintf(stderr, "%s\n", qPrintable(window.statusBar()->currentMessage()));
+        }
+    } else if (mode == "find-bare" || mode == "find-bare-unshown" || mode == "replace-bare") {
+        QApplication application(argc, argv, QT_VERSION);
+        BareWindow bare;
+        // As wide as Folivant's first window, since the lines are laid out to the width.
+        bare.window.resize(400, 400);
+        showAndWait(bare.window);
+        readBare(bare.editor, path);
+        QTextDocument *document = bare.editor->document();
+        QElapsedTimer timer;
+        timer.start();
+        if (mode != "replace-bare") {
+            const QTextCursor found = document->find("needle", QTextCursor(document));
+            // Showing the match lays a large document out once more.
+            if (mode == "find-bare")
+                bare.editor->setTextCursor(found);
+            elapsed = timer.elapsed();
+            if (found.selectedText() != "needle")
+                qFatal("nothing found");
+        } else {
+            QString text = document->toPlainText();
+            text.replace("needle", "thread");
+            bare.editor->setPlainText(text);
+            elapsed = timer.elapsed();
+        }
     } else {
-        std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
-                             "save-bare [FILE]\n");
+        std::fprintf(stderr,
+                     "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
+                     "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare [FILE]\n");
         return 2;
     }
     std::printf("%lld\n", static_cast<long long>(elapsed));

@@ -2,7 +2,10 @@
 # Measures Folivant on the offscreen platform, best of several runs each: start-up to the first
 # shown window against a bare QMainWindow with a QTextEdit; opening a 10 MB and a 50 MB text file
 # through File > Open against one QTextStream read and one QTextEdit::setPlainText; saving it
-# through File > Save against one QTextStream write. Prints the ratios and peak memory.
+# through File > Save against one QTextStream write; Find Next through a 50 MB document against
+# QTextDocument::find with QTextEdit::setTextCursor to show the match, and against the find
+# alone; Replace All of 100,000 matches in 10 MB against QString::replace and
+# setPlainText. Prints the ratios and peak memory.
 # usage: bench/editor/run.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,11 +58,11 @@ wall() {
     echo "$fastest"
 }
 
-report() { # NAME FOLIVANT BARE
+report() { # NAME FOLIVANT BARE [TARGET]
     read -r ours ours_peak <<<"$2"
     read -r bare bare_peak <<<"$3"
-    printf '%-24s Folivant %6s ms, bare %6s ms: %sx (target at most 1.3); peak memory %s KB vs %s KB\n' \
-        "$1" "$ours" "$bare" "$(ratio "$ours" "$bare")" "$ours_peak" "$bare_peak"
+    printf '%-24s Folivant %6s ms, bare %6s ms: %sx (target at most %s); peak memory %s KB vs %s KB\n' \
+        "$1" "$ours" "$bare" "$(ratio "$ours" "$bare")" "${4:-1.3}" "$ours_peak" "$bare_peak"
 }
 
 echo "best of $runs runs, offscreen platform"
@@ -75,3 +78,15 @@ for megabytes in 10 50; do
     report "save $megabytes MB" "$(best save "$work/text$megabytes.txt")" \
         "$(best save-bare "$work/text$megabytes.txt")"
 done
+
+# The word to find comes once, at the very end; the one to replace once on each of 100,000 lines.
+cp "$work/text50.txt" "$work/find.txt"
+echo "the needle at the end" >>"$work/find.txt"
+find_ours=$(best find "$work/find.txt")
+report "find next, 50 MB" "$find_ours" "$(best find-bare "$work/find.txt")" 1.5
+report "  against find alone" "$find_ours" "$(best find-bare-unshown "$work/find.txt")" 1.5
+perl -e 'for my $n (1 .. 100000) {
+             printf "%-99s\n", sprintf "line %06d with a needle among some words that fill it out", $n }' \
+    >"$work/replace.txt"
+report "replace all, 100,000" "$(best replace "$work/replace.txt")" \
+    "$(best replace-bare "$work/replace.txt")" 2

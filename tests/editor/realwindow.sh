@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Folivant in a real X window under Xvfb: type into it, see the modified marker, close it with
+# Folivant in a real X window under Xvfb: type into it, see the modified marker, find a word with
+# Ctrl+F and type over it after Escape, go to line 1 with Ctrl+G and type there, close it with
 # Ctrl+Q, answer the save question with Save, name the file, and check the exit status, the saved
 # text and the stored geometry.
 # usage: realwindow.sh PATH_TO_FOLIVANT
@@ -53,6 +54,19 @@ xdotool windowfocus --sync "$main"
 xdotool type --delay 20 "typed in a real window"
 until_true 10 title_is "$main" "untitled.txt* - Folivant" || fail "no modified marker: $(xdotool getwindowname "$main")"
 
+xdotool key ctrl+f
+xdotool type --delay 20 "real"
+xdotool key Escape
+xdotool type --delay 20 "X"
+xdotool key ctrl+g
+until_true 10 has_window_titled "Go to Line" || fail "no Go to Line dialog"
+xdotool windowfocus --sync "$(window_titled "Go to Line")"
+xdotool type --delay 20 "1"
+xdotool key Return
+until_true 10 test -z "$(window_titled "Go to Line")" || fail "the Go to Line dialog stayed"
+xdotool windowfocus --sync "$main"
+xdotool type --delay 20 "Z"
+
 xdotool windowmove --sync "$main" 150 120
 xdotool windowsize --sync "$main" 520 380
 until_true 10 geometry_is "$main" "150,120" "520x380" || fail "did not move: $(xdotool getwindowgeometry "$main")"
@@ -71,8 +85,8 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
-[ "$(cat "$work/saved.txt")" = "typed in a real window" ] || fail "saved text: $(cat "$work/saved.txt")"
+[ "$(cat "$work/saved.txt")" = "Ztyped in a X window" ] || fail "saved text: $(cat "$work/saved.txt")"
 settings="$work/config/Kalvenor/Folivant Example.conf"
 grep -qx 'pos=@Point(150 120)' "$settings" || fail "stored position: $(cat "$settings")"
 grep -qx 'size=@Size(520 380)' "$settings" || fail "stored size: $(cat "$settings")"
-echo "PASS: typed, marked, saved on Ctrl+Q, exit status 0, geometry stored"
+echo "PASS: typed, marked, found and typed over, went to line 1, saved on Ctrl+Q, exit status 0, geometry stored"
