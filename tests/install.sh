@@ -11,7 +11,10 @@ if [ "$installed" != "$expected" ]; then
     echo "FAIL: installed '$installed', expected '$expected'" >&2
     exit 1
 fi
-grep -qx 'Icon=accessories-text-editor' "$work/prefix/share/applications/folivant.desktop" ||
+entry=$work/prefix/share/applications/folivant.desktop
+grep -qx 'Icon=accessories-text-editor' "$entry" ||
     { echo "FAIL: desktop entry has no Icon=accessories-text-editor" >&2; exit 1; }
+# "Open with" in a file manager passes the file.
+grep -qx 'Exec=Folivant %f' "$entry" || { echo "FAIL: desktop entry's Exec passes no file" >&2; exit 1; }
 "$work/prefix/bin/korvalt" -diff >/dev/null
 echo "PASS: $installed"
