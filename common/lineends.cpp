@@ -23,8 +23,8 @@ void joinCrLfPairs(QByteArray &bytes)
 
 LineEnd firstLineEnd(const QByteArray &bytes)
 {
-    const int size = bytes.size();
-    for (int i = 0; i < size; ++i) {
+    const auto size = bytes.size();
+    for (decltype(bytes.size()) i = 0; i < size; ++i) {
         if (bytes.at(i) == '\n')
             return LineEnd::LineFeed;
         if (bytes.at(i) == '\r')

@@ -36,7 +36,7 @@ QString siblingPath(const QString &path, const char *tag, const QByteArray &suff
 {
     const QFileInfo info(path);
     QByteArray name = QFile::encodeName(info.fileName());
-    const int room = NAME_MAX - 1 - static_cast<int>(qstrlen(tag)) - suffix.size();
+    const auto room = NAME_MAX - 1 - QByteArray(tag).size() - suffix.size();
     name.truncate(room);
     return info.absolutePath() + QLatin1Char('/') + QFile::decodeName("." + name + tag + suffix);
 }

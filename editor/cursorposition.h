@@ -11,7 +11,7 @@ class CursorPositionLabel : public QLabel
     Q_OBJECT
 
 public:
-    explicit CursorPositionLabel(QTextEdit *editor, QWidget *parent = nullptr);
+    explicit CursorPositionLabel(QTextEdit *textEdit, QWidget *parent = nullptr);
 
 private slots:
     void showPosition();

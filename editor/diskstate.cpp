@@ -66,7 +66,7 @@ QByteArray DiskState::currentHash(const QString &path)
     // What is no longer a readable file cannot be compared, nor written; saving then says why.
     if (!read.error.isEmpty() && !read.tooLarge)
         return QByteArray();
-    const QByteArray hash = read.tooLarge ? QByteArray("too large") : hashOf(read.bytes);
+    QByteArray hash = read.tooLarge ? QByteArray("too large") : hashOf(read.bytes);
     lastSeenStamp = read.tooLarge ? stamp : Stamp::of(read.status);
     lastSeenHash = hash;
     return hash;

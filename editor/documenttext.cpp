@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTextCodec>
 #include <QTextDocument>
+#include <limits>
 
 namespace {
 
@@ -16,6 +17,13 @@ QString tr(const char *text)
 QString localEncodingName()
 {
     return QString::fromLatin1(QTextCodec::codecForLocale()->name());
+}
+
+// QTextCodec counts in int. What reaches it is far smaller: files are opened up to 256 MiB.
+int codecLength(qsizetype length)
+{
+    Q_ASSERT(length <= std::numeric_limits<int>::max());
+    return static_cast<int>(length);
 }
 
 // The text document takes these for its own paragraph and frame breaks, so they would come back
@@ -30,7 +38,8 @@ bool decodeDocument(QByteArray bytes, QString *text, LineEnd *lineEnd, QString *
     joinCrLfPairs(bytes);
     // A byte order mark stays a character of the text, so that saving writes it back.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    *text = QTextCodec::codecForLocale()->toUnicode(bytes.constData(), bytes.size(), &state);
+    *text = QTextCodec::codecForLocale()->toUnicode(bytes.constData(), codecLength(bytes.size()),
+                                                    &state);
     if (state.invalidChars != 0 || state.remainingChars != 0) {
         *problem = tr("The file is not valid %1 text").arg(localEncodingName());
         return false;
@@ -52,7 +61,8 @@ bool encodeDocument(const QString &plainText, LineEnd lineEnd, QByteArray *bytes
 {
     const QString text = withLineEnds(plainText, lineEnd);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    *bytes = QTextCodec::codecForLocale()->fromUnicode(text.constData(), text.size(), &state);
+    *bytes = QTextCodec::codecForLocale()->fromUnicode(text.constData(), codecLength(text.size()),
+                                                       &state);
     if (state.invalidChars == 0 && state.remainingChars == 0)
         return true;
     *problem = tr("The text holds characters that %1 cannot store").arg(localEncodingName());

@@ -21,7 +21,7 @@ class FindBar : public QDockWidget
     Q_OBJECT
 
 public:
-    FindBar(QTextEdit *editor, QStatusBar *statusBar, QWidget *parent);
+    FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent);
 
 public slots:
     void showFind();

@@ -12,7 +12,7 @@ class GoToLine : public QObject
     Q_OBJECT
 
 public:
-    GoToLine(QTextEdit *editor, QWidget *window);
+    GoToLine(QTextEdit *textEdit, QWidget *parentWindow);
 
     // Lines count from 1; a number out of range goes to the nearest line there is.
     static void moveToLine(QTextEdit *editor, int line);

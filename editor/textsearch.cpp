@@ -2,15 +2,25 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <utility>
 
 namespace {
+
+// Offsets within a line's text, in the type QString counts in.
+using StringIndex = decltype(std::declval<QString>().size());
+
+// QTextDocument counts positions in int; a line's text lies within them.
+int documentOffset(StringIndex index)
+{
+    return static_cast<int>(index);
+}
 
 bool isWordCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c.isMark();
 }
 
-bool boundedAsWord(const QString &text, int index, int length)
+bool boundedAsWord(const QString &text, StringIndex index, StringIndex length)
 {
     return (index == 0 || !isWordCharacter(text.at(index - 1))) &&
            (index + length == text.size() || !isWordCharacter(text.at(index + length)));
@@ -22,9 +32,10 @@ Qt::CaseSensitivity sensitivity(SearchOptions options)
 }
 
 // The first match in `text` at or after `from`, or -1.
-int indexIn(const QString &text, const QString &needle, int from, SearchOptions options)
+StringIndex indexIn(const QString &text, const QString &needle, StringIndex from,
+                    SearchOptions options)
 {
-    for (int index = text.indexOf(needle, from, sensitivity(options)); index >= 0;
+    for (StringIndex index = text.indexOf(needle, from, sensitivity(options)); index >= 0;
          index = text.indexOf(needle, index + 1, sensitivity(options))) {
         if (!options.wholeWords || boundedAsWord(text, index, needle.size()))
             return index;
@@ -33,13 +44,14 @@ int indexIn(const QString &text, const QString &needle, int from, SearchOptions 
 }
 
 // The last match in `text` that starts at or before `from`, or -1.
-int lastIndexIn(const QString &text, const QString &needle, int from, SearchOptions options)
+StringIndex lastIndexIn(const QString &text, const QString &needle, StringIndex from,
+                        SearchOptions options)
 {
     // QString::lastIndexOf finds nothing from a position past the last character.
     from = qMin(from, text.size() - 1);
     if (from < 0)
         return -1;
-    for (int index = text.lastIndexOf(needle, from, sensitivity(options)); index >= 0;
+    for (StringIndex index = text.lastIndexOf(needle, from, sensitivity(options)); index >= 0;
          index = index > 0 ? text.lastIndexOf(needle, index - 1, sensitivity(options)) : -1) {
         if (!options.wholeWords || boundedAsWord(text, index, needle.size()))
             return index;
@@ -63,11 +75,12 @@ QTextCursor findForward(const QTextDocument *document, const QString &needle, in
     if (needle.isEmpty())
         return QTextCursor();
     QTextBlock block = document->findBlock(qMax(from, 0));
-    int offset = qMax(from, 0) - block.position();
+    StringIndex offset = qMax(from, 0) - block.position();
     for (; block.isValid(); block = block.next(), offset = 0) {
-        const int index = indexIn(block.text(), needle, offset, options);
+        const StringIndex index = indexIn(block.text(), needle, offset, options);
         if (index >= 0)
-            return selection(document, block.position() + index, needle.size());
+            return selection(document, block.position() + documentOffset(index),
+                             documentOffset(needle.size()));
     }
     return QTextCursor();
 }
@@ -78,14 +91,15 @@ QTextCursor findBackward(const QTextDocument *document, const QString &needle, i
     if (needle.isEmpty() || before <= 0)
         return QTextCursor();
     QTextBlock block = document->findBlock(before - 1);
-    int offset = before - 1 - block.position();
+    StringIndex offset = before - 1 - block.position();
     for (; block.isValid(); block = block.previous(), offset = -1) {
         const QString text = block.text();
         if (offset < 0)
             offset = text.size();
-        const int index = lastIndexIn(text, needle, offset, options);
+        const StringIndex index = lastIndexIn(text, needle, offset, options);
         if (index >= 0)
-            return selection(document, block.position() + index, needle.size());
+            return selection(document, block.position() + documentOffset(index),
+                             documentOffset(needle.size()));
     }
     return QTextCursor();
 }
@@ -107,11 +121,11 @@ int replaceEveryMatch(QTextDocument *document, const QString &needle, const QStr
     cursor.beginEditBlock();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
-        int index = indexIn(text, needle, 0, options);
+        StringIndex index = indexIn(text, needle, 0, options);
         if (index < 0)
             continue;
         QString replaced;
-        int copied = 0;
+        StringIndex copied = 0;
         replaced.reserve(text.size());
         for (; index >= 0; index = indexIn(text, needle, copied, options)) {
             replaced.append(text.constData() + copied, index - copied);
@@ -121,7 +135,8 @@ int replaceEveryMatch(QTextDocument *document, const QString &needle, const QStr
         }
         replaced.append(text.constData() + copied, text.size() - copied);
         cursor.setPosition(block.position());
-        cursor.setPosition(block.position() + text.size(), QTextCursor::KeepAnchor);
+        // The block's length counts the line break after its text.
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         cursor.insertText(replaced);
     }
     cursor.endEditBlock();

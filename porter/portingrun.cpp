@@ -52,9 +52,10 @@ void printLineText(char marker, const QString &line)
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
-void printChange(int lineNumber, const QString &lineRead, const QString &lineReturned)
+void printChange(qint64 lineNumber, const QString &lineRead, const QString &lineReturned)
 {
-    std::printf("%dc%d\n", lineNumber, lineNumber);
+    std::printf("%lldc%lld\n", static_cast<long long>(lineNumber),
+                static_cast<long long>(lineNumber));
     printLineText('<', lineRead);
     std::puts("---");
     printLineText('>', lineReturned);
@@ -74,24 +75,25 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
 
     const QByteArray &bytes = read.bytes;
     const char *data = bytes.constData();
-    const int size = bytes.size();
+    const TextOffset size = bytes.size();
     int changeCount = 0;
     // In write mode the new text goes out while the lines are rewritten, from the first change
     // on, so that the disk is busy while the processor is.
     std::unique_ptr<SafeFileWriter> writer;
-    int copied = 0;
+    TextOffset copied = 0;
     // Only the lines that hold a trigger text are rewritten; the others are counted.
-    int linesBefore = 0; // in the bytes before `counted`
-    int counted = 0;
-    for (int hit = RewriteChain::findTrigger(data, size, 0); hit >= 0;) {
+    qint64 linesBefore = 0; // in the bytes before `counted`
+    TextOffset counted = 0;
+    for (TextOffset hit = RewriteChain::findTrigger(data, size, 0); hit >= 0;) {
         const auto *lineFeedBefore = static_cast<const char *>(
             ::memrchr(data + counted, '\n', static_cast<size_t>(hit - counted)));
-        const int start = lineFeedBefore ? static_cast<int>(lineFeedBefore - data) + 1 : counted;
+        const TextOffset start =
+            lineFeedBefore ? static_cast<TextOffset>(lineFeedBefore - data) + 1 : counted;
         const auto *lineFeed = static_cast<const char *>(
             std::memchr(data + hit, '\n', static_cast<size_t>(size - hit)));
-        const int end = lineFeed ? static_cast<int>(lineFeed - data) + 1 : size;
-        linesBefore += static_cast<int>(std::count(data + counted, data + start, '\n'));
-        const int lineNumber = linesBefore + 1;
+        const TextOffset end = lineFeed ? static_cast<TextOffset>(lineFeed - data) + 1 : size;
+        linesBefore += std::count(data + counted, data + start, '\n');
+        const qint64 lineNumber = linesBefore + 1;
 
         // The rules see a carriage return and line feed as a line feed; the line written back
         // keeps the end it had.

@@ -7,6 +7,12 @@
 
 namespace {
 
+// QRegExp counts positions in int, and every line of a file that korvalt reads fits in one.
+int regExpOffset(TextOffset offset)
+{
+    return static_cast<int>(offset);
+}
+
 const char *const macroNames[] = {"VERIFY",       "FAIL",         "VERIFY2",     "COMPARE",
                                   "SKIP",         "VERIFY_EVENT", "EXPECT_FAIL", "FETCH",
                                   "FETCH_GLOBAL", "TEST",         "WARN"};
@@ -119,7 +125,7 @@ const TriggerTable &triggerTable()
 
 // The bits of the trigger texts that begin at `i`. Characters beyond Latin-1 are part of none.
 template <typename Char>
-unsigned triggersAt(const TriggerTable &table, const Char *text, int size, int i)
+unsigned triggersAt(const TriggerTable &table, const Char *text, TextOffset size, TextOffset i)
 {
     const unsigned first = text[i];
     if (i + 1 >= size || first > 0xff || !table.startsTrigger[first])
@@ -142,11 +148,11 @@ unsigned triggersAt(const TriggerTable &table, const Char *text, int size, int i
 }
 
 // The bits of all the trigger texts in `text`.
-unsigned findTriggers(const ushort *text, int size)
+unsigned findTriggers(const ushort *text, TextOffset size)
 {
     const TriggerTable &table = triggerTable();
     unsigned found = 0;
-    for (int i = 0; i + 1 < size; ++i)
+    for (TextOffset i = 0; i + 1 < size; ++i)
         found |= triggersAt(table, text, size, i);
     return found;
 }
@@ -181,9 +187,9 @@ struct Match
     const QRegExp &expression;
 
     // The text between the fixed `prefix` and `suffix` lengths that begin and end the match.
-    QStringRef middle(int prefix, int suffix) const
+    QStringView middle(int prefix, int suffix) const
     {
-        return line.midRef(at + prefix, length - prefix - suffix);
+        return QStringView(line).mid(at + prefix, length - prefix - suffix);
     }
 };
 
@@ -206,13 +212,13 @@ void replaceMatches(QString &line, const QRegExp &expression, Candidate candidat
     result.reserve(line.size() + 32);
     int copied = 0;
     do {
-        result.append(line.midRef(copied, at - copied));
+        result.append(QStringView(line).mid(copied, at - copied));
         const int length = expression.matchedLength();
         compose(result, Match{line, at, length, expression});
         copied = at + length;
         at = search(copied);
     } while (at >= 0);
-    result.append(line.midRef(copied));
+    result.append(QStringView(line).mid(copied));
     line = result;
 }
 
@@ -237,11 +243,11 @@ RewriteChain::RewriteChain(Matching matching)
     }
 }
 
-int RewriteChain::findTrigger(const char *latin1, int size, int from)
+TextOffset RewriteChain::findTrigger(const char *latin1, TextOffset size, TextOffset from)
 {
     const TriggerTable &table = triggerTable();
     const auto *bytes = reinterpret_cast<const uchar *>(latin1);
-    int i = from;
+    TextOffset i = from;
 #ifdef __SSE2__
     // Sixteen bytes at a time: only a byte that begins some trigger text is looked at further.
     for (; i + 16 <= size; i += 16) {
@@ -250,7 +256,7 @@ int RewriteChain::findTrigger(const char *latin1, int size, int from)
         for (int f = 0; f < table.firstByteCount; ++f)
             starts = _mm_or_si128(starts, _mm_cmpeq_epi8(block, table.firstBytes[f]));
         for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(starts)); mask; mask &= mask - 1) {
-            const int at = i + __builtin_ctz(mask);
+            const TextOffset at = i + __builtin_ctz(mask);
             if (triggersAt(table, bytes, size, at))
                 return at;
         }
@@ -263,7 +269,7 @@ int RewriteChain::findTrigger(const char *latin1, int size, int from)
     return -1;
 }
 
-bool RewriteChain::mayChange(const char *latin1, int size)
+bool RewriteChain::mayChange(const char *latin1, TextOffset size)
 {
     return findTrigger(latin1, size, 0) >= 0;
 }
@@ -284,7 +290,7 @@ QString RewriteChain::rewriteLine(const QString &line) const
         return [this, &literal, lead](const QString &s, int from) {
             if (!shortcuts)
                 return from;
-            const int at = literal.indexIn(s, from);
+            const int at = regExpOffset(literal.indexIn(s, from));
             return at < 0 || !lead ? at : qMax(from, lead(s, at));
         };
     };
@@ -294,11 +300,11 @@ QString RewriteChain::rewriteLine(const QString &line) const
         return [this, &name](const QString &s, int from) {
             if (!shortcuts)
                 return from;
-            for (int at = name.indexIn(s, from); at >= 0; at = name.indexIn(s, at + 1)) {
-                const int after = at + name.pattern().size();
+            for (TextOffset at = name.indexIn(s, from); at >= 0; at = name.indexIn(s, at + 1)) {
+                const TextOffset after = at + name.pattern().size();
                 if ((at == 0 || !isWordCharacter(s.at(at - 1))) && after < s.size() &&
                     (s.at(after).isSpace() || s.at(after) == QLatin1Char('(')))
-                    return at;
+                    return regExpOffset(at);
             }
             return -1;
         };
@@ -370,7 +376,7 @@ QString RewriteChain::rewriteLine(const QString &line) const
         replaceMatches(text, macroCalls.at(i), atMacroName(macroNameTexts.at(i)),
                        [](QString &out, const Match &m) {
                            out += QLatin1Char('Q');
-                           out += m.line.midRef(m.at, m.length);
+                           out += QStringView(m.line).mid(m.at, m.length);
                        });
     }
     return text;

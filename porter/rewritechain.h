@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRegExp>
 #include <QString>
 #include <QStringMatcher>
 #include <QVector>
+#include <utility>
+
+// Offsets into Qt's byte arrays and strings, in the type that Qt itself counts them in.
+using TextOffset = decltype(std::declval<QByteArray>().size());
 
 // The ordered chain of fourteen rewrites that turns one line of a QtTestLib 2.x test source into
 // its QTestLib 4.1 form. The expressions are compiled once, by the constructor, and then serve
@@ -23,9 +28,9 @@ public:
     // Where, at or after `from`, one of the literal texts begins that some step needs, or -1. A
     // line that holds none comes back from rewriteLine unchanged, so a caller can look for the
     // lines worth rewriting in the bytes of a whole file, without building strings.
-    static int findTrigger(const char *latin1, int size, int from);
+    static TextOffset findTrigger(const char *latin1, TextOffset size, TextOffset from);
     // False when no step can change the line, given as its Latin-1 bytes.
-    static bool mayChange(const char *latin1, int size);
+    static bool mayChange(const char *latin1, TextOffset size);
 
 private:
     QRegExp dataSignature;

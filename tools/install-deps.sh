@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
+# usage: install-deps.sh [ci]   (ci: also the Qt 5 build, clang with its sanitizers, clang-tidy)
 set -euo pipefail
 
-packages=(cmake g++ make qtbase5-dev xvfb xdotool x11-utils fonts-dejavu-core perl util-linux time acl)
+packages=(cmake g++ make qt6-base-dev libqt6core5compat6-dev qt6-qpa-plugins xvfb xdotool
+          x11-utils fonts-dejavu-core perl util-linux time acl appstream man-db)
+if [ "${1:-}" = ci ]; then
+    packages+=(qtbase5-dev clang libclang-rt-14-dev clang-tidy)
+fi
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test.
+# usage: test.sh [BUILD_DIR [CMAKE_OPTION...]]   (default: build-test, Qt 6)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
-build=$root/build-test
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+build=${1:-$root/build-test}
+shift || true
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@"
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"

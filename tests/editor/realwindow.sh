@@ -84,7 +84,7 @@ xdotool key Return
 status=0
 wait "$app_pid" || status=$?
 app_pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 40 "$work/folivant.log")"
 [ "$(cat "$work/saved.txt")" = "Ztyped in a X window" ] || fail "saved text: $(cat "$work/saved.txt")"
 settings="$work/config/Kalvenor/Folivant Example.conf"
 grep -qx 'pos=@Point(150 120)' "$settings" || fail "stored position: $(cat "$settings")"

@@ -101,8 +101,8 @@ void SettingsTest::closeStoresGeometry()
     QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
     QCOMPARE(settings.value("pos"), QVariant(QPoint(123, 77)));
     QCOMPARE(settings.value("size"), QVariant(QSize(510, 320)));
-    QCOMPARE(settings.value("pos").type(), QVariant::Point);
-    QCOMPARE(settings.value("size").type(), QVariant::Size);
+    QCOMPARE(settings.value("pos").userType(), int(QMetaType::QPoint));
+    QCOMPARE(settings.value("size").userType(), int(QMetaType::QSize));
     QFile file(settings.fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray ini = file.readAll();

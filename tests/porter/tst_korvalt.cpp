@@ -61,6 +61,8 @@ private slots:
     void reportsDifferences_data();
     void reportsDifferences();
     void fileGivenTwice();
+    void sameUnderEveryLocale_data();
+    void sameUnderEveryLocale();
     void stopsAtUnreadableFile();
     void refusesWhatIsNotARegularFile_data();
     void refusesWhatIsNotARegularFile();
@@ -210,6 +212,33 @@ void KorvaltTest::reportsDifferences()
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.status, 0);
     QCOMPARE(readBytes(dir.filePath("a.cpp")), before);
+}
+
+void KorvaltTest::sameUnderEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C.UTF-8") << "C.UTF-8";
+    QTest::newRow("C") << "C";
+    QTest::newRow("POSIX") << "POSIX";
+}
+
+// Bytes that are Latin-1 in one place and UTF-8 in another come back as they were, and the
+// report shows them the same way, whatever the locale.
+void KorvaltTest::sameUnderEveryLocale()
+{
+    QFETCH(QString, locale);
+    QTemporaryDir dir;
+    const QByteArray before = "// caf\xc3\xa9\r\nVERIFY(\"\xe9\");\r\n";
+    writeBytes(dir.filePath("a.cpp"), before);
+    const Result report = runProcess({KORVALT_PATH, "-diff", "a.cpp"}, dir.path(), locale);
+    QCOMPARE(report.out, QByteArray("diff a.cpp\n2c2\n<VERIFY(\"\xc3\xa9\");\n---\n"
+                                    ">QVERIFY(\"\xc3\xa9\");\n"));
+    QCOMPARE(report.status, 0);
+    const Result written = runProcess({KORVALT_PATH, "a.cpp"}, dir.path(), locale);
+    QCOMPARE(written.err, QByteArray("a.cpp: 1 change made.\n"));
+    QCOMPARE(written.status, 0);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")),
+             QByteArray("// caf\xc3\xa9\r\nQVERIFY(\"\xe9\");\r\n"));
 }
 
 void KorvaltTest::fileGivenTwice()

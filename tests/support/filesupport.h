@@ -91,12 +91,13 @@ struct ProcessResult
 };
 
 // Runs `command` (program first) in `folder` with a fixed locale and waits for it.
-inline ProcessResult runProcess(const QStringList &command, const QString &folder)
+inline ProcessResult runProcess(const QStringList &command, const QString &folder,
+                                const QString &locale = QStringLiteral("C.UTF-8"))
 {
     QProcess process;
     process.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("LC_ALL", locale);
     process.setProcessEnvironment(environment);
     process.start(command.first(), command.mid(1));
     process.closeWriteChannel();

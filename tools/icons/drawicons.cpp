@@ -289,12 +289,14 @@ bool writeIcon(const QString &path, const std::function<void(QPainter &)> &draw)
     image.setDotsPerMeterX(0); // no physical size chunk
     image.setDotsPerMeterY(0);
     QImageWriter writer(path, "png");
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     // A gamma chunk, where a colour space would write a whole ICC profile. Qt writes the
     // inverse of the gamma it is given, and the chunk is to hold a file gamma of 0.55.
     writer.setGamma(1.0f / 0.55f);
     QT_WARNING_POP
+#endif
     writer.setQuality(0); // strongest compression
     if (!writer.write(image)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(writer.errorString()));

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the project's .clang-tidy over every source file of the project.
+# usage: tidy.sh BUILD_DIR   (a configured build, for its compile_commands.json)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?usage: tidy.sh BUILD_DIR}
+runner=$(command -v run-clang-tidy || command -v run-clang-tidy-14)
+cd "$root"
+files=$(git ls-files '*.cpp')
+"$runner" -quiet -p "$build" -j "$(nproc)" $files
