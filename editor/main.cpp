@@ -7,7 +7,13 @@
 int main(int argc, char **argv)
 {
     registerResourceBundle();
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always picks a picture's @2x form at a device pixel ratio of 2.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
     QApplication application(argc, argv, QT_VERSION);
+    // So that Wayland shells find the window's icon through the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kalvenor.Folivant"));
     QApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
     const QString file = fileFromCommandLine(application);
     MainWindow window;

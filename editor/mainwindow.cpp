@@ -7,6 +7,7 @@
 #include "placement.h"
 #include "plaintextedit.h"
 #include "regularfile.h"
+#include "resourcebundle.h"
 #include "safefilewriter.h"
 
 #include <QAction>
@@ -47,6 +48,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
     plainTextEdit->setFileDropHandler([this](const QString &path) { openDroppedFile(path); });
     editor = plainTextEdit;
     setCentralWidget(editor);
+    setWindowIcon(applicationIcon());
     setAcceptDrops(true);
     findBar = new FindBar(editor, statusBar(), this);
     addDockWidget(Qt::BottomDockWidgetArea, findBar);

@@ -5,3 +5,7 @@
 // the resource system keeps one registration of the same tables.
 int registerResourceBundle();
 int unregisterResourceBundle();
+
+class QIcon;
+// The application's own icon, at every size the bundle holds.
+QIcon applicationIcon();

@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the two programs and Folivant's desktop entry in place, and nothing else.
+# SPDX-License-Identifier: MIT
+# `cmake --install --strip` puts exactly the programs, the desktop entry, the AppStream metainfo,
+# the manual page and the application icon in place, and each of them is sound.
 # usage: install.sh BUILD_DIR
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --install "$1" --prefix "$work/prefix" >/dev/null
+fail() { echo "FAIL: $*" >&2; exit 1; }
+cmake --install "$1" --prefix "$work/prefix" --strip >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')
-expected="./bin/Folivant ./bin/korvalt ./share/applications/folivant.desktop "
-if [ "$installed" != "$expected" ]; then
-    echo "FAIL: installed '$installed', expected '$expected'" >&2
-    exit 1
-fi
-entry=$work/prefix/share/applications/folivant.desktop
-grep -qx 'Icon=accessories-text-editor' "$entry" ||
-    { echo "FAIL: desktop entry has no Icon=accessories-text-editor" >&2; exit 1; }
+expected="./bin/Folivant ./bin/korvalt ./share/applications/org.kalvenor.Folivant.desktop"
+for size in 128 16 256 32 48 64; do
+    expected+=" ./share/icons/hicolor/${size}x${size}/apps/org.kalvenor.Folivant.png"
+done
+expected+=" ./share/man/man1/folivant.1 ./share/metainfo/org.kalvenor.Folivant.metainfo.xml "
+[ "$installed" = "$expected" ] || fail "installed '$installed', expected '$expected'"
+
+share=$work/prefix/share
+entry=$share/applications/org.kalvenor.Folivant.desktop
+grep -qx 'Icon=org.kalvenor.Folivant' "$entry" || fail "the desktop entry names another icon"
 # "Open with" in a file manager passes the file.
-grep -qx 'Exec=Folivant %f' "$entry" || { echo "FAIL: desktop entry's Exec passes no file" >&2; exit 1; }
+grep -qx 'Exec=Folivant %f' "$entry" || fail "the desktop entry's Exec passes no file"
+appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" >/dev/null ||
+    fail "metainfo: $(appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml")"
+for page in "$share"/man/man1/*.1; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+done
+# Each icon is a PNG of its folder's size: the width and height in its header.
+for size in 16 32 48 64 128 256; do
+    header=$(od -An -tx1 -j16 -N8 "$share/icons/hicolor/${size}x${size}/apps/org.kalvenor.Folivant.png" | tr -d ' \n')
+    [ "$header" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "the ${size}x${size} icon's header says $header"
+done
 "$work/prefix/bin/korvalt" -diff >/dev/null
 echo "PASS: $installed"

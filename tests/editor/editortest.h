@@ -163,6 +163,13 @@ private:
     QTimer timer;
 };
 
+// As the program's main: Qt 5 takes a picture's @2x form only when asked.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#define FOLIVANT_HIGH_DPI_PIXMAPS QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#else
+#define FOLIVANT_HIGH_DPI_PIXMAPS
+#endif
+
 // Runs a test class with its settings and home in a fresh folder, on the offscreen platform.
 #define FOLIVANT_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char **argv)                                                                \
@@ -173,6 +180,7 @@ private:
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
         QStandardPaths::setTestModeEnabled(true);                                                  \
         registerResourceBundle();                                                                  \
+        FOLIVANT_HIGH_DPI_PIXMAPS                                                                  \
         QApplication application(argc, argv);                                                      \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \

@@ -57,6 +57,7 @@ private slots:
     void pictures_data();
     void pictures();
     void resourcePathsAreExact();
+    void sharpPicturesAtScaleTwo();
     void startsReadyAndUntitled();
     void cutAndCopyFollowSelection();
     void typingShowsMarker();
@@ -182,45 +183,108 @@ void WindowTest::toolBars()
     QVERIFY(actionTexts(popup->actions()).contains("Edit"));
 }
 
+// Each picture at 32 x 32 and, for a device pixel ratio of 2, at 64 x 64; and the application's
+// icon at the theme's sizes.
 void WindowTest::pictures_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char *name : {"new", "open", "save", "cut", "copy", "paste"})
-        QTest::newRow(name) << QStringLiteral(":/images/%1.png").arg(QLatin1String(name));
+    QTest::addColumn<int>("size");
+    for (const char *name : {"new", "open", "save", "cut", "copy", "paste"}) {
+        QTest::newRow(name) << QStringLiteral(":/images/%1.png").arg(QLatin1String(name)) << 32;
+        QTest::newRow(qPrintable(QString("%1@2x").arg(name)))
+            << QStringLiteral(":/images/%1@2x.png").arg(QLatin1String(name)) << 64;
+    }
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        QTest::newRow(qPrintable(QString("application %1").arg(size)))
+            << QStringLiteral(":/icons/%1.png").arg(size) << size;
 }
 
 void WindowTest::pictures()
 {
     QFETCH(QString, path);
+    QFETCH(int, size);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const PngSummary png = readPng(file.readAll());
-    QCOMPARE(png.header.toHex(), QByteArray("00000020000000200806000000"));
-    QCOMPARE(png.chunks.count("IDAT"), 1);
+    QByteArray header(8, '\0');
+    qToBigEndian<quint32>(quint32(size), header.data());
+    qToBigEndian<quint32>(quint32(size), header.data() + 4);
+    QCOMPARE(png.header.toHex(), (header + QByteArray::fromHex("0806000000")).toHex());
+    // The encoder starts a new data chunk every 8 KB; the small pictures fit in one.
+    if (size <= 64)
+        QCOMPARE(png.chunks.count("IDAT"), 1);
     QCOMPARE(png.chunks.count("tEXt"), 1);
     QCOMPARE(png.gamma, quint32(55000));
     QCOMPARE(png.chunks.first(), QString("IHDR"));
     QCOMPARE(png.chunks.last(), QString("IEND"));
 
     const QImage image(path);
-    QCOMPARE(image.size(), QSize(32, 32));
+    QCOMPARE(image.size(), QSize(size, size));
     QVERIFY(image.hasAlphaChannel());
-    QCOMPARE(qAlpha(image.pixel(0, 31)), 0); // transparent background
+    QCOMPARE(qAlpha(image.pixel(0, size - 1)), 0); // transparent background
     int partlyTransparent = 0;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
             partlyTransparent += qAlpha(image.pixel(x, y)) > 0 && qAlpha(image.pixel(x, y)) < 255;
-    QVERIFY2(partlyTransparent > 10, "edges are anti-aliased");
+    QVERIFY2(partlyTransparent > qMin(10, size / 2), "edges are anti-aliased");
 
     // Registering the bundle again changes nothing.
     registerResourceBundle();
     QCOMPARE(QImage(path), image);
 }
 
+// At a scale factor of 2, which takes a process of its own, an action's picture is its @2x form.
+void WindowTest::sharpPicturesAtScaleTwo()
+{
+    if (qEnvironmentVariableIsEmpty("FOLIVANT_AT_SCALE_TWO")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FOLIVANT_AT_SCALE_TWO", "1");
+        environment.insert("QT_SCALE_FACTOR", "2");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"sharpPicturesAtScaleTwo"});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitCode() == 0 &&
+                     output.contains("PASS   : WindowTest::sharpPicturesAtScaleTwo()"),
+                 output.constData());
+        return;
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.devicePixelRatioF(), 2.0);
+    for (const char *name : {"new", "open", "save", "cut", "copy", "paste"}) {
+        QAction *action = nullptr;
+        for (QAction *candidate : window.findChildren<QAction *>()) {
+            if (candidate->icon().cacheKey() && candidate->text().remove('&').toLower().startsWith(
+                                                    QString::fromLatin1(name).left(3)))
+                action = candidate;
+        }
+        QVERIFY(action);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        const QPixmap pixmap = action->icon().pixmap(QSize(32, 32), window.devicePixelRatioF());
+#else
+        const QPixmap pixmap = action->icon().pixmap(window.windowHandle(), QSize(32, 32));
+#endif
+        QCOMPARE(pixmap.size(), QSize(64, 64));
+        QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32),
+                 QImage(QStringLiteral(":/images/%1@2x.png").arg(QLatin1String(name)))
+                     .convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
 void WindowTest::resourcePathsAreExact()
 {
     QCOMPARE(QDir(":/images").entryList(),
-             (QStringList{"copy.png", "cut.png", "new.png", "open.png", "paste.png", "save.png"}));
+             (QStringList{"copy.png", "copy@2x.png", "cut.png", "cut@2x.png", "new.png",
+                          "new@2x.png", "open.png", "open@2x.png", "paste.png", "paste@2x.png",
+                          "save.png", "save@2x.png"}));
+    QCOMPARE(QDir(":/icons").entryList(QDir::NoFilter, QDir::Name),
+             (QStringList{"128.png", "16.png", "256.png", "32.png", "48.png", "64.png"}));
+    MainWindow window;
+    QCOMPARE(window.windowIcon().availableSizes().size(), 6);
     QVERIFY(!QFile::exists(":/images/New.png"));
     QVERIFY(!QFile::exists(":/new.png"));
 }

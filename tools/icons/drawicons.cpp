@@ -1,6 +1,10 @@
-// Draws Folivant's six action pictures: 32 x 32 RGBA PNG files with a transparent background.
-// usage: drawicons OUTPUT_FOLDER
+// Draws Folivant's pictures from one description each, in a 32 x 32 space: the six action
+// pictures at 32 x 32 and, as NAME@2x.png, at 64 x 64, and the application's own icon at the
+// hicolor theme's sizes. RGBA PNG files with a transparent background and a gamma chunk.
+// usage: drawicons IMAGES_FOLDER APPLICATION_ICON_FOLDER
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
@@ -8,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QtEndian>
 #include <cstdio>
 #include <functional>
 
@@ -276,30 +281,80 @@ void drawPaste(QPainter &p)
     p.drawPath(polygonPath({{15.5, 14.0}, {24.5, 13.0}, {21.0, 21.5}}));
 }
 
-bool writeIcon(const QString &path, const std::function<void(QPainter &)> &draw)
+// The application's icon: a sheet with a green leaf on it, for the folio in the name.
+void drawApplication(QPainter &p)
 {
-    QImage image(32, 32, QImage::Format_ARGB32);
+    drawSheet(p, QRectF(5.5, 2.5, 21, 27), paperWhite, paperBlue, outlineDark, 0);
+    QPainterPath leaf;
+    leaf.moveTo(9.5, 24.5);
+    leaf.cubicTo(8.0, 15.0, 14.0, 9.0, 23.0, 9.5);
+    leaf.cubicTo(23.5, 18.5, 18.0, 24.5, 9.5, 24.5);
+    leaf.closeSubpath();
+    QLinearGradient green(QPointF(10, 24), QPointF(22, 10));
+    green.setColorAt(0.0, QColor(46, 122, 38));
+    green.setColorAt(1.0, QColor(128, 196, 72));
+    p.setPen(QPen(QColor(28, 78, 24), 0.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(green);
+    p.drawPath(leaf);
+    QPainterPath vein;
+    vein.moveTo(10.5, 23.5);
+    vein.quadTo(15.0, 16.0, 21.5, 11.0);
+    p.setPen(QPen(QColor(222, 240, 200), 0.8, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(vein);
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<uchar>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A gamma chunk right after the header, where a colour space would write a whole ICC profile:
+// a file gamma of 0.55. Written here, since only Qt 5's image writer could be asked for it.
+QByteArray withGamma(const QByteArray &png)
+{
+    const int afterHeader = 8 + 4 + 4 + 13 + 4;
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(4, chunk.data());
+    QByteArray typeAndData("gAMA");
+    QByteArray value(4, '\0');
+    qToBigEndian<quint32>(55000, value.data());
+    typeAndData += value;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(typeAndData), crc.data());
+    chunk += typeAndData + crc;
+    return png.left(afterHeader) + chunk + png.mid(afterHeader);
+}
+
+// Draws the 32 x 32 description at `size` x `size` pixels into `path`.
+bool writeIcon(const QString &path, int size, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 32.0, size / 32.0);
         draw(painter);
     }
     image.setText("Software", "Folivant drawicons");
     image.setDotsPerMeterX(0); // no physical size chunk
     image.setDotsPerMeterY(0);
-    QImageWriter writer(path, "png");
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    // A gamma chunk, where a colour space would write a whole ICC profile. Qt writes the
-    // inverse of the gamma it is given, and the chunk is to hold a file gamma of 0.55.
-    writer.setGamma(1.0f / 0.55f);
-    QT_WARNING_POP
-#endif
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
     writer.setQuality(0); // strongest compression
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+    QFile file(path);
+    if (!writer.write(image) || !file.open(QIODevice::WriteOnly) ||
+        file.write(withGamma(encoded.data())) != encoded.data().size() + 16) {
+        std::fprintf(stderr, "%s: %s%s\n", qPrintable(path), qPrintable(writer.errorString()),
+                     qPrintable(file.errorString()));
         return false;
     }
     return true;
@@ -310,17 +365,25 @@ bool writeIcon(const QString &path, const std::function<void(QPainter &)> &draw)
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: drawicons OUTPUT_FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: drawicons IMAGES_FOLDER APPLICATION_ICON_FOLDER\n");
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir images(QString::fromLocal8Bit(argv[1]));
+    const QDir applicationIcons(QString::fromLocal8Bit(argv[2]));
     const std::pair<const char *, std::function<void(QPainter &)>> icons[] = {
-        {"new.png", drawNew}, {"open.png", drawOpen}, {"save.png", drawSave},
-        {"cut.png", drawCut}, {"copy.png", drawCopy}, {"paste.png", drawPaste},
+        {"new", drawNew}, {"open", drawOpen}, {"save", drawSave},
+        {"cut", drawCut}, {"copy", drawCopy}, {"paste", drawPaste},
     };
     for (const auto &icon : icons) {
-        if (!writeIcon(folder.filePath(QString::fromLatin1(icon.first)), icon.second))
+        const QString name = QString::fromLatin1(icon.first);
+        if (!writeIcon(images.filePath(name + ".png"), 32, icon.second) ||
+            !writeIcon(images.filePath(name + "@2x.png"), 64, icon.second))
+            return 1;
+    }
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        if (!writeIcon(applicationIcons.filePath(QString::number(size) + ".png"), size,
+                       drawApplication))
             return 1;
     }
     return 0;
