@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "safefilewriter.h"
 
 #include "filemetadata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "diskstate.h"
 
 #include "regularfile.h"

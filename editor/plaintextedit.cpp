@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plaintextedit.h"
 
 #include <QDropEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The icon bundle compiled into the program from folivant.qrc. The generated code registers it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textsearch.h"
 
 #include <QTextBlock>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "portingrun.h"
 
 #include "regularfile.h"

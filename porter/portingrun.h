@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // korvalt's whole run: the command line, then each named file in turn. Returns the exit status;

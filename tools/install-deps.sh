@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # usage: install-deps.sh [ci]   (ci: also the Qt 5 build, clang with its sanitizers, clang-tidy)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds both programs, shows korvalt porting the sample test, then starts Folivant.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

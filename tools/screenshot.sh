@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes docs/screenshot.png: Folivant under Xvfb with a few lines of text and the find bar open on
 # a word of it.
 # Needs ImageMagick's `import` besides what tools/install-deps.sh installs.

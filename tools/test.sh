@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test.
 # usage: test.sh [BUILD_DIR [CMAKE_OPTION...]]   (default: build-test, Qt 6)
 set -euo pipefail

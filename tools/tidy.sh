@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs clang-tidy with the project's .clang-tidy over every source file of the project.
 # usage: tidy.sh BUILD_DIR   (a configured build, for its compile_commands.json)
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One measurement per run, printed in milliseconds: Folivant's start-up, Open and Save through
 // the window's own actions, each beside its bare Qt counterpart.
 // usage: benchfolivant startup|startup-bare

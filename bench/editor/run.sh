@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures Folivant on the offscreen platform, best of several runs each: start-up to the first
 # shown window against a bare QMainWindow with a QTextEdit; opening a 10 MB and a 50 MB text file
 # through File > Open against one QTextStream read and one QTextEdit::setPlainText; saving it

@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: MIT
 # Writes a deterministic corpus of old-API test sources: FILES files of about MB megabytes each,
 # mostly ordinary code lines, about a fifth of them lines that korvalt rewrites.
 # usage: makecorpus.pl DIR [FILES [MB]]

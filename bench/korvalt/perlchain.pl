@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: MIT
 # The fourteen rewrites as a perl script, for comparison: rewrites each named file in place when
 # a line changed and reports the count, like korvalt in write mode.
 use strict;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints every named file as the plain rewrite chain turns it, line by line, read in Qt's text
 // mode through QIODevice::readLine.
 #include "rewritechain.h"

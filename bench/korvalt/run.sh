@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures korvalt on a generated corpus of about 50 MB of old-API test sources, best of several
 # runs each, against a perl script applying the same rewrites and against `sed -n p`, which only
 # passes the lines through; then checks korvalt's output against the plain rewrite chain.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small test written against the QtTestLib 2.x API, for trying korvalt on.
 #include <QtTest/QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replaces a file through the shared writer, so that the writer's tests can run it as any user,
 // under limits and on small disks:
 //     replacefile TARGET SOURCE [PAUSE_AFTER]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared writer, run for real as root and as an ordinary user: what a replaced file keeps,
 // what a failure or a crash leaves, and what is refused.
 #include "filesupport.h"

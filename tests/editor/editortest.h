@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the editor's in-process tests share: a store of settings and a home of their own, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Folivant in a real X window under Xvfb: type into it, see the modified marker, find a word with
 # Ctrl+F and type over it after Escape, go to line 1 with Ctrl+G and type there, close it with
 # Ctrl+Q, answer the save question with Save, name the file, and check the exit status, the saved

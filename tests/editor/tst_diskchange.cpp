@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program changes the open file: saving asks before overwriting its change, and the
 // window offers to reload the file when it becomes active.
 #include "editortest.h"

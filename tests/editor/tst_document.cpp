@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document's life: New, Open, Save, Save As and close, the save question, failures, and
 // files that come back from a save with the bytes they had.
 #include "editortest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everyday editing: the find and replace bar, Go to Line, Undo and Redo, the cursor's line and
 // column, a file from the command line and a file dropped on the window.
 #include "editortest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's position and size in the settings store, which lives in a folder of the test's own.
 #include "editortest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as built: menus, tool bars, actions, pictures, status bar and title.
 #include "editortest.h"
 

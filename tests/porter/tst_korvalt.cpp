@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real korvalt and checks its output, exit status and the bytes it leaves on disk.
 #include "filesupport.h"
 

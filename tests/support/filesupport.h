@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What every test of files needs: bytes in and out, a folder's entries, a file's status and

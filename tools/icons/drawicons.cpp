@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws Folivant's pictures from one description each, in a 32 x 32 space: the six action
 // pictures at 32 x 32 and, as NAME@2x.png, at 64 x 64, and the application's own icon at the
 // hicolor theme's sizes. RGBA PNG files with a transparent background and a gamma chunk.
