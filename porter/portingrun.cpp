@@ -146,6 +146,20 @@ void printUsage(char **argv)
     std::exit(2);
 }
 
+// --help: the usage text with a line on each option, on standard output.
+[[noreturn]] void printHelp(char **argv)
+{
+    std::printf("Usage: %s [-diff] FILES\n"
+                "updates files from QtTestLib 2.x to QTestLib 4.1\n"
+                "\n"
+                "options:\n"
+                "    -diff      Don't write any changes, output differences instead.\n"
+                "    --help     Show this text and exit.\n"
+                "    --version  Show korvalt's version and exit.\n",
+                argv[0] ? argv[0] : "korvalt");
+    std::exit(0);
+}
+
 int runKorvalt(int argc, char **argv)
 {
     if (argc < 2)
@@ -153,6 +167,12 @@ int runKorvalt(int argc, char **argv)
 
     bool diffMode = false;
     int firstFileIndex = 1;
+    if (qstrcmp(argv[1], "--help") == 0)
+        printHelp(argv);
+    if (qstrcmp(argv[1], "--version") == 0) {
+        std::printf("korvalt %s\n", KORVALT_VERSION);
+        return 0;
+    }
     if (argv[1][0] == '-') {
         if (qstrcmp(argv[1], "-diff") != 0) {
             qDebug("Unknown option: %s\n", argv[1]);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # `cmake --install --strip` puts exactly the programs, the desktop entry, the AppStream metainfo,
-# the manual page and the application icon in place, and each of them is sound.
+# the manual pages and the application icon in place, and each of them is sound.
 # usage: install.sh BUILD_DIR
 set -euo pipefail
 work=$(mktemp -d)
@@ -13,7 +13,8 @@ expected="./bin/Folivant ./bin/korvalt ./share/applications/org.kalvenor.Folivan
 for size in 128 16 256 32 48 64; do
     expected+=" ./share/icons/hicolor/${size}x${size}/apps/org.kalvenor.Folivant.png"
 done
-expected+=" ./share/man/man1/folivant.1 ./share/metainfo/org.kalvenor.Folivant.metainfo.xml "
+expected+=" ./share/man/man1/folivant.1 ./share/man/man1/korvalt.1"
+expected+=" ./share/metainfo/org.kalvenor.Folivant.metainfo.xml "
 [ "$installed" = "$expected" ] || fail "installed '$installed', expected '$expected'"
 
 share=$work/prefix/share

@@ -57,6 +57,8 @@ private slots:
     void rejectsCommandLine_data();
     void rejectsCommandLine();
     void diffWithoutFiles();
+    void helpAndVersion_data();
+    void helpAndVersion();
     void rewritesInPlace_data();
     void rewritesInPlace();
     void reportsDifferences_data();
@@ -87,7 +89,7 @@ void KorvaltTest::rejectsCommandLine_data()
     QTest::addColumn<QByteArray>("messages");
 
     QTest::newRow("no argument") << QStringList{} << usageText;
-    for (const char *option : {"-x", "-DIFF", "--diff", "-"})
+    for (const char *option : {"-x", "-DIFF", "--diff", "-", "-help", "--versions"})
         QTest::newRow(option) << QStringList{option, "a.cpp"}
                               << "Unknown option: " + QByteArray(option) + "\n\n" + usageText;
 }
@@ -103,6 +105,37 @@ void KorvaltTest::rejectsCommandLine()
     QCOMPARE(result.err, messages);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.status, 2);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChange);
+}
+
+void KorvaltTest::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("out");
+
+    const QByteArray help = "Usage: " KORVALT_PATH " [-diff] FILES\n"
+                            "updates files from QtTestLib 2.x to QTestLib 4.1\n"
+                            "\n"
+                            "options:\n"
+                            "    -diff      Don't write any changes, output differences instead.\n"
+                            "    --help     Show this text and exit.\n"
+                            "    --version  Show korvalt's version and exit.\n";
+    QTest::newRow("--help") << QStringList{"--help"} << help;
+    QTest::newRow("--help before files") << QStringList{"--help", "a.cpp"} << help;
+    QTest::newRow("--version") << QStringList{"--version"} << QByteArray("korvalt " KORVALT_VERSION "\n");
+}
+
+// Both go to standard output with status 0, and touch no file.
+void KorvaltTest::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, out);
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.cpp"), oneChange);
+    const Result result = korvalt(arguments, dir.path());
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 0);
     QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChange);
 }
 
