@@ -280,7 +280,15 @@ void SafeFileWriterTest::faultsLeaveTheFileWhole()
     const QString script = "set -e; " + setup + "status=0; " + writer +
                            " disk/a.txt new >out 2>err || status=$?; "
                            "cmp -s disk/a.txt a.txt && echo kept; ls -A disk; echo status=$status";
-    QStringList command{"sh", "-c", script, REPLACEFILE_PATH};
+    // The user runs a copy of the helper, since the build may lie where only root can reach.
+    QString helper = REPLACEFILE_PATH;
+    if (asUser) {
+        helper = space.base.filePath("replacefile");
+        QVERIFY(QFile::copy(REPLACEFILE_PATH, helper));
+        QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    }
+    QStringList command{"sh", "-c", script, helper};
     if (setup.contains("mount"))
         command = QStringList{"unshare", "-rm"} + command;
     if (asUser) {
