@@ -7,5 +7,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: tidy.sh BUILD_DIR}
 runner=$(command -v run-clang-tidy || command -v run-clang-tidy-14)
 cd "$root"
-files=$(git ls-files '*.cpp')
+files=$(find common editor porter tests bench tools -name '*.cpp' | sort)
 "$runner" -quiet -p "$build" -j "$(nproc)" $files
