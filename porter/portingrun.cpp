@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "portingrun.h"
 
+#include "leftovers.h"
 #include "regularfile.h"
 #include "rewritechain.h"
 #include "safefilewriter.h"
@@ -136,6 +137,39 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
     qDebug("%s: %d change%s made.", name, changeCount, changeCount == 1 ? "" : "s");
 }
 
+// -check: ports the file in memory and reports, compiler-style, every line of the ported text
+// that still holds the old API. True when something was found.
+bool checkFile(const RewriteChain &chain, const char *name)
+{
+    const FileRead read = readRegularFile(QString::fromLocal8Bit(name), fileSizeLimit);
+    if (!read.error.isEmpty())
+        failReading(name, read.error);
+    const QByteArray &bytes = read.bytes;
+    LeftoverScan scan;
+    qint64 lineNumber = 0;
+    for (TextOffset start = 0; start < bytes.size();) {
+        TextOffset end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        QString lineRead = QString::fromLatin1(bytes.constData() + start, end - start);
+        if (lineRead.endsWith(QLatin1String("\r\n")))
+            lineRead.remove(lineRead.size() - 2, 1);
+        const QString linePorted = RewriteChain::mayChange(bytes.constData() + start, end - start)
+                                       ? chain.rewriteLine(lineRead)
+                                       : lineRead;
+        scan.scanLine(++lineNumber, lineRead, linePorted);
+        start = end;
+    }
+    for (const LeftoverScan::Finding &finding : scan.findings()) {
+        std::printf("%s:%lld: warning: ", name, static_cast<long long>(finding.line));
+        const QByteArray what = localBytes(finding.what);
+        std::fwrite(what.constData(), 1, static_cast<size_t>(what.size()), stdout);
+        if (!finding.hint.isEmpty())
+            std::printf("; %s", localBytes(finding.hint).constData());
+        std::putchar('\n');
+    }
+    return !scan.findings().isEmpty();
+}
+
 } // namespace
 
 void printUsage(char **argv)
@@ -154,6 +188,7 @@ void printUsage(char **argv)
                 "\n"
                 "options:\n"
                 "    -diff      Don't write any changes, output differences instead.\n"
+                "    -check     Don't write any changes, report what still uses the old API.\n"
                 "    --help     Show this text and exit.\n"
                 "    --version  Show korvalt's version and exit.\n",
                 argv[0] ? argv[0] : "korvalt");
@@ -172,6 +207,13 @@ int runKorvalt(int argc, char **argv)
     if (qstrcmp(argv[1], "--version") == 0) {
         std::printf("korvalt %s\n", KORVALT_VERSION);
         return 0;
+    }
+    if (qstrcmp(argv[1], "-check") == 0) {
+        const RewriteChain chain;
+        bool found = false;
+        for (int i = 2; i < argc; ++i)
+            found = checkFile(chain, argv[i]) || found;
+        return found ? 1 : 0;
     }
     if (argv[1][0] == '-') {
         if (qstrcmp(argv[1], "-diff") != 0) {

@@ -64,6 +64,9 @@ private slots:
     void reportsDifferences_data();
     void reportsDifferences();
     void fileGivenTwice();
+    void checkReportsWhatIsLeft_data();
+    void checkReportsWhatIsLeft();
+    void checkOverSeveralFiles();
     void sameUnderEveryLocale_data();
     void sameUnderEveryLocale();
     void stopsAtUnreadableFile();
@@ -113,16 +116,20 @@ void KorvaltTest::helpAndVersion_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("out");
 
-    const QByteArray help = "Usage: " KORVALT_PATH " [-diff] FILES\n"
-                            "updates files from QtTestLib 2.x to QTestLib 4.1\n"
-                            "\n"
-                            "options:\n"
-                            "    -diff      Don't write any changes, output differences instead.\n"
-                            "    --help     Show this text and exit.\n"
-                            "    --version  Show korvalt's version and exit.\n";
+    const QByteArray help =
+        "Usage: " KORVALT_PATH " [-diff] FILES\n"
+        "updates files from QtTestLib 2.x to QTestLib 4.1\n"
+        "\n"
+        "options:\n"
+        "    -diff      Don't write any changes, output differences instead.\n"
+        "    -check     Don't write any changes, report what still uses the old "
+        "API.\n"
+        "    --help     Show this text and exit.\n"
+        "    --version  Show korvalt's version and exit.\n";
     QTest::newRow("--help") << QStringList{"--help"} << help;
     QTest::newRow("--help before files") << QStringList{"--help", "a.cpp"} << help;
-    QTest::newRow("--version") << QStringList{"--version"} << QByteArray("korvalt " KORVALT_VERSION "\n");
+    QTest::newRow("--version") << QStringList{"--version"}
+                               << QByteArray("korvalt " KORVALT_VERSION "\n");
 }
 
 // Both go to standard output with status 0, and touch no file.
@@ -273,6 +280,86 @@ void KorvaltTest::sameUnderEveryLocale()
     QCOMPARE(written.status, 0);
     QCOMPARE(readBytes(dir.filePath("a.cpp")),
              QByteArray("// caf\xc3\xa9\r\nQVERIFY(\"\xe9\");\r\n"));
+}
+
+void KorvaltTest::checkReportsWhatIsLeft_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("report"); // without the "a.cpp:" that starts each line
+
+    const QByteArray header = ": warning: old test header '%1'; the new API's header is <QtTest> "
+                              "(a project's own test header has its own new name)\n";
+    QTest::newRow("clean") << QByteArray("int a;\nVERIFY(a);\n") << QByteArray();
+    QTest::newRow("the new API's headers")
+        << QByteArray("#include <QtTest/QtTest>\n#include <QTest>\n#include <QtTest/qtest.h>\n")
+        << QByteArray();
+    QTest::newRow("old headers")
+        << QByteArray("#include <QtTest/qttest_kde.h>\n\n# include \"QtTest/qttestsystem.h\"\n")
+        << QByteArray("1" + QByteArray(header).replace("%1", "QtTest/qttest_kde.h") + "3" +
+                      QByteArray(header).replace("%1", "QtTest/qttestsystem.h"));
+    QTest::newRow("old main macro")
+        << QByteArray("QTTEST_KDEMAIN(KUrlTest, GUI)\r\n")
+        << QByteArray("1: warning: old macro 'QTTEST_KDEMAIN'; the new API's macros are named "
+                      "QTEST_...\n");
+    QTest::newRow("old type in a comment, the library's name in prose")
+        << QByteArray("// QtTestLib has QtTestData\n")
+        << QByteArray("1: warning: old type 'QtTestData'\n");
+    QTest::newRow("column over two lines")
+        << QByteArray("void T::f_data(QtTestTable &t)\n{\n    t.defineElement(\"int\",\n"
+                      "                    \"n\");\n    t.defineElement(\"int\", \"m\");\n}\n")
+        << QByteArray("3: warning: old call 'defineElement(' that the rules could not rewrite; "
+                      "write it as QTest::addColumn<TYPE>(\"NAME\") on one line\n"
+                      "3: warning: the table 't' that the data function no longer takes is still "
+                      "used; add columns with QTest::addColumn and rows with QTest::newRow\n");
+    QTest::newRow("row name that is not a literal")
+        << QByteArray("*t.newData(QString::fromUtf8(\"x\")) << 1;\n")
+        << QByteArray("1: warning: old call 'newData(' that the rules could not rewrite; write it "
+                      "as QTest::newRow(\"NAME\") on one line\n");
+    QTest::newRow("the table used after its function is not the table")
+        << QByteArray("void T::f_data(QtTestTable &t) {\n    t.row = 1;\n}\n"
+                      "void T::g() { t.row = 2; }\nvoid T::h_data(QtTestTable &);\n")
+        << QByteArray("2: warning: the table 't' that the data function no longer takes is still "
+                      "used; add columns with QTest::addColumn and rows with QTest::newRow\n");
+}
+
+// -check ports in memory and writes nothing; each finding is one line that an editor can jump
+// to, and the status tells whether there was any.
+void KorvaltTest::checkReportsWhatIsLeft()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, report);
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.cpp"), text);
+    const Result result = korvalt({"-check", "a.cpp"}, dir.path());
+    QByteArray expected;
+    for (const QByteArray &line : report.split('\n')) {
+        if (!line.isEmpty())
+            expected += "a.cpp:" + line + "\n";
+    }
+    QCOMPARE(result.out, expected);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, report.isEmpty() ? 0 : 1);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), text);
+    QCOMPARE(folderEntries(dir.path()), QStringList{"a.cpp"});
+}
+
+void KorvaltTest::checkOverSeveralFiles()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("clean.cpp"), "VERIFY(a);\n");
+    // The rules port QTTEST_MAIN; the macro of a project's own is left.
+    writeBytes(dir.filePath("old.cpp"), "QTTEST_MAIN(T)\nQTTEST_KDEMAIN(T, GUI)\n");
+    Result result = korvalt({"-check", "clean.cpp", "old.cpp", "clean.cpp"}, dir.path());
+    QCOMPARE(result.out, QByteArray("old.cpp:2: warning: old macro 'QTTEST_KDEMAIN'; the new "
+                                    "API's macros are named QTEST_...\n"));
+    QCOMPARE(result.status, 1);
+    result = korvalt({"-check", "clean.cpp"}, dir.path());
+    QCOMPARE(result.status, 0);
+    result = korvalt({"-check", "clean.cpp", "missing.cpp", "old.cpp"}, dir.path());
+    QCOMPARE(result.err, QByteArray("Unable to open file 'missing.cpp' for reading: No such file "
+                                    "or directory\n"));
+    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(result.out, QByteArray());
 }
 
 void KorvaltTest::fileGivenTwice()

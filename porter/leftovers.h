@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+// What a ported text still holds of the old test API, which the rules could not rewrite and a
+// person has to: old test headers, QTTEST_ macros, QtTest... types, column and row calls that
+// the rules left, and a data function's table that its signature lost but its body still uses.
+// Comments and strings count like code, as the rules rewrite them too.
+class LeftoverScan
+{
+public:
+    struct Finding
+    {
+        qint64 line;
+        QString what;
+        QString hint; // empty when none is known
+    };
+
+    LeftoverScan();
+
+    // Looks at one line as read and as ported, lines given in order and numbered from 1.
+    void scanLine(qint64 lineNumber, const QString &lineRead, const QString &linePorted);
+    const QList<Finding> &findings() const { return found; }
+
+private:
+    void report(qint64 line, const QString &what, const QString &hint = QString());
+
+    QRegularExpression include;
+    QRegularExpression oldMacro;
+    QRegularExpression oldType;
+    QRegularExpression oldCall;
+    QRegularExpression tableParameter;
+    QRegularExpression tableUse; // of the table being followed
+    QString table;               // the data function's table, while inside its body
+    int depth = 0;
+    bool inBody = false;
+    QList<Finding> found;
+};
