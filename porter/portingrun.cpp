@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -66,24 +67,64 @@ void printChange(qint64 lineNumber, const QString &lineRead, const QString &line
 // The most a file may hold: the whole file is one byte array, and its offsets are ints.
 constexpr qint64 fileSizeLimit = std::numeric_limits<int>::max() - 4096;
 
-void portFile(const RewriteChain &chain, bool diffMode, const char *name)
+// Reading: the whole file, or the fatal reading message.
+QByteArray readSource(const char *name)
 {
-    const QString path = QString::fromLocal8Bit(name);
-    const FileRead read = readRegularFile(path, fileSizeLimit);
+    const FileRead read = readRegularFile(QString::fromLocal8Bit(name), fileSizeLimit);
     if (!read.error.isEmpty())
         failReading(name, read.error);
-    if (diffMode)
-        std::printf("diff %s\n", name);
+    return read.bytes;
+}
 
-    const QByteArray &bytes = read.bytes;
+// One line of a file, as read and as the rules return it. The rules see a carriage return and
+// line feed as a line feed; `endsInCrLf` tells the writer to give the line its end back.
+struct PortedLine
+{
+    qint64 number; // from 1
+    TextOffset start;
+    TextOffset end; // past the line feed
+    bool endsInCrLf;
+    QString read;
+    QString ported;
+};
+
+PortedLine portLine(const RewriteChain &chain, const QByteArray &bytes, qint64 number,
+                    TextOffset start, TextOffset end)
+{
+    const char *data = bytes.constData();
+    const bool endsInCrLf = end - start >= 2 && data[end - 1] == '\n' && data[end - 2] == '\r';
+    QString read = QString::fromLatin1(data + start, end - start);
+    if (endsInCrLf)
+        read.remove(read.size() - 2, 1);
+    QString ported = chain.rewriteLine(read);
+    return PortedLine{number, start, end, endsInCrLf, std::move(read), std::move(ported)};
+}
+
+// Rewriting: hands `visit` the lines in order, each with its ported form. Only the lines that
+// hold a trigger text can change, so only those are rewritten and visited; the others are
+// counted. With `everyLine`, every line is visited, the others as they are.
+template <typename Visit>
+void rewriteLines(const RewriteChain &chain, const QByteArray &bytes, bool everyLine, Visit visit)
+{
     const char *data = bytes.constData();
     const TextOffset size = bytes.size();
-    int changeCount = 0;
-    // In write mode the new text goes out while the lines are rewritten, from the first change
-    // on, so that the disk is busy while the processor is.
-    std::unique_ptr<SafeFileWriter> writer;
-    TextOffset copied = 0;
-    // Only the lines that hold a trigger text are rewritten; the others are counted.
+    if (everyLine) {
+        qint64 number = 0;
+        for (TextOffset start = 0; start < size;) {
+            const TextOffset lineFeed = bytes.indexOf('\n', start);
+            const TextOffset end = lineFeed < 0 ? size : lineFeed + 1;
+            if (RewriteChain::mayChange(data + start, end - start)) {
+                visit(portLine(chain, bytes, ++number, start, end));
+            } else {
+                QString read = QString::fromLatin1(data + start, end - start);
+                if (read.endsWith(QLatin1String("\r\n")))
+                    read.remove(read.size() - 2, 1);
+                visit(PortedLine{++number, start, end, false, read, read});
+            }
+            start = end;
+        }
+        return;
+    }
     qint64 linesBefore = 0; // in the bytes before `counted`
     TextOffset counted = 0;
     for (TextOffset hit = RewriteChain::findTrigger(data, size, 0); hit >= 0;) {
@@ -95,42 +136,49 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
             std::memchr(data + hit, '\n', static_cast<size_t>(size - hit)));
         const TextOffset end = lineFeed ? static_cast<TextOffset>(lineFeed - data) + 1 : size;
         linesBefore += std::count(data + counted, data + start, '\n');
-        const qint64 lineNumber = linesBefore + 1;
-
-        // The rules see a carriage return and line feed as a line feed; the line written back
-        // keeps the end it had.
-        const bool endsInCrLf = lineFeed && end - start >= 2 && data[end - 2] == '\r';
-        QString lineRead = QString::fromLatin1(data + start, end - start);
-        if (endsInCrLf)
-            lineRead.remove(lineRead.size() - 2, 1);
-        const QString lineReturned = chain.rewriteLine(lineRead);
-        if (lineReturned != lineRead) {
-            ++changeCount;
-            if (diffMode) {
-                printChange(lineNumber, lineRead, lineReturned);
-            } else {
-                if (!writer) {
-                    writer = std::make_unique<SafeFileWriter>(path);
-                    writer->open(); // a failure is remembered and reported by commit()
-                }
-                writer->write(data + copied, start - copied);
-                QByteArray newLine = lineReturned.toLatin1();
-                if (endsInCrLf && newLine.endsWith('\n'))
-                    newLine.insert(newLine.size() - 1, '\r');
-                writer->write(newLine);
-                copied = end;
-            }
-        }
+        visit(portLine(chain, bytes, linesBefore + 1, start, end));
         ++linesBefore;
         counted = end;
         hit = end < size ? RewriteChain::findTrigger(data, size, end) : -1;
     }
+}
+
+// Write mode and -diff. In write mode the new text goes out while the lines are rewritten, from
+// the first change on, so that the disk is busy while the processor is.
+void portFile(const RewriteChain &chain, bool diffMode, const char *name)
+{
+    const QByteArray bytes = readSource(name);
+    if (diffMode)
+        std::printf("diff %s\n", name);
+
+    int changeCount = 0;
+    std::unique_ptr<SafeFileWriter> writer;
+    TextOffset copied = 0;
+    rewriteLines(chain, bytes, false, [&](const PortedLine &line) {
+        if (line.ported == line.read)
+            return;
+        ++changeCount;
+        if (diffMode) {
+            printChange(line.number, line.read, line.ported);
+            return;
+        }
+        if (!writer) {
+            writer = std::make_unique<SafeFileWriter>(QString::fromLocal8Bit(name));
+            writer->open(); // a failure is remembered and reported by commit()
+        }
+        writer->write(bytes.constData() + copied, line.start - copied);
+        QByteArray newLine = line.ported.toLatin1();
+        if (line.endsInCrLf && newLine.endsWith('\n'))
+            newLine.insert(newLine.size() - 1, '\r');
+        writer->write(newLine);
+        copied = line.end;
+    });
     if (diffMode)
         return;
 
     // The summary tells what is on disk, so it comes only once the new text is.
     if (changeCount > 0) {
-        writer->write(data + copied, size - copied);
+        writer->write(bytes.constData() + copied, bytes.size() - copied);
         if (!writer->commit())
             failWriting(name, writer->errorString());
     }
@@ -141,24 +189,11 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
 // that still holds the old API. True when something was found.
 bool checkFile(const RewriteChain &chain, const char *name)
 {
-    const FileRead read = readRegularFile(QString::fromLocal8Bit(name), fileSizeLimit);
-    if (!read.error.isEmpty())
-        failReading(name, read.error);
-    const QByteArray &bytes = read.bytes;
+    const QByteArray bytes = readSource(name);
     LeftoverScan scan;
-    qint64 lineNumber = 0;
-    for (TextOffset start = 0; start < bytes.size();) {
-        TextOffset end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        QString lineRead = QString::fromLatin1(bytes.constData() + start, end - start);
-        if (lineRead.endsWith(QLatin1String("\r\n")))
-            lineRead.remove(lineRead.size() - 2, 1);
-        const QString linePorted = RewriteChain::mayChange(bytes.constData() + start, end - start)
-                                       ? chain.rewriteLine(lineRead)
-                                       : lineRead;
-        scan.scanLine(++lineNumber, lineRead, linePorted);
-        start = end;
-    }
+    rewriteLines(chain, bytes, true, [&scan](const PortedLine &line) {
+        scan.scanLine(line.number, line.read, line.ported);
+    });
     for (const LeftoverScan::Finding &finding : scan.findings()) {
         std::printf("%s:%lld: warning: ", name, static_cast<long long>(finding.line));
         const QByteArray what = localBytes(finding.what);
