@@ -223,6 +223,43 @@ void replaceMatches(QString &line, const QRegExp &expression, Candidate candidat
     line = result;
 }
 
+// As replaceMatches, for an expression whose every match holds `literal` right after a run of
+// word characters that starts the match (step 2's \w+\.defineElement). A match that uses one
+// occurrence of the literal succeeds or fails alike from anywhere in the run before it, since
+// the run cannot reach another: so only the run's start (or `from`, within it) is tried, with
+// `anchored`, the expression anchored at its offset, and after a failure the search goes on from
+// the next occurrence. The unanchored search would try every place in the run, each time across
+// the rest of it, which takes time that grows with the square of the line's length.
+template <typename Compose>
+void replaceMatchesAtLiteral(QString &line, const QRegExp &anchored, const QStringMatcher &literal,
+                             Compose compose)
+{
+    auto search = [&](int from) {
+        for (TextOffset at = literal.indexIn(line, from); at >= 0;
+             at = literal.indexIn(line, at + 1)) {
+            const int start = qMax(from, wordRunStart(line, regExpOffset(at)));
+            if (anchored.indexIn(line, start, QRegExp::CaretAtOffset) == start)
+                return start;
+        }
+        return -1;
+    };
+    int at = search(0);
+    if (at < 0)
+        return;
+    QString result;
+    result.reserve(line.size() + 32);
+    int copied = 0;
+    do {
+        result.append(QStringView(line).mid(copied, at - copied));
+        const int length = anchored.matchedLength();
+        compose(result, Match{line, at, length, anchored});
+        copied = at + length;
+        at = search(copied);
+    } while (at >= 0);
+    result.append(QStringView(line).mid(copied));
+    line = result;
+}
+
 } // namespace
 
 RewriteChain::RewriteChain(Matching matching)
@@ -230,6 +267,7 @@ RewriteChain::RewriteChain(Matching matching)
           compiled(QStringLiteral("_data(\\s*)\\((\\s*)QtTestTable\\s*\\&\\s*\\w*\\s*\\)"))),
       columnDefinition(compiled(
           QStringLiteral("\\w+\\.defineElement\\s*\\(\\s*\"(.+)\"\\s*,\\s*\"(.+)\"\\s*\\)"), true)),
+      columnDefinitionAt(compiled(QStringLiteral("^(?:%1)").arg(columnDefinition.pattern()), true)),
       rowCreation(compiled(QStringLiteral("\\*\\w+\\.newData(\\s*)(\\(\\s*\".*\"\\s*\\))"), true)),
       namespaceDeclaration(compiled(QStringLiteral("namespace(\\s+)QtTest"))),
       namespaceQualifier(compiled(QStringLiteral("QtTest(\\s*)::"))),
@@ -321,18 +359,20 @@ QString RewriteChain::rewriteLine(const QString &line) const
                        });
 
     // 2: column definitions become QTest::addColumn<Type>("name").
-    if (triggers & ColumnCall)
-        replaceMatches(text, columnDefinition, atLiteral(columnLiteral, wordRunStart),
-                       [](QString &out, const Match &m) {
-                           const QString type = m.expression.cap(1);
-                           out += QLatin1String("QTest::addColumn<");
-                           out += type;
-                           if (type.endsWith(QLatin1Char('>')))
-                               out += QLatin1Char(' ');
-                           out += QLatin1String(">(\"");
-                           out += m.expression.cap(2);
-                           out += QLatin1String("\")");
-                       });
+    auto addColumn = [](QString &out, const Match &m) {
+        const QString type = m.expression.cap(1);
+        out += QLatin1String("QTest::addColumn<");
+        out += type;
+        if (type.endsWith(QLatin1Char('>')))
+            out += QLatin1Char(' ');
+        out += QLatin1String(">(\"");
+        out += m.expression.cap(2);
+        out += QLatin1String("\")");
+    };
+    if ((triggers & ColumnCall) && shortcuts)
+        replaceMatchesAtLiteral(text, columnDefinitionAt, columnLiteral, addColumn);
+    else if (triggers & ColumnCall)
+        replaceMatches(text, columnDefinition, atLiteral(columnLiteral), addColumn);
 
     // 3: row creation becomes QTest::newRow("name"); the match begins at the "*" before the
     // object's name.

@@ -36,6 +36,8 @@ public:
 private:
     QRegExp dataSignature;
     QRegExp columnDefinition;
+    // The same, anchored at the offset it is tried at, for the shortcuts.
+    QRegExp columnDefinitionAt;
     QRegExp rowCreation;
     QRegExp namespaceDeclaration;
     QRegExp namespaceQualifier;

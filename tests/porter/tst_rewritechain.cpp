@@ -37,6 +37,12 @@ void RewriteChainTest::rewritesLine_data()
         "QTest::addColumn<QString>(\"input\");");
     row("column, template type", "table.defineElement( \"QList<int>\" , \"sizes\" );",
         "QTest::addColumn<QList<int> >(\"sizes\");");
+    // The first call cannot match; the search goes on from the next one.
+    row("column after one that is not a column",
+        "x.defineElement(y); t.defineElement(\"int\", \"n\");",
+        "x.defineElement(y); QTest::addColumn<int>(\"n\");");
+    row("column starting inside a longer name", "my_table2.defineElement(\"int\", \"n\")",
+        "QTest::addColumn<int>(\"n\")");
     row("row", "*t.newData(\"empty\") << QString() << 0;",
         "QTest::newRow(\"empty\") << QString() << 0;");
     row("row, space before call", "*t.newData (\"one\") << QString(\"1\") << 1;",
