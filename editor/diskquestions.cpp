@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "diskquestions.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+} // namespace
+
+bool askToOverwrite(QWidget *parent, const QString &path)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Folivant"),
+                    tr("The file '%1' was changed on disk by another program. Overwrite it with "
+                       "your text?")
+                        .arg(path),
+                    QMessageBox::NoButton, parent);
+    QPushButton *overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == overwrite;
+}
+
+bool askToReload(QWidget *parent, const QString &path, bool unsavedText)
+{
+    const QString question =
+        unsavedText ? tr("The file '%1' was changed on disk by another program. Reload it and "
+                         "discard your unsaved changes?")
+                    : tr("The file '%1' was changed on disk by another program. Reload it?");
+    QMessageBox box(QMessageBox::Question, tr("Folivant"), question.arg(path),
+                    QMessageBox::NoButton, parent);
+    QPushButton *reload = box.addButton(tr("Reload"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(tr("Keep"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == reload;
+}
