@@ -101,6 +101,23 @@ bool copyBytes(int from, int to)
     }
 }
 
+// Renames `from` to `to` unless `to` exists. File systems without RENAME_NOREPLACE (NFS, some
+// FUSE ones) get a hard link, which refuses an existing name as well, and the old name removed.
+bool renameWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+
 // So that a crash cannot bring back a name that was renamed or take away one that was made.
 void syncFolder(const QString &folder)
 {
@@ -219,8 +236,7 @@ bool SafeFileWriter::openInPlace()
     const QString oldPath = siblingPath(targetPath, ".old-", suffix);
     int reason = 0;
     if (!copyBytes(readFd, copyFd) || ::fchmod(copyFd, copyMode) != 0 || ::fsync(copyFd) != 0 ||
-        ::renameat2(AT_FDCWD, QFile::encodeName(partialPath).constData(), AT_FDCWD,
-                    QFile::encodeName(oldPath).constData(), RENAME_NOREPLACE) != 0)
+        !renameWithoutReplacing(partialPath, oldPath))
         reason = errno;
     ::close(readFd);
     if (reason != 0) {
