@@ -194,18 +194,15 @@ struct Match
     }
 };
 
-// Replaces every match of `expression` in `line`, left to right and without overlap, with what
-// `compose` appends for it. `candidate(line, from)` gives the first place at or after `from` where
-// a match can begin, or -1 when none can. Searching the old text after each match is the same as
-// searching the new text after the inserted one: only step 14 looks at the character before a
-// match (through \b), and there the inserted text ends in the "(" that the match ended in.
-template <typename Candidate, typename Compose>
-void replaceMatches(QString &line, const QRegExp &expression, Candidate candidate, Compose compose)
+// Replaces the matches that `search(from)` finds in `line`, each the first at or after `from`,
+// left to right and without overlap, with what `compose` appends for it. `expression` is the one
+// that made the last match, for its length and captures. Searching the old text after each match
+// is the same as searching the new text after the inserted one: only step 14 looks at the
+// character before a match (through \b), and there the inserted text ends in the "(" that the
+// match ended in.
+template <typename Search, typename Compose>
+void composeMatches(QString &line, const QRegExp &expression, Search search, Compose compose)
 {
-    auto search = [&](int from) {
-        const int start = candidate(line, from);
-        return start < 0 ? -1 : expression.indexIn(line, start);
-    };
     int at = search(0);
     if (at < 0)
         return;
@@ -223,6 +220,20 @@ void replaceMatches(QString &line, const QRegExp &expression, Candidate candidat
     line = result;
 }
 
+// Replaces every match of `expression`. `candidate(line, from)` gives the first place at or
+// after `from` where a match can begin, or -1 when none can.
+template <typename Candidate, typename Compose>
+void replaceMatches(QString &line, const QRegExp &expression, Candidate candidate, Compose compose)
+{
+    composeMatches(
+        line, expression,
+        [&](int from) {
+            const int start = candidate(line, from);
+            return start < 0 ? -1 : expression.indexIn(line, start);
+        },
+        compose);
+}
+
 // As replaceMatches, for an expression whose every match holds `literal` right after a run of
 // word characters that starts the match (step 2's \w+\.defineElement). A match that uses one
 // occurrence of the literal succeeds or fails alike from anywhere in the run before it, since
@@ -234,30 +245,18 @@ template <typename Compose>
 void replaceMatchesAtLiteral(QString &line, const QRegExp &anchored, const QStringMatcher &literal,
                              Compose compose)
 {
-    auto search = [&](int from) {
-        for (TextOffset at = literal.indexIn(line, from); at >= 0;
-             at = literal.indexIn(line, at + 1)) {
-            const int start = qMax(from, wordRunStart(line, regExpOffset(at)));
-            if (anchored.indexIn(line, start, QRegExp::CaretAtOffset) == start)
-                return start;
-        }
-        return -1;
-    };
-    int at = search(0);
-    if (at < 0)
-        return;
-    QString result;
-    result.reserve(line.size() + 32);
-    int copied = 0;
-    do {
-        result.append(QStringView(line).mid(copied, at - copied));
-        const int length = anchored.matchedLength();
-        compose(result, Match{line, at, length, anchored});
-        copied = at + length;
-        at = search(copied);
-    } while (at >= 0);
-    result.append(QStringView(line).mid(copied));
-    line = result;
+    composeMatches(
+        line, anchored,
+        [&](int from) {
+            for (TextOffset at = literal.indexIn(line, from); at >= 0;
+                 at = literal.indexIn(line, at + 1)) {
+                const int start = qMax(from, wordRunStart(line, regExpOffset(at)));
+                if (anchored.indexIn(line, start, QRegExp::CaretAtOffset) == start)
+                    return start;
+            }
+            return -1;
+        },
+        compose);
 }
 
 } // namespace
