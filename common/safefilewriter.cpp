@@ -277,6 +277,7 @@ bool SafeFileWriter::writeOut(const char *data, qint64 size)
 {
     if (failed || size <= 0)
         return !failed;
+    targetTouched = targetTouched || inPlace;
     if (!writeAll(outputFd, data, size))
         return failWithSystemError(errno);
 #ifdef __linux__
@@ -326,6 +327,7 @@ bool SafeFileWriter::commitReplacement()
 bool SafeFileWriter::commitInPlace()
 {
     writePending();
+    targetTouched = true;
     if (!failed && ::ftruncate(targetFd, written) != 0)
         failWithSystemError(errno);
     if (!failed && ::fdatasync(targetFd) != 0)
@@ -352,7 +354,8 @@ bool SafeFileWriter::restoreInPlace()
 }
 
 // Whatever was not committed is undone: the temporary file goes, a target written in place gets
-// its old bytes back, and its copy goes once they are back.
+// its old bytes back (one that no write reached is left alone), and its copy goes once they are
+// back.
 void SafeFileWriter::discard()
 {
     if (!temporaryPath.isEmpty()) {
@@ -362,7 +365,7 @@ void SafeFileWriter::discard()
         temporaryPath.clear();
     }
     if (!copyPath.isEmpty()) {
-        if (outputFd < 0 || restoreInPlace()) {
+        if (!targetTouched || restoreInPlace()) {
             removeFile(copyPath);
         } else {
             failed = true;

@@ -62,9 +62,10 @@ private:
     };
     bool exists = false;
     bool inPlace = false;
-    int targetFd = -1; // the target itself, open for writing
-    int outputFd = -1; // where the new bytes go: the temporary file, or the target
-    int copyFd = -1;   // the old bytes, while writing in place
+    bool targetTouched = false; // a write went to the target in place, if only in part
+    int targetFd = -1;          // the target itself, open for writing
+    int outputFd = -1;          // where the new bytes go: the temporary file, or the target
+    int copyFd = -1;            // the old bytes, while writing in place
     QString temporaryPath;
     QString copyPath;   // the old bytes, while writing in place
     QByteArray pending; // written out in large pieces

@@ -121,6 +121,7 @@ private slots:
     void lineEndsFollowTheFirstLine();
     void percentInFileName();
 
+    void unstorableTextIsNotSaved_data();
     void unstorableTextIsNotSaved();
     void saveIntoMissingFolder();
     void saveOverFileSizeLimit_data();
@@ -461,17 +462,38 @@ void DocumentTest::percentInFileName()
     QCOMPARE(window.windowTitle(), modifiedTitle("100%2 %1.txt"));
 }
 
-// A lone surrogate has no UTF-8 form; writing it would put a question mark in its place.
+void DocumentTest::unstorableTextIsNotSaved_data()
+{
+    QTest::addColumn<bool>("hardLink"); // written in place
+    QTest::newRow("renamed") << false;
+    QTest::newRow("in place") << true;
+}
+
+// A lone surrogate has no UTF-8 form; writing it would put a question mark in its place. A file
+// written in place is not so much as touched.
 void DocumentTest::unstorableTextIsNotSaved()
 {
+    QFETCH(bool, hardLink);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "old\n");
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(dir.filePath("b.txt")).constData()),
+                 0);
+    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
     MainWindow window;
     makeModified(window, path);
     editorOf(window)->textCursor().insertText(QString(QChar(0xd800)));
-    checkFailedSave(window, path, "old\n", "The text holds characters that UTF-8 cannot store");
+    checkFailedSave(window, path, "old\n", "The text holds characters that UTF-8 cannot store",
+                    hardLink ? QStringList{"b.txt"} : QStringList{});
     QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), longAgo.toSecsSinceEpoch());
 }
 
 void DocumentTest::saveIntoMissingFolder()
