@@ -88,16 +88,23 @@ struct PortedLine
     QString ported;
 };
 
-PortedLine portLine(const RewriteChain &chain, const QByteArray &bytes, qint64 number,
-                    TextOffset start, TextOffset end)
+// The line of `bytes` from `start` to `end`, as read, not yet ported.
+PortedLine lineAt(const QByteArray &bytes, qint64 number, TextOffset start, TextOffset end)
 {
     const char *data = bytes.constData();
     const bool endsInCrLf = end - start >= 2 && data[end - 1] == '\n' && data[end - 2] == '\r';
     QString read = QString::fromLatin1(data + start, end - start);
     if (endsInCrLf)
         read.remove(read.size() - 2, 1);
-    QString ported = chain.rewriteLine(read);
-    return PortedLine{number, start, end, endsInCrLf, std::move(read), std::move(ported)};
+    return PortedLine{number, start, end, endsInCrLf, read, read};
+}
+
+PortedLine portLine(const RewriteChain &chain, const QByteArray &bytes, qint64 number,
+                    TextOffset start, TextOffset end)
+{
+    PortedLine line = lineAt(bytes, number, start, end);
+    line.ported = chain.rewriteLine(line.read);
+    return line;
 }
 
 // Rewriting: hands `visit` the lines in order, each with its ported form. Only the lines that
@@ -113,14 +120,10 @@ void rewriteLines(const RewriteChain &chain, const QByteArray &bytes, bool every
         for (TextOffset start = 0; start < size;) {
             const TextOffset lineFeed = bytes.indexOf('\n', start);
             const TextOffset end = lineFeed < 0 ? size : lineFeed + 1;
-            if (RewriteChain::mayChange(data + start, end - start)) {
-                visit(portLine(chain, bytes, ++number, start, end));
-            } else {
-                QString read = QString::fromLatin1(data + start, end - start);
-                if (read.endsWith(QLatin1String("\r\n")))
-                    read.remove(read.size() - 2, 1);
-                visit(PortedLine{++number, start, end, false, read, read});
-            }
+            ++number;
+            visit(RewriteChain::mayChange(data + start, end - start)
+                      ? portLine(chain, bytes, number, start, end)
+                      : lineAt(bytes, number, start, end));
             start = end;
         }
         return;
