@@ -20,8 +20,7 @@ WindowPlacement placeWindow(const QVariant &storedPosition, const QVariant &stor
     WindowPlacement placement{defaultPosition, defaultSize};
     if (holds(storedPosition, QMetaType::QPoint))
         placement.position = storedPosition.toPoint();
-    if (holds(storedSize, QMetaType::QSize) && storedSize.toSize().isValid() &&
-        !storedSize.toSize().isEmpty())
+    if (holds(storedSize, QMetaType::QSize) && !storedSize.toSize().isEmpty())
         placement.size = storedSize.toSize();
 
     QScreen *screen = QGuiApplication::screenAt(placement.position);
