@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "rewritechain.h"
 
+#include "literalmatchers.h"
+
 #include <array>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -165,73 +167,86 @@ QRegExp compiled(const QString &pattern, bool minimal = false)
     return expression;
 }
 
-// What \w matches in a QRegExp pattern.
-bool isWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
-}
-
 // The first index of the run of word characters that ends just before `end`.
 int wordRunStart(const QString &line, int end)
 {
-    while (end > 0 && isWordCharacter(line.at(end - 1)))
+    while (end > 0 && isRegExpWordCharacter(line.at(end - 1)))
         --end;
     return end;
 }
 
-// One match, as the replacement is composed from it.
+// One match, as the replacement is composed from it: the whole and its first two captures.
 struct Match
 {
-    const QString &line;
-    int at;
-    int length;
-    const QRegExp &expression;
-
-    // The text between the fixed `prefix` and `suffix` lengths that begin and end the match.
-    QStringView middle(int prefix, int suffix) const
-    {
-        return QStringView(line).mid(at + prefix, length - prefix - suffix);
-    }
+    int at = -1; // -1 when there is none
+    QStringView whole;
+    QStringView first;
+    QStringView second;
 };
 
-// Replaces the matches that `search(from)` finds in `line`, each the first at or after `from`,
-// left to right and without overlap, with what `compose` appends for it. `expression` is the one
-// that made the last match, for its length and captures. Searching the old text after each match
-// is the same as searching the new text after the inserted one: only step 14 looks at the
-// character before a match (through \b), and there the inserted text ends in the "(" that the
-// match ended in.
-template <typename Search, typename Compose>
-void composeMatches(QString &line, const QRegExp &expression, Search search, Compose compose)
+Match regExpMatch(const QString &line, const QRegExp &expression, int at)
 {
-    int at = search(0);
     if (at < 0)
+        return {};
+    auto capture = [&](int n) {
+        return n <= expression.captureCount()
+                   ? QStringView(line).mid(expression.pos(n), expression.cap(n).size())
+                   : QStringView();
+    };
+    return Match{at, QStringView(line).mid(at, expression.matchedLength()), capture(1), capture(2)};
+}
+
+// The second capture of a hand-found match runs from its first to its end.
+Match foundMatch(const QString &line, const FoundMatch &found)
+{
+    if (!found.found())
+        return {};
+    const int firstEnd = found.captureAt + found.captureLength;
+    return Match{found.at, QStringView(line).mid(found.at, found.length),
+                 QStringView(line).mid(found.captureAt, found.captureLength),
+                 QStringView(line).mid(firstEnd, found.at + found.length - firstEnd)};
+}
+
+// Replaces the matches that `search(from)` finds in `line`, each the first at or after `from`,
+// left to right and without overlap, with what `compose` appends for it. Searching the old text
+// after each match is the same as searching the new text after the inserted one: only step 14
+// looks at the character before a match (through \b), and there the inserted text ends in the
+// "(" that the match ended in.
+template <typename Search, typename Compose>
+void composeMatches(QString &line, Search search, Compose compose)
+{
+    Match match = search(0);
+    if (match.at < 0)
         return;
     QString result;
     result.reserve(line.size() + 32);
     int copied = 0;
     do {
-        result.append(QStringView(line).mid(copied, at - copied));
-        const int length = expression.matchedLength();
-        compose(result, Match{line, at, length, expression});
-        copied = at + length;
-        at = search(copied);
-    } while (at >= 0);
+        result.append(QStringView(line).mid(copied, match.at - copied));
+        compose(result, match);
+        copied = match.at + static_cast<int>(match.whole.size());
+        match = search(copied);
+    } while (match.at >= 0);
     result.append(QStringView(line).mid(copied));
     line = result;
 }
 
-// Replaces every match of `expression`. `candidate(line, from)` gives the first place at or
-// after `from` where a match can begin, or -1 when none can.
-template <typename Candidate, typename Compose>
-void replaceMatches(QString &line, const QRegExp &expression, Candidate candidate, Compose compose)
+// Replaces every match of `expression`, searched for from wherever the last one ended.
+template <typename Compose>
+void replaceMatches(QString &line, const QRegExp &expression, Compose compose)
 {
     composeMatches(
-        line, expression,
-        [&](int from) {
-            const int start = candidate(line, from);
-            return start < 0 ? -1 : expression.indexIn(line, start);
-        },
+        line,
+        [&](int from) { return regExpMatch(line, expression, expression.indexIn(line, from)); },
         compose);
+}
+
+// Replaces every match that the hand-written `find(line, from)` finds.
+template <typename Find, typename Compose>
+void replaceFound(QString &line, Find find, Compose compose)
+{
+    composeMatches(
+        line, [&](int from) { return foundMatch(line, find(line, from)); }, compose);
 }
 
 // As replaceMatches, for an expression whose every match holds `literal` right after a run of
@@ -246,15 +261,15 @@ void replaceMatchesAtLiteral(QString &line, const QRegExp &anchored, const QStri
                              Compose compose)
 {
     composeMatches(
-        line, anchored,
+        line,
         [&](int from) {
             for (TextOffset at = literal.indexIn(line, from); at >= 0;
                  at = literal.indexIn(line, at + 1)) {
                 const int start = qMax(from, wordRunStart(line, regExpOffset(at)));
                 if (anchored.indexIn(line, start, QRegExp::CaretAtOffset) == start)
-                    return start;
+                    return regExpMatch(line, anchored, start);
             }
-            return -1;
+            return Match{};
         },
         compose);
 }
@@ -270,15 +285,11 @@ RewriteChain::RewriteChain(Matching matching)
       rowCreation(compiled(QStringLiteral("\\*\\w+\\.newData(\\s*)(\\(\\s*\".*\"\\s*\\))"), true)),
       namespaceDeclaration(compiled(QStringLiteral("namespace(\\s+)QtTest"))),
       namespaceQualifier(compiled(QStringLiteral("QtTest(\\s*)::"))),
-      dataLiteral(QStringLiteral("_data")), columnLiteral(QStringLiteral(".defineElement")),
-      rowLiteral(QStringLiteral(".newData")), namespaceLiteral(QStringLiteral("namespace")),
-      qualifierLiteral(QStringLiteral("QtTest")), shortcuts(matching == WithShortcuts)
+      columnLiteral(QStringLiteral(".defineElement")), shortcuts(matching == WithShortcuts)
 {
     const QString macroPattern = QStringLiteral("\\b%1(\\s*\\()");
-    for (const char *name : macroNames) {
+    for (const char *name : macroNames)
         macroCalls.append(compiled(macroPattern.arg(QLatin1String(name))));
-        macroNameTexts.append(QStringMatcher(QLatin1String(name)));
-    }
 }
 
 TextOffset RewriteChain::findTrigger(const char *latin1, TextOffset size, TextOffset from)
@@ -312,6 +323,9 @@ bool RewriteChain::mayChange(const char *latin1, TextOffset size)
     return findTrigger(latin1, size, 0) >= 0;
 }
 
+// With shortcuts, a step runs only when the line holds its trigger text, and its matches are
+// found by hand (step 2's by its expression, anchored at each candidate); plain matching runs
+// every expression over every whole line.
 QString RewriteChain::rewriteLine(const QString &line) const
 {
     const unsigned triggers = shortcuts ? findTriggers(line.utf16(), line.size()) : AllTriggers;
@@ -319,87 +333,60 @@ QString RewriteChain::rewriteLine(const QString &line) const
         return line;
     QString text = line;
 
-    // Where a search may start. Plain matching searches on from wherever the last match ended;
-    // with shortcuts the search starts where a match can begin at the earliest: at the first
-    // occurrence of a literal text that every match holds, or where `lead` says a match holding
-    // that occurrence would begin.
-    auto atLiteral = [this](const QStringMatcher &literal,
-                            int (*lead)(const QString &, int) = nullptr) {
-        return [this, &literal, lead](const QString &s, int from) {
-            if (!shortcuts)
-                return from;
-            const int at = regExpOffset(literal.indexIn(s, from));
-            return at < 0 || !lead ? at : qMax(from, lead(s, at));
-        };
-    };
-    // A test macro's match begins at its name, after a character that is not a word character,
-    // and the name is followed by white space or "(".
-    auto atMacroName = [this](const QStringMatcher &name) {
-        return [this, &name](const QString &s, int from) {
-            if (!shortcuts)
-                return from;
-            for (TextOffset at = name.indexIn(s, from); at >= 0; at = name.indexIn(s, at + 1)) {
-                const TextOffset after = at + name.pattern().size();
-                if ((at == 0 || !isWordCharacter(s.at(at - 1))) && after < s.size() &&
-                    (s.at(after).isSpace() || s.at(after) == QLatin1Char('(')))
-                    return regExpOffset(at);
-            }
-            return -1;
-        };
-    };
-
     // 1: a data function's table parameter goes away.
-    if (triggers & OldNamespace)
-        replaceMatches(text, dataSignature, atLiteral(dataLiteral),
-                       [](QString &out, const Match &m) {
-                           out += QLatin1String("_data");
-                           out += m.expression.cap(1);
-                           out += QLatin1String("()");
-                       });
+    auto dropTable = [](QString &out, const Match &m) {
+        out += QLatin1String("_data");
+        out += m.first;
+        out += QLatin1String("()");
+    };
+    if ((triggers & OldNamespace) && shortcuts)
+        replaceFound(text, findDataSignature, dropTable);
+    else if (triggers & OldNamespace)
+        replaceMatches(text, dataSignature, dropTable);
 
     // 2: column definitions become QTest::addColumn<Type>("name").
     auto addColumn = [](QString &out, const Match &m) {
-        const QString type = m.expression.cap(1);
         out += QLatin1String("QTest::addColumn<");
-        out += type;
-        if (type.endsWith(QLatin1Char('>')))
+        out += m.first;
+        if (m.first.endsWith(QLatin1Char('>')))
             out += QLatin1Char(' ');
         out += QLatin1String(">(\"");
-        out += m.expression.cap(2);
+        out += m.second;
         out += QLatin1String("\")");
     };
     if ((triggers & ColumnCall) && shortcuts)
         replaceMatchesAtLiteral(text, columnDefinitionAt, columnLiteral, addColumn);
     else if (triggers & ColumnCall)
-        replaceMatches(text, columnDefinition, atLiteral(columnLiteral), addColumn);
+        replaceMatches(text, columnDefinition, addColumn);
 
-    // 3: row creation becomes QTest::newRow("name"); the match begins at the "*" before the
-    // object's name.
-    auto starBeforeObject = [](const QString &s, int dot) {
-        return qMax(0, wordRunStart(s, dot) - 1);
+    // 3: row creation becomes QTest::newRow("name").
+    auto newRow = [](QString &out, const Match &m) {
+        out += QLatin1String("QTest::newRow");
+        out += m.first;
+        out += m.second;
     };
-    if (triggers & RowCall)
-        replaceMatches(text, rowCreation, atLiteral(rowLiteral, starBeforeObject),
-                       [](QString &out, const Match &m) {
-                           out += QLatin1String("QTest::newRow");
-                           out += m.expression.cap(1);
-                           out += m.expression.cap(2);
-                       });
+    if ((triggers & RowCall) && shortcuts)
+        replaceFound(text, findRowCreation, newRow);
+    else if (triggers & RowCall)
+        replaceMatches(text, rowCreation, newRow);
 
     // 4 and 5: the namespace, declared and as a qualifier.
-    if (triggers & OldNamespace) {
-        replaceMatches(text, namespaceDeclaration, atLiteral(namespaceLiteral),
-                       [](QString &out, const Match &m) {
-                           out += QLatin1String("namespace");
-                           out += m.middle(9, 6);
-                           out += QLatin1String("QTest");
-                       });
-        replaceMatches(text, namespaceQualifier, atLiteral(qualifierLiteral),
-                       [](QString &out, const Match &m) {
-                           out += QLatin1String("QTest");
-                           out += m.middle(6, 2);
-                           out += QLatin1String("::");
-                       });
+    auto newNamespace = [](QString &out, const Match &m) {
+        out += QLatin1String("namespace");
+        out += m.first;
+        out += QLatin1String("QTest");
+    };
+    auto newQualifier = [](QString &out, const Match &m) {
+        out += QLatin1String("QTest");
+        out += m.first;
+        out += QLatin1String("::");
+    };
+    if ((triggers & OldNamespace) && shortcuts) {
+        replaceFound(text, findNamespaceDeclaration, newNamespace);
+        replaceFound(text, findNamespaceQualifier, newQualifier);
+    } else if (triggers & OldNamespace) {
+        replaceMatches(text, namespaceDeclaration, newNamespace);
+        replaceMatches(text, namespaceQualifier, newQualifier);
     }
 
     // 6 to 13: renamed macros, types and calls.
@@ -410,14 +397,21 @@ QString RewriteChain::rewriteLine(const QString &line) const
     }
 
     // 14: test macros get their "Q".
+    auto withQ = [](QString &out, const Match &m) {
+        out += QLatin1Char('Q');
+        out += m.whole;
+    };
     for (int i = 0; i < macroCalls.size(); ++i) {
         if (!(triggers & macroTriggers[i]))
             continue;
-        replaceMatches(text, macroCalls.at(i), atMacroName(macroNameTexts.at(i)),
-                       [](QString &out, const Match &m) {
-                           out += QLatin1Char('Q');
-                           out += QStringView(m.line).mid(m.at, m.length);
-                       });
+        if (shortcuts) {
+            const QLatin1String name(macroNames[i]);
+            replaceFound(
+                text, [name](const QString &s, int from) { return findMacroCall(s, name, from); },
+                withQ);
+        } else {
+            replaceMatches(text, macroCalls.at(i), withQ);
+        }
     }
     return text;
 }

@@ -17,9 +17,10 @@ using TextOffset = decltype(std::declval<QByteArray>().size());
 class RewriteChain
 {
 public:
-    // Shortcuts skip a step when the line lacks the step's literal text, and start each search
-    // where that text first occurs. Plain matching runs every expression over every whole line;
-    // it gives the same results and is kept to check the shortcuts against.
+    // Shortcuts skip a step when the line lacks the step's literal text, and find the matches
+    // from where that text occurs, most of them by hand-written matchers. Plain matching runs
+    // every expression over every whole line; it gives the same results and is kept to check the
+    // shortcuts against.
     enum Matching { WithShortcuts, PlainMatching };
 
     explicit RewriteChain(Matching matching = WithShortcuts);
@@ -42,12 +43,6 @@ private:
     QRegExp namespaceDeclaration;
     QRegExp namespaceQualifier;
     QVector<QRegExp> macroCalls; // one for each entry of macroNames, in the same order
-    // The literal texts where the searches start.
-    QStringMatcher dataLiteral;
-    QStringMatcher columnLiteral;
-    QStringMatcher rowLiteral;
-    QStringMatcher namespaceLiteral;
-    QStringMatcher qualifierLiteral;
-    QVector<QStringMatcher> macroNameTexts;
+    QStringMatcher columnLiteral; // where step 2's anchored search is tried
     bool shortcuts;
 };

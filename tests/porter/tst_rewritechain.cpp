@@ -80,6 +80,10 @@ void RewriteChainTest::rewritesLine_data()
         "QTest::addColumn<QString>(\"a\\1%1\");");
     row("backslash digit and percent in row", "*t.newData(\"\\2 %2\") << 1;",
         "QTest::newRow(\"\\2 %2\") << 1;");
+    row("row ends at the first closing quote", "*t.newData(\"a\") b\") << 1;",
+        "QTest::newRow(\"a\") b\") << 1;");
+    row("row, spaces inside", "*t.newData( \"x\" ) << 1;", "QTest::newRow( \"x\" ) << 1;");
+    row("data signature, spaced", "void a_data ( QtTestTable & table ) {", "void a_data () {");
     row("nested template type", "t.defineElement(\"QMap<int, QList<int>>\", \"m\");",
         "QTest::addColumn<QMap<int, QList<int>> >(\"m\");");
 

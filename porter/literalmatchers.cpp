@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+#include "literalmatchers.h"
+
+namespace {
+
+bool isWordAt(const QString &line, int i)
+{
+    return i >= 0 && i < line.size() && isRegExpWordCharacter(line.at(i));
+}
+
+int skipSpaces(const QString &line, int i)
+{
+    while (i < line.size() && line.at(i).isSpace())
+        ++i;
+    return i;
+}
+
+int skipWord(const QString &line, int i)
+{
+    while (isWordAt(line, i))
+        ++i;
+    return i;
+}
+
+bool charAt(const QString &line, int i, char c)
+{
+    return i >= 0 && i < line.size() && line.at(i) == QLatin1Char(c);
+}
+
+bool textAt(const QString &line, int i, QLatin1String text)
+{
+    return line.size() - i >= text.size() && QStringView(line).mid(i, text.size()) == text;
+}
+
+int indexOf(const QString &line, QLatin1String text, int from)
+{
+    return static_cast<int>(line.indexOf(text, from));
+}
+
+int indexOf(const QString &line, char c, int from)
+{
+    return static_cast<int>(line.indexOf(QLatin1Char(c), from));
+}
+
+// Every line that the chain sees fits in an int, as QRegExp counts in int.
+int lengthOf(QLatin1String text)
+{
+    return static_cast<int>(text.size());
+}
+
+FoundMatch matchOf(int at, int end, int captureAt, int captureEnd)
+{
+    return FoundMatch{at, end - at, captureAt, captureEnd - captureAt};
+}
+
+} // namespace
+
+bool isRegExpWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+}
+
+FoundMatch findDataSignature(const QString &line, int from)
+{
+    const QLatin1String literal("_data");
+    for (int at = indexOf(line, literal, from); at >= 0; at = indexOf(line, literal, at + 1)) {
+        const int spacesEnd = skipSpaces(line, at + lengthOf(literal));
+        if (!charAt(line, spacesEnd, '('))
+            continue;
+        int i = skipSpaces(line, spacesEnd + 1);
+        if (!textAt(line, i, QLatin1String("QtTestTable")))
+            continue;
+        i = skipSpaces(line, i + 11);
+        if (!charAt(line, i, '&'))
+            continue;
+        i = skipSpaces(line, skipWord(line, skipSpaces(line, i + 1)));
+        if (charAt(line, i, ')'))
+            return matchOf(at, i + 1, at + lengthOf(literal), spacesEnd);
+    }
+    return {};
+}
+
+// The shortest match ends at the first "\s*) after the opening quote. Once no such end follows
+// one opening quote, none follows a later one either, so the search ends there.
+FoundMatch findRowCreation(const QString &line, int from)
+{
+    const QLatin1String literal(".newData");
+    for (int dot = indexOf(line, literal, from); dot >= 0; dot = indexOf(line, literal, dot + 1)) {
+        int wordStart = dot;
+        while (isWordAt(line, wordStart - 1))
+            --wordStart;
+        const int star = wordStart - 1;
+        if (wordStart == dot || star < from || !charAt(line, star, '*'))
+            continue;
+        const int spacesEnd = skipSpaces(line, dot + lengthOf(literal));
+        if (!charAt(line, spacesEnd, '('))
+            continue;
+        const int openingQuote = skipSpaces(line, spacesEnd + 1);
+        if (!charAt(line, openingQuote, '"'))
+            continue;
+        for (int quote = indexOf(line, '"', openingQuote + 1); quote >= 0;
+             quote = indexOf(line, '"', quote + 1)) {
+            const int end = skipSpaces(line, quote + 1);
+            if (charAt(line, end, ')'))
+                return matchOf(star, end + 1, dot + lengthOf(literal), spacesEnd);
+        }
+        return {};
+    }
+    return {};
+}
+
+FoundMatch findNamespaceDeclaration(const QString &line, int from)
+{
+    const QLatin1String literal("namespace");
+    for (int at = indexOf(line, literal, from); at >= 0; at = indexOf(line, literal, at + 1)) {
+        const int spacesAt = at + lengthOf(literal);
+        const int spacesEnd = skipSpaces(line, spacesAt);
+        if (spacesEnd > spacesAt && textAt(line, spacesEnd, QLatin1String("QtTest")))
+            return matchOf(at, spacesEnd + 6, spacesAt, spacesEnd);
+    }
+    return {};
+}
+
+FoundMatch findNamespaceQualifier(const QString &line, int from)
+{
+    const QLatin1String literal("QtTest");
+    for (int at = indexOf(line, literal, from); at >= 0; at = indexOf(line, literal, at + 1)) {
+        const int spacesAt = at + lengthOf(literal);
+        const int spacesEnd = skipSpaces(line, spacesAt);
+        if (textAt(line, spacesEnd, QLatin1String("::")))
+            return matchOf(at, spacesEnd + 2, spacesAt, spacesEnd);
+    }
+    return {};
+}
+
+FoundMatch findMacroCall(const QString &line, QLatin1String name, int from)
+{
+    for (int at = indexOf(line, name, from); at >= 0; at = indexOf(line, name, at + 1)) {
+        if (isWordAt(line, at - 1))
+            continue;
+        const int spacesAt = at + lengthOf(name);
+        const int spacesEnd = skipSpaces(line, spacesAt);
+        if (charAt(line, spacesEnd, '('))
+            return matchOf(at, spacesEnd + 1, spacesAt, spacesEnd + 1);
+    }
+    return {};
+}

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+
+// Hand-written matchers for the chain's expressions whose every match begins at a literal text
+// and, from there, can be matched in one pass without backtracking. Each gives the same match as
+// its QRegExp, the first one that begins at or after `from`: \s is QChar::isSpace, \w a letter,
+// number, mark or "_", as in QRegExp. They take time in proportion to the line's length.
+// What \w matches in a QRegExp pattern.
+bool isRegExpWordCharacter(QChar c);
+
+struct FoundMatch
+{
+    int at = -1; // -1 when there is none
+    int length = 0;
+    // The first capture, where the expression has one: its start and its length.
+    int captureAt = 0;
+    int captureLength = 0;
+
+    bool found() const { return at >= 0; }
+};
+
+// _data(\s*)\((\s*)QtTestTable\s*\&\s*\w*\s*\)
+FoundMatch findDataSignature(const QString &line, int from);
+// \*\w+\.newData(\s*)(\(\s*".*"\s*\)), minimal; the second capture runs from the end of the
+// first to the end of the match.
+FoundMatch findRowCreation(const QString &line, int from);
+// namespace(\s+)QtTest
+FoundMatch findNamespaceDeclaration(const QString &line, int from);
+// QtTest(\s*)::
+FoundMatch findNamespaceQualifier(const QString &line, int from);
+// \bNAME(\s*\(), for a NAME that starts with a word character
+FoundMatch findMacroCall(const QString &line, QLatin1String name, int from);
