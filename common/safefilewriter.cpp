@@ -266,6 +266,55 @@ void SafeFileWriter::write(const char *data, qint64 size)
         writeOut(data, size);
 }
 
+void SafeFileWriter::keepOldBytes(int source, qint64 size)
+{
+    if (failed || outputFd < 0 || size <= 0)
+        return;
+    if (written > 0 || !pending.isEmpty()) {
+        fail(QStringLiteral("The old bytes are kept only before any new ones"));
+        return;
+    }
+    if (inPlace) {
+        if (::lseek(outputFd, size, SEEK_SET) != size)
+            failWithSystemError(errno);
+        written = size;
+        return;
+    }
+    loff_t from = 0;
+    while (from < size) {
+        const ssize_t done = ::copy_file_range(source, &from, outputFd, nullptr,
+                                               static_cast<size_t>(size - from), 0);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done > 0)
+            continue;
+        if (done == 0)
+            errno = EIO; // the source is shorter than it was
+        else if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)
+            break; // left to read and write below
+        failWithSystemError(errno);
+        return;
+    }
+    std::vector<char> buffer(1 << 20);
+    while (from < size) {
+        const ssize_t got = ::pread(source, buffer.data(),
+                                    static_cast<size_t>(qMin<qint64>(size - from, qint64(buffer.size()))),
+                                    from);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            failWithSystemError(got == 0 ? EIO : errno);
+            return;
+        }
+        if (!writeAll(outputFd, buffer.data(), got)) {
+            failWithSystemError(errno);
+            return;
+        }
+        from += got;
+    }
+    written = size;
+}
+
 bool SafeFileWriter::writePending()
 {
     const bool done = writeOut(pending.constData(), pending.size());

@@ -35,6 +35,12 @@ public:
     // Errors are remembered and reported by commit().
     void write(const char *data, qint64 size);
     void write(const QByteArray &data) { write(data.constData(), data.size()); }
+    // The new contents begin with the first `size` bytes of the old ones, which `source`, open
+    // on the target, reads. Called first, before any write. Written in place, they are there.
+    void keepOldBytes(int source, qint64 size);
+    // Where the old bytes can be read while the new ones are written: the copy of the target
+    // while writing in place, or -1 while the target itself keeps them until the rename.
+    int oldBytesDescriptor() const { return inPlace ? copyFd : -1; }
     // True when the new contents are in place; otherwise the target is as it was.
     bool commit();
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <utility>
 
 // What a ported text still holds of the old test API, which the rules could not rewrite and a
 // person has to: old test headers, QTTEST_ macros, QtTest... types, column and row calls that
@@ -24,6 +25,8 @@ public:
     // Looks at one line as read and as ported, lines given in order and numbered from 1.
     void scanLine(qint64 lineNumber, const QString &lineRead, const QString &linePorted);
     const QList<Finding> &findings() const { return found; }
+    // The findings so far, which the scan then forgets.
+    QList<Finding> takeFindings() { return std::exchange(found, {}); }
 
 private:
     void report(qint64 line, const QString &what, const QString &hint = QString());

@@ -32,20 +32,45 @@ bool textAt(const QString &line, int i, QLatin1String text)
     return line.size() - i >= text.size() && QStringView(line).mid(i, text.size()) == text;
 }
 
-int indexOf(const QString &line, QLatin1String text, int from)
-{
-    return static_cast<int>(line.indexOf(text, from));
-}
-
-int indexOf(const QString &line, char c, int from)
-{
-    return static_cast<int>(line.indexOf(QLatin1Char(c), from));
-}
-
 // Every line that the chain sees fits in an int, as QRegExp counts in int.
 int lengthOf(QLatin1String text)
 {
     return static_cast<int>(text.size());
+}
+
+int indexOf(const QString &line, char c, int from)
+{
+    const QChar *data = line.constData();
+    const auto size = static_cast<int>(line.size());
+    for (int i = from; i < size; ++i) {
+        if (data[i] == QLatin1Char(c))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The texts are a few characters long and the lines short, so a plain search beats one that
+// first converts the text or builds tables.
+int indexOfLatin1(const QString &line, QLatin1String text, int from)
+{
+    const int length = lengthOf(text);
+    const auto size = static_cast<int>(line.size());
+    const QChar *data = line.constData();
+    const QLatin1Char first(text.data()[0]);
+    for (int i = from; i <= size - length; ++i) {
+        if (data[i] == first && QStringView(data + i, length) == text)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+int indexOf(const QString &line, QLatin1String text, int from)
+{
+    return indexOfLatin1(line, text, from);
 }
 
 FoundMatch matchOf(int at, int end, int captureAt, int captureEnd)

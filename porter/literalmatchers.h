@@ -22,6 +22,9 @@ struct FoundMatch
     bool found() const { return at >= 0; }
 };
 
+// Where `text`, not empty, first stands in `line` at or after `from`, or -1.
+int indexOfLatin1(const QString &line, QLatin1String text, int from);
+
 // _data(\s*)\((\s*)QtTestTable\s*\&\s*\w*\s*\)
 FoundMatch findDataSignature(const QString &line, int from);
 // \*\w+\.newData(\s*)(\(\s*".*"\s*\)), minimal; the second capture runs from the end of the

@@ -2,7 +2,7 @@
 #include "portingrun.h"
 
 #include "leftovers.h"
-#include "regularfile.h"
+#include "piecereader.h"
 #include "rewritechain.h"
 #include "safefilewriter.h"
 
@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -64,34 +63,21 @@ void printChange(qint64 lineNumber, const QString &lineRead, const QString &line
     printLineText('>', lineReturned);
 }
 
-// The most a file may hold: the whole file is one byte array, and its offsets are ints.
-constexpr qint64 fileSizeLimit = std::numeric_limits<int>::max() - 4096;
-
-// Reading: the whole file, or the fatal reading message.
-QByteArray readSource(const char *name)
-{
-    const FileRead read = readRegularFile(QString::fromLocal8Bit(name), fileSizeLimit);
-    if (!read.error.isEmpty())
-        failReading(name, read.error);
-    return read.bytes;
-}
-
-// One line of a file, as read and as the rules return it. The rules see a carriage return and
+// One line of a piece, as read and as the rules return it. The rules see a carriage return and
 // line feed as a line feed; `endsInCrLf` tells the writer to give the line its end back.
 struct PortedLine
 {
-    qint64 number; // from 1
-    TextOffset start;
-    TextOffset end; // past the line feed
+    qint64 number;    // from 1
+    TextOffset start; // in the piece
+    TextOffset end;   // past the line feed
     bool endsInCrLf;
     QString read;
     QString ported;
 };
 
-// The line of `bytes` from `start` to `end`, as read, not yet ported.
-PortedLine lineAt(const QByteArray &bytes, qint64 number, TextOffset start, TextOffset end)
+// The line of `data` from `start` to `end`, as read, not yet ported.
+PortedLine lineAt(const char *data, qint64 number, TextOffset start, TextOffset end)
 {
-    const char *data = bytes.constData();
     const bool endsInCrLf = end - start >= 2 && data[end - 1] == '\n' && data[end - 2] == '\r';
     QString read = QString::fromLatin1(data + start, end - start);
     if (endsInCrLf)
@@ -99,37 +85,37 @@ PortedLine lineAt(const QByteArray &bytes, qint64 number, TextOffset start, Text
     return PortedLine{number, start, end, endsInCrLf, read, read};
 }
 
-PortedLine portLine(const RewriteChain &chain, const QByteArray &bytes, qint64 number,
-                    TextOffset start, TextOffset end)
+PortedLine portLine(const RewriteChain &chain, const char *data, qint64 number, TextOffset start,
+                    TextOffset end)
 {
-    PortedLine line = lineAt(bytes, number, start, end);
+    PortedLine line = lineAt(data, number, start, end);
     line.ported = chain.rewriteLine(line.read);
     return line;
 }
 
-// Rewriting: hands `visit` the lines in order, each with its ported form. Only the lines that
-// hold a trigger text can change, so only those are rewritten and visited; the others are
-// counted. With `everyLine`, every line is visited, the others as they are.
+// Rewriting: hands `visit` the lines of a piece of whole lines in order, each with its ported
+// form; the piece's first line is line `linesBefore` + 1 of the file. Only the lines that hold a
+// trigger text can change, so only those are rewritten and visited; the others are counted.
+// With `everyLine`, every line is visited, the others as they are. Returns the piece's lines.
 template <typename Visit>
-void rewriteLines(const RewriteChain &chain, const QByteArray &bytes, bool everyLine, Visit visit)
+qint64 rewriteLines(const RewriteChain &chain, const char *data, TextOffset size,
+                    qint64 linesBefore, bool everyLine, Visit visit)
 {
-    const char *data = bytes.constData();
-    const TextOffset size = bytes.size();
+    qint64 number = linesBefore;
     if (everyLine) {
-        qint64 number = 0;
         for (TextOffset start = 0; start < size;) {
-            const TextOffset lineFeed = bytes.indexOf('\n', start);
-            const TextOffset end = lineFeed < 0 ? size : lineFeed + 1;
+            const auto *lineFeed = static_cast<const char *>(
+                std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
+            const TextOffset end = lineFeed ? static_cast<TextOffset>(lineFeed - data) + 1 : size;
             ++number;
             visit(RewriteChain::mayChange(data + start, end - start)
-                      ? portLine(chain, bytes, number, start, end)
-                      : lineAt(bytes, number, start, end));
+                      ? portLine(chain, data, number, start, end)
+                      : lineAt(data, number, start, end));
             start = end;
         }
-        return;
+        return number - linesBefore;
     }
-    qint64 linesBefore = 0; // in the bytes before `counted`
-    TextOffset counted = 0;
+    TextOffset counted = 0; // the lines before it are in `number`
     for (TextOffset hit = RewriteChain::findTrigger(data, size, 0); hit >= 0;) {
         const auto *lineFeedBefore = static_cast<const char *>(
             ::memrchr(data + counted, '\n', static_cast<size_t>(hit - counted)));
@@ -138,53 +124,83 @@ void rewriteLines(const RewriteChain &chain, const QByteArray &bytes, bool every
         const auto *lineFeed = static_cast<const char *>(
             std::memchr(data + hit, '\n', static_cast<size_t>(size - hit)));
         const TextOffset end = lineFeed ? static_cast<TextOffset>(lineFeed - data) + 1 : size;
-        linesBefore += std::count(data + counted, data + start, '\n');
-        visit(portLine(chain, bytes, linesBefore + 1, start, end));
-        ++linesBefore;
+        number += std::count(data + counted, data + start, '\n');
+        visit(portLine(chain, data, number + 1, start, end));
+        ++number;
         counted = end;
         hit = end < size ? RewriteChain::findTrigger(data, size, end) : -1;
+    }
+    number += std::count(data + counted, data + size, '\n');
+    return number - linesBefore;
+}
+
+// Reading: each piece of the file in turn, handed to `visitPiece(data, size)`; the fatal
+// reading message on an error, once `beforeFailing` has undone what was begun.
+template <typename VisitPiece, typename BeforeFailing>
+void readPieces(PieceReader &source, const char *name, VisitPiece visitPiece,
+                BeforeFailing beforeFailing)
+{
+    if (!source.open(QString::fromLocal8Bit(name)))
+        failReading(name, source.errorString());
+    const char *data = nullptr;
+    qint64 size = 0;
+    while (source.next(&data, &size))
+        visitPiece(data, static_cast<TextOffset>(size));
+    if (source.failed()) {
+        beforeFailing();
+        failReading(name, source.errorString());
     }
 }
 
 // Write mode and -diff. In write mode the new text goes out while the lines are rewritten, from
-// the first change on, so that the disk is busy while the processor is.
+// the first change on, so that the disk is busy while the processor is. The bytes before the
+// first change are copied by the kernel, or, written in place, are there already.
 void portFile(const RewriteChain &chain, bool diffMode, const char *name)
 {
-    const QByteArray bytes = readSource(name);
     if (diffMode)
         std::printf("diff %s\n", name);
 
     int changeCount = 0;
     std::unique_ptr<SafeFileWriter> writer;
-    TextOffset copied = 0;
-    rewriteLines(chain, bytes, false, [&](const PortedLine &line) {
-        if (line.ported == line.read)
-            return;
-        ++changeCount;
-        if (diffMode) {
-            printChange(line.number, line.read, line.ported);
-            return;
-        }
-        if (!writer) {
-            writer = std::make_unique<SafeFileWriter>(QString::fromLocal8Bit(name));
-            writer->open(); // a failure is remembered and reported by commit()
-        }
-        writer->write(bytes.constData() + copied, line.start - copied);
-        QByteArray newLine = line.ported.toLatin1();
-        if (line.endsInCrLf && newLine.endsWith('\n'))
-            newLine.insert(newLine.size() - 1, '\r');
-        writer->write(newLine);
-        copied = line.end;
-    });
+    PieceReader source;
+    qint64 lines = 0;
+    readPieces(
+        source, name,
+        [&](const char *data, TextOffset size) {
+            TextOffset copied = 0;
+            lines += rewriteLines(chain, data, size, lines, false, [&](const PortedLine &line) {
+                if (line.ported == line.read)
+                    return;
+                ++changeCount;
+                if (diffMode) {
+                    printChange(line.number, line.read, line.ported);
+                    return;
+                }
+                if (!writer) {
+                    writer = std::make_unique<SafeFileWriter>(QString::fromLocal8Bit(name));
+                    writer->open(); // a failure is remembered and reported by commit()
+                    writer->keepOldBytes(source.descriptor(), source.pieceOffset() + line.start);
+                    if (writer->oldBytesDescriptor() >= 0)
+                        source.continueFrom(writer->oldBytesDescriptor());
+                } else {
+                    writer->write(data + copied, line.start - copied);
+                }
+                QByteArray newLine = line.ported.toLatin1();
+                if (line.endsInCrLf && newLine.endsWith('\n'))
+                    newLine.insert(newLine.size() - 1, '\r');
+                writer->write(newLine);
+                copied = line.end;
+            });
+            if (writer)
+                writer->write(data + copied, size - copied);
+        },
+        [&writer] { writer.reset(); });
     if (diffMode)
         return;
 
     // The summary tells what is on disk, so it comes only once the new text is.
-    if (changeCount > 0) {
-        writer->write(bytes.constData() + copied, bytes.size() - copied);
-        if (!writer->commit())
-            failWriting(name, writer->errorString());
-    }
+    if (changeCount > 0 && !writer->commit())
+        failWriting(name, writer->errorString());
     qDebug("%s: %d change%s made.", name, changeCount, changeCount == 1 ? "" : "s");
 }
 
@@ -192,20 +208,28 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
 // that still holds the old API. True when something was found.
 bool checkFile(const RewriteChain &chain, const char *name)
 {
-    const QByteArray bytes = readSource(name);
     LeftoverScan scan;
-    rewriteLines(chain, bytes, true, [&scan](const PortedLine &line) {
-        scan.scanLine(line.number, line.read, line.ported);
-    });
-    for (const LeftoverScan::Finding &finding : scan.findings()) {
-        std::printf("%s:%lld: warning: ", name, static_cast<long long>(finding.line));
-        const QByteArray what = localBytes(finding.what);
-        std::fwrite(what.constData(), 1, static_cast<size_t>(what.size()), stdout);
-        if (!finding.hint.isEmpty())
-            std::printf("; %s", localBytes(finding.hint).constData());
-        std::putchar('\n');
-    }
-    return !scan.findings().isEmpty();
+    bool found = false;
+    PieceReader source;
+    qint64 lines = 0;
+    readPieces(
+        source, name,
+        [&](const char *data, TextOffset size) {
+            lines += rewriteLines(chain, data, size, lines, true, [&scan](const PortedLine &line) {
+                scan.scanLine(line.number, line.read, line.ported);
+            });
+            for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
+                found = true;
+                std::printf("%s:%lld: warning: ", name, static_cast<long long>(finding.line));
+                const QByteArray what = localBytes(finding.what);
+                std::fwrite(what.constData(), 1, static_cast<size_t>(what.size()), stdout);
+                if (!finding.hint.isEmpty())
+                    std::printf("; %s", localBytes(finding.hint).constData());
+                std::putchar('\n');
+            }
+        },
+        [] {});
+    return found;
 }
 
 } // namespace

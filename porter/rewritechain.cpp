@@ -391,9 +391,19 @@ QString RewriteChain::rewriteLine(const QString &line) const
 
     // 6 to 13: renamed macros, types and calls.
     for (const LiteralRenaming &renaming : literalRenamings) {
-        if (triggers & renaming.trigger)
-            text.replace(QLatin1String(renaming.from), QLatin1String(renaming.to),
-                         Qt::CaseSensitive);
+        if (!(triggers & renaming.trigger))
+            continue;
+        const QLatin1String from(renaming.from);
+        const QLatin1String to(renaming.to);
+        if (shortcuts)
+            replaceFound(
+                text,
+                [from](const QString &s, int at) {
+                    return FoundMatch{indexOfLatin1(s, from, at), static_cast<int>(from.size())};
+                },
+                [to](QString &out, const Match &) { out += to; });
+        else
+            text.replace(from, to, Qt::CaseSensitive);
     }
 
     // 14: test macros get their "Q".

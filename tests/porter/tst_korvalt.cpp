@@ -2,7 +2,9 @@
 // Runs the real korvalt and checks its output, exit status and the bytes it leaves on disk.
 #include "filesupport.h"
 
+#include <QStorageInfo>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -73,6 +75,9 @@ private slots:
     void refusesWhatIsNotARegularFile_data();
     void refusesWhatIsNotARegularFile();
     void diffAfterFileIsAFileName();
+    void portsFileOfManyPieces_data();
+    void portsFileOfManyPieces();
+    void portsFileLargerThanAByteArray();
 
     void fileSizeLimitKeepsOriginal();
     void fullDiskKeepsOriginal_data();
@@ -386,8 +391,8 @@ void KorvaltTest::stopsAtUnreadableFile()
     QCOMPARE(readBytes(dir.filePath("c.cpp")), oneChange);
 }
 
-// Refused before anything is read: a pipe would block, a device never ends, and a file too
-// large to hold would be ported in part and reported as done.
+// Refused before anything is read: a pipe would block, a device never ends. A line too long to
+// hold is refused as soon as it is seen.
 void KorvaltTest::refusesWhatIsNotARegularFile_data()
 {
     QTest::addColumn<QString>("setup");
@@ -402,10 +407,10 @@ void KorvaltTest::refusesWhatIsNotARegularFile_data()
                                << "/dev/zero" << QByteArray("Not a regular file");
     QTest::newRow("a folder") << "mkdir sub.cpp"
                               << "sub.cpp" << QByteArray("Is a directory");
-    QTest::newRow("over 2 GiB") << "truncate -s 2200M big.cpp"
-                                << "big.cpp"
-                                << QByteArray("The file is too large (2306867200 bytes; the limit "
-                                              "is 2147479551)");
+    // Its text would not fit in one string.
+    QTest::newRow("a line over 512 MiB") << "truncate -s 600M big.cpp"
+                                         << "big.cpp"
+                                         << QByteArray("A line holds more than 536870911 bytes");
 }
 
 void KorvaltTest::refusesWhatIsNotARegularFile()
@@ -447,6 +452,103 @@ void KorvaltTest::diffAfterFileIsAFileName()
 }
 
 // The new text would pass the process's file-size limit: the write fails and nothing is lost.
+namespace {
+
+// korvalt with its address space limited to about 100 MB, far less than the files below.
+Result korvaltInLittleMemory(const QStringList &arguments, const QString &folder)
+{
+    return run("sh", QStringList{"-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", KORVALT_PATH} +
+                         arguments,
+               folder);
+}
+
+} // namespace
+
+void KorvaltTest::portsFileOfManyPieces_data()
+{
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("replaced by rename") << false;
+    // Written in place while it is read: the new text, longer on every line, runs ahead of
+    // the old, which must come from the copy.
+    QTest::newRow("written in place") << true;
+}
+
+void KorvaltTest::portsFileOfManyPieces()
+{
+    QFETCH(bool, hardLinked);
+    QTemporaryDir dir;
+    QByteArray before;
+    QByteArray after;
+    for (int i = 0; before.size() < 5 << 20; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        before += "VERIFY(a" + n + ");\nint b" + n + ";\n";
+        after += "QVERIFY(a" + n + ");\nint b" + n + ";\n";
+    }
+    before += "COMPARE(x, y);"; // and no line feed at the end, which -diff shows as it is
+    after += "QCOMPARE(x, y);";
+    writeBytes(dir.filePath("a.cpp"), before);
+    if (hardLinked)
+        QCOMPARE(::link(QFile::encodeName(dir.filePath("a.cpp")).constData(),
+                        QFile::encodeName(dir.filePath("b.cpp")).constData()),
+                 0);
+
+    const Result diff = korvaltInLittleMemory({"-diff", "a.cpp"}, dir.path());
+    QCOMPARE(diff.status, 0);
+    const int changes = static_cast<int>(diff.out.count("---\n>"));
+    QVERIFY(diff.out.endsWith("\n" + QByteArray::number(2 * changes - 1) + "c" +
+                              QByteArray::number(2 * changes - 1) +
+                              "\n<COMPARE(x, y);---\n>QCOMPARE(x, y);"));
+
+    const Result result = korvaltInLittleMemory({"a.cpp"}, dir.path());
+    QCOMPARE(result.err, "a.cpp: " + QByteArray::number(changes) + " changes made.\n");
+    QCOMPARE(result.status, 0);
+    const QByteArray written = readBytes(dir.filePath("a.cpp"));
+    QCOMPARE(written.size(), after.size());
+    QVERIFY(written == after);
+    const QStringList entries =
+        hardLinked ? QStringList{"a.cpp", "b.cpp"} : QStringList{"a.cpp"};
+    QCOMPARE(folderEntries(dir.path()), entries);
+}
+
+// More bytes than a byte array, or a Qt 5 offset, can count: ported whole in little memory.
+void KorvaltTest::portsFileLargerThanAByteArray()
+{
+    QTemporaryDir dir;
+    if (QStorageInfo(dir.path()).bytesAvailable() < 6LL << 30)
+        QSKIP("less than 6 GiB free for a file of 2.3 GB and its replacement");
+    const QByteArray line = "int x = 0; // an ordinary line of an old test\n";
+    const qint64 ordinaryLines = 50000000;
+    QCOMPARE(run("sh",
+                 {"-c", QStringLiteral("{ printf 'VERIFY(first);\\n'; yes '%1' | head -n %2; "
+                                       "printf 'VERIFY(last);\\n'; } >big.cpp")
+                            .arg(QString::fromLatin1(line.chopped(1)))
+                            .arg(ordinaryLines)},
+                 dir.path())
+                 .status,
+             0);
+    const qint64 sizeBefore = QFileInfo(dir.filePath("big.cpp")).size();
+    QVERIFY(sizeBefore > qint64(std::numeric_limits<int>::max()));
+
+    const QByteArray lastLine = QByteArray::number(ordinaryLines + 2);
+    const Result diff = korvaltInLittleMemory({"-diff", "big.cpp"}, dir.path());
+    QCOMPARE(diff.out, "diff big.cpp\n1c1\n<VERIFY(first);\n---\n>QVERIFY(first);\n" + lastLine +
+                           "c" + lastLine + "\n<VERIFY(last);\n---\n>QVERIFY(last);\n");
+    QCOMPARE(diff.status, 0);
+
+    const Result result = korvaltInLittleMemory({"big.cpp"}, dir.path());
+    QCOMPARE(result.err, QByteArray("big.cpp: 2 changes made.\n"));
+    QCOMPARE(result.status, 0);
+    QFile written(dir.filePath("big.cpp"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.size(), sizeBefore + 2);
+    QCOMPARE(written.read(16 + line.size()), "QVERIFY(first);\n" + line);
+    QVERIFY(written.seek(written.size() / 2 + 7));
+    const QByteArray middle = written.read(2 * line.size());
+    QCOMPARE(middle.mid(middle.indexOf('\n') + 1, line.size()), line);
+    QVERIFY(written.seek(written.size() - 15 - line.size()));
+    QCOMPARE(written.readAll(), line + "QVERIFY(last);\n");
+}
+
 void KorvaltTest::fileSizeLimitKeepsOriginal()
 {
     QTemporaryDir dir;

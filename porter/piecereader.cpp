@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#include "piecereader.h"
+
+#include "filemetadata.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+PieceReader::~PieceReader()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool PieceReader::fail(const QString &why)
+{
+    if (error.isEmpty())
+        error = why;
+    return false;
+}
+
+bool PieceReader::open(const QString &path)
+{
+    // Not blocking, so that opening a pipe returns at once; the check below then refuses it.
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fail(systemError(errno));
+    if (::fstat(fd, &fileStatus) != 0)
+        return fail(systemError(errno));
+    if (S_ISDIR(fileStatus.st_mode))
+        return fail(systemError(EISDIR));
+    if (!S_ISREG(fileStatus.st_mode))
+        return fail(QStringLiteral("Not a regular file"));
+    source = fd;
+    return true;
+}
+
+bool PieceReader::next(const char **data, qint64 *size)
+{
+    if (failed() || fd < 0)
+        return false;
+    // What is left after the last piece, the start of a line, moves to the front.
+    const qint64 carried = bufferUsed - pieceEnd;
+    if (pieceEnd > 0 && carried > 0)
+        std::memmove(buffer.data(), buffer.constData() + pieceEnd, static_cast<size_t>(carried));
+    pieceStart += pieceEnd;
+    bufferUsed = carried;
+    pieceEnd = 0;
+
+    qint64 searched = 0; // the bytes of the buffer known to hold no line feed
+    while (!atEnd) {
+        const auto *lineFeed = static_cast<const char *>(
+            ::memrchr(buffer.constData() + searched, '\n', static_cast<size_t>(bufferUsed - searched)));
+        if (lineFeed) {
+            pieceEnd = lineFeed - buffer.constData() + 1;
+            break;
+        }
+        searched = bufferUsed;
+        if (bufferUsed > lineLimit)
+            return fail(QStringLiteral("A line holds more than %1 bytes").arg(lineLimit));
+        if (buffer.size() < bufferUsed + readSize)
+            buffer.resize(static_cast<decltype(buffer.size())>(bufferUsed + readSize));
+        const ssize_t got = ::pread(source, buffer.data() + bufferUsed,
+                                    static_cast<size_t>(readSize), readOffset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(systemError(errno));
+        atEnd = got == 0;
+        bufferUsed += got;
+        readOffset += got;
+    }
+    if (atEnd)
+        pieceEnd = bufferUsed;
+    *data = buffer.constData();
+    *size = pieceEnd;
+    return pieceEnd > 0;
+}

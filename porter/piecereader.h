@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/stat.h>
+
+// Reads a regular file in pieces of whole lines, so that memory stays bounded whatever the
+// file's size: about a mebibyte at a time, plus the longest line. A piece ends at a line feed or
+// at the file's end; the last piece of a file that ends without a line feed holds its last line.
+class PieceReader
+{
+public:
+    // A line may hold this many bytes: beyond it, its text would not fit in one string.
+    static constexpr qint64 lineLimit = (qint64(1) << 29) - 1;
+
+    PieceReader() = default;
+    ~PieceReader();
+    PieceReader(const PieceReader &) = delete;
+    PieceReader &operator=(const PieceReader &) = delete;
+
+    // Anything that is not a regular file (a pipe that would block, a device without end) is
+    // refused before a byte is read.
+    bool open(const QString &path);
+    // The next piece, valid until the next call; false at the end of the file or on an error.
+    bool next(const char **data, qint64 *size);
+    bool failed() const { return !error.isEmpty(); }
+    QString errorString() const { return error; }
+
+    // Where the last piece began in the file.
+    qint64 pieceOffset() const { return pieceStart; }
+    int descriptor() const { return fd; }
+    const struct stat &status() const { return fileStatus; }
+    // The rest of the file is read from `copy`, which holds the same bytes: the file itself is
+    // about to be written over.
+    void continueFrom(int copy) { source = copy; }
+
+private:
+    bool fail(const QString &why);
+
+    static constexpr qint64 readSize = 1 << 20;
+
+    int fd = -1;
+    int source = -1; // what is read: the file, or its copy
+    struct stat fileStatus
+    {
+    };
+    QByteArray buffer;
+    qint64 bufferUsed = 0;   // the bytes read into the buffer so far
+    qint64 pieceEnd = 0;     // in the buffer: where the piece handed out last ends
+    qint64 pieceStart = 0;   // in the file
+    qint64 readOffset = 0;   // in the file: where the next read starts
+    bool atEnd = false;
+    QString error;
+};
