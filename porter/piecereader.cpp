@@ -45,7 +45,7 @@ bool PieceReader::next(const char **data, qint64 *size)
     // What is left after the last piece, the start of a line, moves to the front.
     const qint64 carried = bufferUsed - pieceEnd;
     if (pieceEnd > 0 && carried > 0)
-        std::memmove(buffer.data(), buffer.constData() + pieceEnd, static_cast<size_t>(carried));
+        std::memmove(buffer.data(), buffer.data() + pieceEnd, static_cast<size_t>(carried));
     pieceStart += pieceEnd;
     bufferUsed = carried;
     pieceEnd = 0;
@@ -53,16 +53,16 @@ bool PieceReader::next(const char **data, qint64 *size)
     qint64 searched = 0; // the bytes of the buffer known to hold no line feed
     while (!atEnd) {
         const auto *lineFeed = static_cast<const char *>(
-            ::memrchr(buffer.constData() + searched, '\n', static_cast<size_t>(bufferUsed - searched)));
+            ::memrchr(buffer.data() + searched, '\n', static_cast<size_t>(bufferUsed - searched)));
         if (lineFeed) {
-            pieceEnd = lineFeed - buffer.constData() + 1;
+            pieceEnd = lineFeed - buffer.data() + 1;
             break;
         }
         searched = bufferUsed;
         if (bufferUsed > lineLimit)
             return fail(QStringLiteral("A line holds more than %1 bytes").arg(lineLimit));
-        if (buffer.size() < bufferUsed + readSize)
-            buffer.resize(static_cast<decltype(buffer.size())>(bufferUsed + readSize));
+        if (qint64(buffer.size()) < bufferUsed + readSize)
+            buffer.resize(static_cast<size_t>(bufferUsed + readSize));
         const ssize_t got = ::pread(source, buffer.data() + bufferUsed,
                                     static_cast<size_t>(readSize), readOffset);
         if (got < 0 && errno == EINTR)
@@ -75,7 +75,7 @@ bool PieceReader::next(const char **data, qint64 *size)
     }
     if (atEnd)
         pieceEnd = bufferUsed;
-    *data = buffer.constData();
+    *data = buffer.data();
     *size = pieceEnd;
     return pieceEnd > 0;
 }

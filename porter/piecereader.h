@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <sys/stat.h>
+#include <vector>
 
 // Reads a regular file in pieces of whole lines, so that memory stays bounded whatever the
 // file's size: about a mebibyte at a time, plus the longest line. A piece ends at a line feed or
@@ -45,7 +45,7 @@ private:
     struct stat fileStatus
     {
     };
-    QByteArray buffer;
+    std::vector<char> buffer;
     qint64 bufferUsed = 0;   // the bytes read into the buffer so far
     qint64 pieceEnd = 0;     // in the buffer: where the piece handed out last ends
     qint64 pieceStart = 0;   // in the file
