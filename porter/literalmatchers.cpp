@@ -134,6 +134,57 @@ FoundMatch findRowCreation(const QString &line, int from)
     return {};
 }
 
+// The names are "(.+)"\s*,\s*"(.+)" up to the first closing quote and parenthesis after which
+// the text can be split so. Each comma with only spaces between it and a quote on either side
+// is a way to split; of those before a closing quote, the last one that leaves the second name
+// a character gives the longest first name. As the search goes on to later closing quotes, only
+// later commas become usable, so the text is scanned once.
+FoundMatch matchColumnDefinitionAt(const QString &line, int at)
+{
+    const QLatin1String literal(".defineElement");
+    const int dot = skipWord(line, at);
+    if (dot == at || !textAt(line, dot, literal))
+        return {};
+    const int parenthesis = skipSpaces(line, dot + lengthOf(literal));
+    if (!charAt(line, parenthesis, '('))
+        return {};
+    const int openingQuote = skipSpaces(line, parenthesis + 1);
+    if (!charAt(line, openingQuote, '"'))
+        return {};
+    const int firstName = openingQuote + 1;
+
+    // The best split so far: where the first name ends and the second begins.
+    int firstEnd = -1;
+    int secondStart = -1;
+    int comma = indexOf(line, ',', firstName);
+    int afterComma = comma >= 0 ? skipSpaces(line, comma + 1) : -1;
+    for (int closingQuote = indexOf(line, '"', firstName); closingQuote >= 0;
+         closingQuote = indexOf(line, '"', closingQuote + 1)) {
+        // A comma becomes usable once its second name, a character at least, ends before the
+        // closing quote.
+        while (comma >= 0 && afterComma <= closingQuote - 2) {
+            int before = comma;
+            while (before > firstName && line.at(before - 1).isSpace())
+                --before;
+            if (before - 1 > firstName && charAt(line, before - 1, '"') &&
+                charAt(line, afterComma, '"')) {
+                firstEnd = before - 1;
+                secondStart = afterComma + 1;
+            }
+            comma = indexOf(line, ',', comma + 1);
+            afterComma = comma >= 0 ? skipSpaces(line, comma + 1) : -1;
+        }
+        const int end = skipSpaces(line, closingQuote + 1);
+        if (firstEnd >= 0 && charAt(line, end, ')')) {
+            FoundMatch match = matchOf(at, end + 1, firstName, firstEnd);
+            match.secondAt = secondStart;
+            match.secondLength = closingQuote - secondStart;
+            return match;
+        }
+    }
+    return {};
+}
+
 FoundMatch findNamespaceDeclaration(const QString &line, int from)
 {
     const QLatin1String literal("namespace");

@@ -18,6 +18,9 @@ struct FoundMatch
     // The first capture, where the expression has one: its start and its length.
     int captureAt = 0;
     int captureLength = 0;
+    // The second, where it is not the rest of the match after the first.
+    int secondAt = -1;
+    int secondLength = 0;
 
     bool found() const { return at >= 0; }
 };
@@ -30,6 +33,10 @@ FoundMatch findDataSignature(const QString &line, int from);
 // \*\w+\.newData(\s*)(\(\s*".*"\s*\)), minimal; the second capture runs from the end of the
 // first to the end of the match.
 FoundMatch findRowCreation(const QString &line, int from);
+// \w+\.defineElement\s*\(\s*"(.+)"\s*,\s*"(.+)"\s*\), minimal, the match beginning at
+// `at`: QRegExp's minimal match is the shortest, and of its ways to split the two names, the
+// one with the longest first name.
+FoundMatch matchColumnDefinitionAt(const QString &line, int at);
 // namespace(\s+)QtTest
 FoundMatch findNamespaceDeclaration(const QString &line, int from);
 // QtTest(\s*)::

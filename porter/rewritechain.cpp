@@ -10,12 +10,6 @@
 
 namespace {
 
-// QRegExp counts positions in int, and every line of a file that korvalt reads fits in one.
-int regExpOffset(TextOffset offset)
-{
-    return static_cast<int>(offset);
-}
-
 const char *const macroNames[] = {"VERIFY",       "FAIL",         "VERIFY2",     "COMPARE",
                                   "SKIP",         "VERIFY_EVENT", "EXPECT_FAIL", "FETCH",
                                   "FETCH_GLOBAL", "TEST",         "WARN"};
@@ -196,15 +190,17 @@ Match regExpMatch(const QString &line, const QRegExp &expression, int at)
     return Match{at, QStringView(line).mid(at, expression.matchedLength()), capture(1), capture(2)};
 }
 
-// The second capture of a hand-found match runs from its first to its end.
+// The second capture of a hand-found match runs from its first to its end, unless it has its own.
 Match foundMatch(const QString &line, const FoundMatch &found)
 {
     if (!found.found())
         return {};
     const int firstEnd = found.captureAt + found.captureLength;
+    const QStringView second =
+        found.secondAt >= 0 ? QStringView(line).mid(found.secondAt, found.secondLength)
+                            : QStringView(line).mid(firstEnd, found.at + found.length - firstEnd);
     return Match{found.at, QStringView(line).mid(found.at, found.length),
-                 QStringView(line).mid(found.captureAt, found.captureLength),
-                 QStringView(line).mid(firstEnd, found.at + found.length - firstEnd)};
+                 QStringView(line).mid(found.captureAt, found.captureLength), second};
 }
 
 // Replaces the matches that `search(from)` finds in `line`, each the first at or after `from`,
@@ -249,25 +245,25 @@ void replaceFound(QString &line, Find find, Compose compose)
         line, [&](int from) { return foundMatch(line, find(line, from)); }, compose);
 }
 
-// As replaceMatches, for an expression whose every match holds `literal` right after a run of
-// word characters that starts the match (step 2's \w+\.defineElement). A match that uses one
-// occurrence of the literal succeeds or fails alike from anywhere in the run before it, since
-// the run cannot reach another: so only the run's start (or `from`, within it) is tried, with
-// `anchored`, the expression anchored at its offset, and after a failure the search goes on from
-// the next occurrence. The unanchored search would try every place in the run, each time across
-// the rest of it, which takes time that grows with the square of the line's length.
+// Step 2's matches, each holding ".defineElement" right after a run of word characters that
+// starts the match. A match that uses one occurrence of the literal succeeds or fails alike from
+// anywhere in the run before it, since the run cannot reach another: so only the run's start (or
+// `from`, within it) is tried, and after a failure the search goes on from the next occurrence.
+// An unanchored search would try every place in the run, each time across the rest of it, which
+// takes time that grows with the square of the line's length.
 template <typename Compose>
-void replaceMatchesAtLiteral(QString &line, const QRegExp &anchored, const QStringMatcher &literal,
-                             Compose compose)
+void replaceColumnDefinitions(QString &line, Compose compose)
 {
+    const QLatin1String literal(".defineElement");
     composeMatches(
         line,
         [&](int from) {
-            for (TextOffset at = literal.indexIn(line, from); at >= 0;
-                 at = literal.indexIn(line, at + 1)) {
-                const int start = qMax(from, wordRunStart(line, regExpOffset(at)));
-                if (anchored.indexIn(line, start, QRegExp::CaretAtOffset) == start)
-                    return regExpMatch(line, anchored, start);
+            for (int at = indexOfLatin1(line, literal, from); at >= 0;
+                 at = indexOfLatin1(line, literal, at + 1)) {
+                const FoundMatch found =
+                    matchColumnDefinitionAt(line, qMax(from, wordRunStart(line, at)));
+                if (found.found())
+                    return foundMatch(line, found);
             }
             return Match{};
         },
@@ -281,11 +277,10 @@ RewriteChain::RewriteChain(Matching matching)
           compiled(QStringLiteral("_data(\\s*)\\((\\s*)QtTestTable\\s*\\&\\s*\\w*\\s*\\)"))),
       columnDefinition(compiled(
           QStringLiteral("\\w+\\.defineElement\\s*\\(\\s*\"(.+)\"\\s*,\\s*\"(.+)\"\\s*\\)"), true)),
-      columnDefinitionAt(compiled(QStringLiteral("^(?:%1)").arg(columnDefinition.pattern()), true)),
       rowCreation(compiled(QStringLiteral("\\*\\w+\\.newData(\\s*)(\\(\\s*\".*\"\\s*\\))"), true)),
       namespaceDeclaration(compiled(QStringLiteral("namespace(\\s+)QtTest"))),
       namespaceQualifier(compiled(QStringLiteral("QtTest(\\s*)::"))),
-      columnLiteral(QStringLiteral(".defineElement")), shortcuts(matching == WithShortcuts)
+      shortcuts(matching == WithShortcuts)
 {
     const QString macroPattern = QStringLiteral("\\b%1(\\s*\\()");
     for (const char *name : macroNames)
@@ -324,7 +319,7 @@ bool RewriteChain::mayChange(const char *latin1, TextOffset size)
 }
 
 // With shortcuts, a step runs only when the line holds its trigger text, and its matches are
-// found by hand (step 2's by its expression, anchored at each candidate); plain matching runs
+// found by hand; plain matching runs
 // every expression over every whole line.
 QString RewriteChain::rewriteLine(const QString &line) const
 {
@@ -355,7 +350,7 @@ QString RewriteChain::rewriteLine(const QString &line) const
         out += QLatin1String("\")");
     };
     if ((triggers & ColumnCall) && shortcuts)
-        replaceMatchesAtLiteral(text, columnDefinitionAt, columnLiteral, addColumn);
+        replaceColumnDefinitions(text, addColumn);
     else if (triggers & ColumnCall)
         replaceMatches(text, columnDefinition, addColumn);
 

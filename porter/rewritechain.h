@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QRegExp>
 #include <QString>
-#include <QStringMatcher>
 #include <QVector>
 #include <utility>
 
@@ -18,7 +17,7 @@ class RewriteChain
 {
 public:
     // Shortcuts skip a step when the line lacks the step's literal text, and find the matches
-    // from where that text occurs, most of them by hand-written matchers. Plain matching runs
+    // from where that text occurs, by hand-written matchers. Plain matching runs
     // every expression over every whole line; it gives the same results and is kept to check the
     // shortcuts against.
     enum Matching { WithShortcuts, PlainMatching };
@@ -37,12 +36,9 @@ public:
 private:
     QRegExp dataSignature;
     QRegExp columnDefinition;
-    // The same, anchored at the offset it is tried at, for the shortcuts.
-    QRegExp columnDefinitionAt;
     QRegExp rowCreation;
     QRegExp namespaceDeclaration;
     QRegExp namespaceQualifier;
     QVector<QRegExp> macroCalls; // one for each entry of macroNames, in the same order
-    QStringMatcher columnLiteral; // where step 2's anchored search is tried
     bool shortcuts;
 };

@@ -84,6 +84,16 @@ void RewriteChainTest::rewritesLine_data()
         "QTest::newRow(\"a\") b\") << 1;");
     row("row, spaces inside", "*t.newData( \"x\" ) << 1;", "QTest::newRow( \"x\" ) << 1;");
     row("data signature, spaced", "void a_data ( QtTestTable & table ) {", "void a_data () {");
+    // The shortest match, split with the longest type that leaves a name.
+    row("column, three strings", "t.defineElement(\"a\", \"b\", \"c\")",
+        "QTest::addColumn<a\", \"b>(\"c\")");
+    row("column, later parenthesis", "t.defineElement(\"a\", \"b\") , \"c\")",
+        "QTest::addColumn<a>(\"b\") , \"c\")");
+    row("column, quote in the type", "t.defineElement(\"a\"\", \"b\")",
+        "QTest::addColumn<a\">(\"b\")");
+    row("column, comma in the name", "t.defineElement(\"a\",\"\",\"\")",
+        "QTest::addColumn<a>(\"\",\"\")");
+    row("column, empty names", "t.defineElement(\"\", \"\")", "t.defineElement(\"\", \"\")");
     row("nested template type", "t.defineElement(\"QMap<int, QList<int>>\", \"m\");",
         "QTest::addColumn<QMap<int, QList<int>> >(\"m\");");
 
