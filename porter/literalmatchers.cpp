@@ -182,7 +182,9 @@ FoundMatch matchColumnDefinitionAt(const QString &line, int at)
             return match;
         }
     }
-    return {};
+    FoundMatch none;
+    none.noneLater = true;
+    return none;
 }
 
 FoundMatch findNamespaceDeclaration(const QString &line, int from)

@@ -21,6 +21,8 @@ struct FoundMatch
     // The second, where it is not the rest of the match after the first.
     int secondAt = -1;
     int secondLength = 0;
+    // Set when no match can begin at any later place either.
+    bool noneLater = false;
 
     bool found() const { return at >= 0; }
 };
@@ -35,7 +37,8 @@ FoundMatch findDataSignature(const QString &line, int from);
 FoundMatch findRowCreation(const QString &line, int from);
 // \w+\.defineElement\s*\(\s*"(.+)"\s*,\s*"(.+)"\s*\), minimal, the match beginning at
 // `at`: QRegExp's minimal match is the shortest, and of its ways to split the two names, the
-// one with the longest first name.
+// one with the longest first name. Once the names fail after an opening quote, they fail after
+// every later one, which `noneLater` tells.
 FoundMatch matchColumnDefinitionAt(const QString &line, int at);
 // namespace(\s+)QtTest
 FoundMatch findNamespaceDeclaration(const QString &line, int from);

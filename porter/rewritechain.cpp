@@ -250,7 +250,8 @@ void replaceFound(QString &line, Find find, Compose compose)
 // anywhere in the run before it, since the run cannot reach another: so only the run's start (or
 // `from`, within it) is tried, and after a failure the search goes on from the next occurrence.
 // An unanchored search would try every place in the run, each time across the rest of it, which
-// takes time that grows with the square of the line's length.
+// takes time that grows with the square of the line's length; so would trying every occurrence
+// when the names after each fail.
 template <typename Compose>
 void replaceColumnDefinitions(QString &line, Compose compose)
 {
@@ -262,7 +263,7 @@ void replaceColumnDefinitions(QString &line, Compose compose)
                  at = indexOfLatin1(line, literal, at + 1)) {
                 const FoundMatch found =
                     matchColumnDefinitionAt(line, qMax(from, wordRunStart(line, at)));
-                if (found.found())
+                if (found.found() || found.noneLater)
                     return foundMatch(line, found);
             }
             return Match{};

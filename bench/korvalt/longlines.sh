@@ -37,6 +37,8 @@ lines column 't.defineElement(wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww'
 lines column-run 'wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww'
 sed -i 's/$/.defineElement(/' "$work/column-run.cpp"
 lines columns 'w.defineElement('
+lines column-names 't.defineElement("a", "b", '
+lines column-quotes 't.defineElement("""""""""""""""""""""""""""""""""""""""""'
 lines row '*t.newData(wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww'
 lines data '_data( '
 lines macro 'VERIFY '
@@ -44,7 +46,7 @@ lines qualifier 'QtTest '
 lines namespace 'namespace '
 base=$(best "$work/ordinary.cpp")
 echo "lines of $length characters, 20 to a file, best of $runs: ordinary $base ms"
-for name in column column-run columns row data macro qualifier namespace; do
+for name in column column-run columns column-names column-quotes row data macro qualifier namespace; do
     took=$(best "$work/$name.cpp")
     printf '%-12s %6s ms: %sx an ordinary line\n' "$name" "$took" "$(ratio "$took" "$((base > 0 ? base : 1))")"
 done
