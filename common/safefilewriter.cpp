@@ -340,54 +340,72 @@ bool SafeFileWriter::writeOut(const char *data, qint64 size)
 
 bool SafeFileWriter::commit()
 {
-    if (outputFd < 0) {
-        fail(QStringLiteral("File not open"));
-        discard();
-        return false;
-    }
-    const bool committed = inPlace ? commitInPlace() : commitReplacement();
+    const bool committed = finish() && sync() && publish();
+    if (committed && !inPlace)
+        syncFolder(folderOf(targetPath));
     discard();
     return committed;
 }
 
-bool SafeFileWriter::commitReplacement()
+bool SafeFileWriter::finish()
 {
+    if (outputFd < 0)
+        return fail(QStringLiteral("File not open"));
+    if (finished || failed)
+        return !failed;
+    finished = true;
     writePending();
+    if (inPlace) {
+        targetTouched = true;
+        if (!failed && ::ftruncate(targetFd, written) != 0)
+            failWithSystemError(errno);
+        return !failed;
+    }
     QString why;
     // Writing clears the set-user-ID bits (and file capabilities), so the metadata goes on again.
     if (!failed && exists && !carryMetadata(targetFd, original, outputFd, &why))
         fail(why);
-    if (!failed && ::fsync(outputFd) != 0)
-        failWithSystemError(errno);
-    const int fd = outputFd;
-    outputFd = -1;
-    if (::close(fd) != 0)
-        failWithSystemError(errno);
-    if (!failed && ::rename(QFile::encodeName(temporaryPath).constData(),
-                            QFile::encodeName(targetPath).constData()) != 0)
-        failWithSystemError(errno);
-    if (failed)
+    // The target is not needed any more: a batch of many files keeps fewer open.
+    if (targetFd >= 0) {
+        ::close(targetFd);
+        targetFd = -1;
+    }
+    return !failed;
+}
+
+bool SafeFileWriter::sync()
+{
+    if (!finish())
         return false;
-    temporaryPath.clear();
-    syncFolder(folderOf(targetPath));
+    if ((inPlace ? ::fdatasync(outputFd) : ::fsync(outputFd)) != 0)
+        return failWithSystemError(errno);
     return true;
 }
 
-bool SafeFileWriter::commitInPlace()
+bool SafeFileWriter::publish()
 {
-    writePending();
-    targetTouched = true;
-    if (!failed && ::ftruncate(targetFd, written) != 0)
-        failWithSystemError(errno);
-    if (!failed && ::fdatasync(targetFd) != 0)
-        failWithSystemError(errno);
-    if (!failed) {
+    if (!finish())
+        return false;
+    if (inPlace) {
         removeFile(copyPath);
         copyPath.clear();
         outputFd = -1;
         return true;
     }
-    return false;
+    const int fd = outputFd;
+    outputFd = -1;
+    if (::close(fd) != 0)
+        return failWithSystemError(errno);
+    if (::rename(QFile::encodeName(temporaryPath).constData(),
+                 QFile::encodeName(targetPath).constData()) != 0)
+        return failWithSystemError(errno);
+    temporaryPath.clear();
+    return true;
+}
+
+QString SafeFileWriter::folderPath() const
+{
+    return folderOf(targetPath);
 }
 
 // The old bytes fit in the blocks that the file already had, so putting them back needs no new

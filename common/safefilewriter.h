@@ -44,6 +44,18 @@ public:
     // True when the new contents are in place; otherwise the target is as it was.
     bool commit();
 
+    // commit() in its stages, for committing many files at once: finish() each, make their bytes
+    // durable, all together or each by sync(), then publish() each and sync their folders. A
+    // writer that fails a stage, or is destroyed before publish(), leaves its target as it was.
+    bool finish(); // the new bytes written out, and the metadata on the replacement again
+    bool sync();   // the new bytes durable, on their own
+    bool publish(); // the new contents in place of the old; their folder is still to be synced
+    // Where the new bytes go, once finished: to make them durable with the file system's.
+    int outputDescriptor() const { return outputFd; }
+    QString folderPath() const;
+    bool hasFailed() const { return failed; }
+    const struct stat &originalStatus() const { return original; }
+
     QString errorString() const { return error; }
     bool writesInPlace() const { return inPlace; }
 
@@ -54,8 +66,6 @@ private:
     bool openInPlace();
     bool writePending();
     bool writeOut(const char *data, qint64 size);
-    bool commitReplacement();
-    bool commitInPlace();
     bool restoreInPlace();
     void discard();
 
@@ -77,4 +87,5 @@ private:
     QByteArray pending; // written out in large pieces
     qint64 written = 0;
     bool failed = false;
+    bool finished = false;
 };

@@ -1,15 +1,21 @@
 #!/usr/bin/perl
 # SPDX-License-Identifier: MIT
 # Writes a deterministic corpus of old-API test sources: FILES files of about MB megabytes each,
-# mostly ordinary code lines, about a fifth of them lines that korvalt rewrites.
+# mostly ordinary code lines, about a fifth of them lines that korvalt rewrites. With --tree, a
+# tree of FILES files of 1 to 20 KB, a hundred to a folder, of which PERCENT percent hold such
+# lines (again a fifth of their lines) and the others only ordinary ones.
 # usage: makecorpus.pl DIR [FILES [MB]]
+#        makecorpus.pl --tree DIR FILES PERCENT
 use strict;
 use warnings;
 
-my ($dir, $files, $megabytes) = @ARGV;
-die "usage: makecorpus.pl DIR [FILES [MB]]\n" unless defined $dir;
+my $tree = @ARGV && $ARGV[0] eq '--tree';
+shift @ARGV if $tree;
+my ($dir, $files, $third) = @ARGV;
+die "usage: makecorpus.pl DIR [FILES [MB]] | --tree DIR FILES PERCENT\n"
+    unless defined $dir && (!$tree || defined $third);
 $files //= 5;
-$megabytes //= 10;
+my $megabytes = $third // 10;
 
 my $state = 20261231;
 sub pick { $state = ($state * 1103515245 + 12345) % 2147483648; return $state % $_[0]; }
@@ -42,15 +48,32 @@ my @touched = (
     sub { "    EXPECT_FAIL(\"row " . pick(100) . "\", \"known\", Continue); VERIFY2(ok, \"why\");\n" },
 );
 
-mkdir $dir unless -d $dir;
-for my $n (1 .. $files) {
-    my $path = sprintf("%s/test%02d.cpp", $dir, $n);
+# write_file PATH BYTES OLD_API: ordinary lines, and with OLD_API a fifth of lines to rewrite.
+sub write_file {
+    my ($path, $bytes, $old_api) = @_;
     open(my $out, '>', $path) or die "$path: $!\n";
     my $size = 0;
-    while ($size < $megabytes * 1000000) {
-        my $line = pick(5) == 0 ? $touched[pick(scalar @touched)]->() : $ordinary[pick(scalar @ordinary)]->();
+    while ($size < $bytes) {
+        my $line = $old_api && pick(5) == 0 ? $touched[pick(scalar @touched)]->()
+                                             : $ordinary[pick(scalar @ordinary)]->();
         print $out $line;
         $size += length $line;
     }
     close($out) or die "$path: $!\n";
+}
+
+mkdir $dir unless -d $dir;
+if (!$tree) {
+    write_file(sprintf("%s/test%02d.cpp", $dir, $_), $megabytes * 1000000, 1) for 1 .. $files;
+    exit 0;
+}
+# Every hundredth file (or as many as PERCENT asks) holds old-API lines, spread over the tree.
+my $percent = $third;
+my $changed = 0;
+for my $n (0 .. $files - 1) {
+    my $folder = sprintf("%s/part%03d", $dir, int($n / 100));
+    mkdir $folder unless -d $folder;
+    my $old_api = int(($n + 1) * $percent / 100) > $changed;
+    $changed++ if $old_api;
+    write_file(sprintf("%s/test%04d.cpp", $folder, $n), 1000 + pick(19001), $old_api);
 }
