@@ -113,3 +113,28 @@ bool carryMetadata(int from, const struct stat &fromStatus, int to, QString *why
         return fail(why, "cannot keep the permissions", errno);
     return true;
 }
+
+namespace {
+const char capabilityAttribute[] = "security.capability";
+}
+
+WriteKilledPrivileges privilegesKilledByWriting(int fd, const struct stat &status)
+{
+    WriteKilledPrivileges privileges;
+    if (status.st_mode & (S_ISUID | S_ISGID))
+        privileges.mode = status.st_mode & 07777;
+    if (!attributeValue(fd, capabilityAttribute, &privileges.capabilities))
+        privileges.capabilities.clear();
+    return privileges;
+}
+
+bool restorePrivileges(int fd, const WriteKilledPrivileges &privileges, QString *why)
+{
+    if (privileges.mode != 0 && ::fchmod(fd, privileges.mode) != 0)
+        return fail(why, "cannot keep the permissions", errno);
+    if (!privileges.capabilities.isEmpty() &&
+        ::fsetxattr(fd, capabilityAttribute, privileges.capabilities.constData(),
+                    static_cast<size_t>(privileges.capabilities.size()), 0) != 0)
+        return fail(why, "cannot keep an extended attribute", errno);
+    return true;
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <sys/stat.h>
 
@@ -12,6 +13,16 @@
 // `fromStatus`. False, with the reason in `why`, when any of it cannot be given: an ordinary
 // user cannot hand a file to another user, nor to a group that the user is not a member of.
 bool carryMetadata(int from, const struct stat &fromStatus, int to, QString *why);
+
+// What writing a file takes away from it: the set-user-ID and set-group-ID bits, and file
+// capabilities. Read before the writing, to be given back after it.
+struct WriteKilledPrivileges
+{
+    mode_t mode = 0; // the permission bits, when they hold either bit; otherwise 0
+    QByteArray capabilities; // the attribute's value, or empty
+};
+WriteKilledPrivileges privilegesKilledByWriting(int fd, const struct stat &status);
+bool restorePrivileges(int fd, const WriteKilledPrivileges &privileges, QString *why);
 
 // The reason for the last failed system call, as the C library words it.
 QString systemError(int error);

@@ -19,14 +19,28 @@ namespace {
 // dangling link names the file to create.
 QString resolvedTarget(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
         return path;
+    const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
+// The folder part of `path`, as given: relative paths stay relative, which saves asking for the
+// working folder on every file of a large run.
 QString folderOf(const QString &path)
+{
+    const auto slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// For messages: the folder as an absolute path.
+QString absoluteFolderOf(const QString &path)
 {
     return QFileInfo(path).absolutePath();
 }
@@ -35,11 +49,11 @@ QString folderOf(const QString &path)
 // extension. A long name is shortened so that the whole stays within a name's limit.
 QString siblingPath(const QString &path, const char *tag, const QByteArray &suffix)
 {
-    const QFileInfo info(path);
-    QByteArray name = QFile::encodeName(info.fileName());
+    const auto slash = path.lastIndexOf(QLatin1Char('/'));
+    QByteArray name = QFile::encodeName(path.mid(slash + 1));
     const auto room = NAME_MAX - 1 - QByteArray(tag).size() - suffix.size();
     name.truncate(room);
-    return info.absolutePath() + QLatin1Char('/') + QFile::decodeName("." + name + tag + suffix);
+    return path.left(slash + 1) + QFile::decodeName("." + name + tag + suffix);
 }
 
 QByteArray randomSuffix()
@@ -181,6 +195,7 @@ bool SafeFileWriter::open()
         if (!S_ISREG(original.st_mode))
             return fail(QStringLiteral("Not a regular file"));
         exists = true;
+        privileges = privilegesKilledByWriting(targetFd, original);
     }
     if (exists && original.st_nlink > 1)
         return openInPlace();
@@ -198,7 +213,7 @@ bool SafeFileWriter::openReplacement()
         const int reason = errno;
         temporaryPath.clear();
         return fail(QStringLiteral("cannot create a file in '%1': %2")
-                        .arg(folderOf(targetPath), systemError(reason)));
+                        .arg(absoluteFolderOf(targetPath), systemError(reason)));
     }
     QString why;
     if (exists && !carryMetadata(targetFd, original, fd, &why)) {
@@ -226,7 +241,7 @@ bool SafeFileWriter::openInPlace()
         const int reason = errno;
         ::close(readFd);
         return fail(QStringLiteral("cannot create a file in '%1': %2")
-                        .arg(folderOf(targetPath), systemError(reason)));
+                        .arg(absoluteFolderOf(targetPath), systemError(reason)));
     }
     // The copy keeps the target's group where it can; otherwise it is for its owner alone, so
     // that no one reads it who could not read the target.
@@ -330,8 +345,9 @@ bool SafeFileWriter::writeOut(const char *data, qint64 size)
     if (!writeAll(outputFd, data, size))
         return failWithSystemError(errno);
 #ifdef __linux__
-    // The disk starts on these bytes now rather than at the sync before the rename.
-    if (!inPlace)
+    // The disk starts on these bytes now rather than at the sync before the rename. A small file
+    // is written at once, just before that sync.
+    if (!inPlace && !finished)
         ::sync_file_range(outputFd, written, size, SYNC_FILE_RANGE_WRITE);
 #endif
     written += size;
@@ -357,13 +373,15 @@ bool SafeFileWriter::finish()
     writePending();
     if (inPlace) {
         targetTouched = true;
+        QString why;
         if (!failed && ::ftruncate(targetFd, written) != 0)
             failWithSystemError(errno);
+        if (!failed && !restorePrivileges(targetFd, privileges, &why))
+            fail(why);
         return !failed;
     }
     QString why;
-    // Writing clears the set-user-ID bits (and file capabilities), so the metadata goes on again.
-    if (!failed && exists && !carryMetadata(targetFd, original, outputFd, &why))
+    if (!failed && exists && !restorePrivileges(outputFd, privileges, &why))
         fail(why);
     // The target is not needed any more: a batch of many files keeps fewer open.
     if (targetFd >= 0) {
@@ -415,9 +433,10 @@ bool SafeFileWriter::restoreInPlace()
     struct stat copyStatus
     {
     };
+    QString why;
     return ::fstat(copyFd, &copyStatus) == 0 && ::lseek(targetFd, 0, SEEK_SET) == 0 &&
            copyBytes(copyFd, targetFd) && ::ftruncate(targetFd, copyStatus.st_size) == 0 &&
-           ::fdatasync(targetFd) == 0;
+           restorePrivileges(targetFd, privileges, &why) && ::fdatasync(targetFd) == 0;
 }
 
 // Whatever was not committed is undone: the temporary file goes, a target written in place gets

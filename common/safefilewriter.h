@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "filemetadata.h"
+
 #include <QByteArray>
 #include <QString>
 #include <sys/stat.h>
@@ -50,6 +52,9 @@ public:
     bool finish(); // the new bytes written out, and the metadata on the replacement again
     bool sync();   // the new bytes durable, on their own
     bool publish(); // the new contents in place of the old; their folder is still to be synced
+    // Gives up on the new contents, as destroying the writer does; should the old ones not come
+    // back, the error then tells where they are kept.
+    void abandon() { discard(); }
     // Where the new bytes go, once finished: to make them durable with the file system's.
     int outputDescriptor() const { return outputFd; }
     QString folderPath() const;
@@ -76,6 +81,7 @@ private:
     struct stat original
     {
     };
+    WriteKilledPrivileges privileges; // of the original, for after writing
     bool exists = false;
     bool inPlace = false;
     bool targetTouched = false; // a write went to the target in place, if only in part

@@ -5,12 +5,14 @@
 #include "piecereader.h"
 #include "rewritechain.h"
 #include "safefilewriter.h"
+#include "writebatch.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -140,8 +142,10 @@ template <typename VisitPiece, typename BeforeFailing>
 void readPieces(PieceReader &source, const char *name, VisitPiece visitPiece,
                 BeforeFailing beforeFailing)
 {
-    if (!source.open(QString::fromLocal8Bit(name)))
+    if (!source.open(QString::fromLocal8Bit(name))) {
+        beforeFailing();
         failReading(name, source.errorString());
+    }
     const char *data = nullptr;
     qint64 size = 0;
     while (source.next(&data, &size))
@@ -152,13 +156,32 @@ void readPieces(PieceReader &source, const char *name, VisitPiece visitPiece,
     }
 }
 
-// Write mode and -diff. In write mode the new text goes out while the lines are rewritten, from
-// the first change on, so that the disk is busy while the processor is. The bytes before the
-// first change are copied by the kernel, or, written in place, are there already.
-void portFile(const RewriteChain &chain, bool diffMode, const char *name)
+// Commits the files of the batch, or ends the run with the first one that fails.
+void commitBatch(WriteBatch &batch)
 {
-    if (diffMode)
+    if (!batch.commit())
+        failWriting(batch.failedFileName().constData(), batch.failureReason());
+}
+
+void reportChanges(const QByteArray &name, int changeCount)
+{
+    qDebug("%s: %d change%s made.", name.constData(), changeCount, changeCount == 1 ? "" : "s");
+}
+
+// Write mode, with `batch`, and -diff, without. In write mode the new text goes out while the
+// lines are rewritten, from the first change on, so that the disk is busy while the processor
+// is. The bytes before the first change are copied by the kernel, or, written in place, are
+// there already. The file is committed with the batch; one that the batch holds already is
+// committed first, so that it is read as the batch wrote it.
+void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
+{
+    if (!batch)
         std::printf("diff %s\n", name);
+    struct stat status
+    {
+    };
+    if (batch && ::stat(name, &status) == 0 && batch->holds(status))
+        commitBatch(*batch);
 
     int changeCount = 0;
     std::unique_ptr<SafeFileWriter> writer;
@@ -172,13 +195,13 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
                 if (line.ported == line.read)
                     return;
                 ++changeCount;
-                if (diffMode) {
+                if (!batch) {
                     printChange(line.number, line.read, line.ported);
                     return;
                 }
                 if (!writer) {
                     writer = std::make_unique<SafeFileWriter>(QString::fromLocal8Bit(name));
-                    writer->open(); // a failure is remembered and reported by commit()
+                    writer->open(); // a failure is remembered and reported by the batch
                     writer->keepOldBytes(source.descriptor(), source.pieceOffset() + line.start);
                     if (writer->oldBytesDescriptor() >= 0)
                         source.continueFrom(writer->oldBytesDescriptor());
@@ -194,14 +217,18 @@ void portFile(const RewriteChain &chain, bool diffMode, const char *name)
             if (writer)
                 writer->write(data + copied, size - copied);
         },
-        [&writer] { writer.reset(); });
-    if (diffMode)
+        [&] {
+            writer.reset();
+            if (batch)
+                commitBatch(*batch);
+        });
+    if (!batch)
         return;
 
-    // The summary tells what is on disk, so it comes only once the new text is.
-    if (changeCount > 0 && !writer->commit())
-        failWriting(name, writer->errorString());
-    qDebug("%s: %d change%s made.", name, changeCount, changeCount == 1 ? "" : "s");
+    const bool failed = writer && writer->hasFailed();
+    batch->add(name, changeCount, std::move(writer));
+    if (failed || batch->full())
+        commitBatch(*batch);
 }
 
 // -check: ports the file in memory and reports, compiler-style, every line of the ported text
@@ -287,7 +314,14 @@ int runKorvalt(int argc, char **argv)
     }
 
     const RewriteChain chain;
+    if (diffMode) {
+        for (int i = firstFileIndex; i < argc; ++i)
+            portFile(chain, nullptr, argv[i]);
+        return 0;
+    }
+    WriteBatch batch(reportChanges);
     for (int i = firstFileIndex; i < argc; ++i)
-        portFile(chain, diffMode, argv[i]);
+        portFile(chain, &batch, argv[i]);
+    commitBatch(batch);
     return 0;
 }

@@ -82,6 +82,8 @@ class SafeFileWriterTest : public QObject
 private slots:
     void keepsWhatTheFileHad_data();
     void keepsWhatTheFileHad();
+    void keepsFileCapabilities_data();
+    void keepsFileCapabilities();
     void faultsLeaveTheFileWhole_data();
     void faultsLeaveTheFileWhole();
     void crashLeavesOldBytes_data();
@@ -131,6 +133,11 @@ void SafeFileWriterTest::keepsWhatTheFileHad_data()
                                           << "user" << 0755 << "user"
                                           << "user" << 04755 << ""
                                           << "" << false << false << false;
+    *row("user: own set-user-ID program with a hard link, written in place")
+        << true << "user"
+        << "user" << 0755 << "user"
+        << "user" << 04755 << ""
+        << "" << false << true << true;
     *row("user: own file in a shared folder keeps its group") << true << "root"
                                                               << "shared" << 0775 << "user"
                                                               << "shared" << 0664 << ""
@@ -213,6 +220,42 @@ void SafeFileWriterTest::keepsWhatTheFileHad()
     QCOMPARE(after.st_ino == before.st_ino, inPlace);
     QCOMPARE(folderEntries(space.folder),
              hardLink ? QStringList({"a.txt", "b.txt"}) : QStringList{"a.txt"});
+}
+
+void SafeFileWriterTest::keepsFileCapabilities_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("renamed") << false;
+    QTest::newRow("in place") << true;
+}
+
+// The kernel takes a program's capabilities away when it is written, for root too; they are
+// given back, as the set-user-ID bit is.
+void SafeFileWriterTest::keepsFileCapabilities()
+{
+    QFETCH(bool, hardLink);
+    if (!runningAsRoot())
+        QSKIP("needs root to give a file capabilities");
+    Workspace space;
+    const QString path = space.file("a.txt");
+    const QByteArray file = QFile::encodeName(path);
+    writeBytes(path, oldBytes);
+    if (hardLink)
+        QCOMPARE(::link(file.constData(), QFile::encodeName(space.file("b.txt")).constData()), 0);
+    QCOMPARE(::chmod(file.constData(), 04755), 0);
+    // Version 2 capabilities, effective: CAP_NET_RAW permitted.
+    const quint32 capabilities[5] = {0x02000001, 1u << 13, 0, 0, 0};
+    if (::setxattr(file.constData(), "security.capability", capabilities, sizeof capabilities, 0) !=
+        0)
+        QSKIP(qPrintable("no file capabilities here: " + QString(strerror(errno))));
+    const QMap<QByteArray, QByteArray> attributesBefore = attributesOf(path);
+
+    const ProcessResult result = replaceFile(path, newBytes, false, space.folder);
+    QVERIFY2(result.status == 0, result.err.constData());
+    QCOMPARE(result.out, QByteArray(hardLink ? "in place\n" : "renamed\n"));
+    QCOMPARE(readBytes(path), newBytes);
+    QCOMPARE(attributesOf(path), attributesBefore);
+    QCOMPARE(statOf(path).st_mode & 07777, mode_t(04755));
 }
 
 // A full disk, in a mount namespace of our own, and a file-size limit with the signal it raises

@@ -66,6 +66,9 @@ private slots:
     void reportsDifferences_data();
     void reportsDifferences();
     void fileGivenTwice();
+    void fileReachedAgain_data();
+    void fileReachedAgain();
+    void manyFilesStopAtTheFirstFailure();
     void checkReportsWhatIsLeft_data();
     void checkReportsWhatIsLeft();
     void checkOverSeveralFiles();
@@ -375,6 +378,69 @@ void KorvaltTest::fileGivenTwice()
     QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\na.cpp: 0 changes made.\n"));
     QCOMPARE(result.status, 0);
     QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChangePorted);
+}
+
+void KorvaltTest::fileReachedAgain_data()
+{
+    QTest::addColumn<QString>("linking");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("named twice") << QString() << QStringList{"a.cpp", "other.cpp"};
+    QTest::newRow("through a symbolic link")
+        << "ln -s a.cpp again.cpp" << QStringList{"a.cpp", "again.cpp", "other.cpp"};
+    // Written in place, as a hard-linked file is.
+    QTest::newRow("through a hard link")
+        << "ln a.cpp again.cpp" << QStringList{"a.cpp", "again.cpp", "other.cpp"};
+}
+
+// The second time, the file is read as the first pass left it, though other files come between.
+void KorvaltTest::fileReachedAgain()
+{
+    QFETCH(QString, linking);
+    QFETCH(QStringList, entries);
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.cpp"), "VERIFY(a);\nTEST(x, y);\n");
+    writeBytes(dir.filePath("other.cpp"), oneChange);
+    const QString again = linking.isEmpty() ? "a.cpp" : "again.cpp";
+    if (!linking.isEmpty())
+        QCOMPARE(run("sh", {"-c", linking}, dir.path()).status, 0);
+
+    const Result result = korvalt({"a.cpp", "other.cpp", again}, dir.path());
+    QCOMPARE(result.err, "a.cpp: 2 changes made.\nother.cpp: 1 change made.\n" + again.toUtf8() +
+                             ": 0 changes made.\n");
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), QByteArray("QVERIFY(a);\nQTEST(x, y);\n"));
+    QCOMPARE(folderEntries(dir.path()), entries);
+}
+
+// Past what is committed at once: the files before the one that fails are written, those after
+// it are left as they were, and each summary comes in order.
+void KorvaltTest::manyFilesStopAtTheFirstFailure()
+{
+    QTemporaryDir dir;
+    QStringList names;
+    QByteArray summaries;
+    for (int i = 0; i < 300; ++i) {
+        names << QStringLiteral("f%1.cpp").arg(i, 3, 10, QLatin1Char('0'));
+        writeBytes(dir.filePath(names.last()), i % 3 ? oneChange : QByteArray("int a;\n"));
+        if (i < 200)
+            summaries += names.last().toUtf8() + (i % 3 ? ": 1 change made.\n" : ": 0 changes made.\n");
+    }
+    QByteArray tooLarge;
+    while (tooLarge.size() < 8192)
+        tooLarge += oneChange;
+    writeBytes(dir.filePath(names.at(200)), tooLarge);
+
+    const Result result = run("prlimit", QStringList{"--fsize=4096", KORVALT_PATH} + names, dir.path());
+    QCOMPARE(result.err, summaries + "Unable to open file 'f200.cpp' for writing: File too large\n");
+    QVERIFY(result.crashed || result.status != 0);
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray expected = i == 200 ? tooLarge
+                                    : i % 3 == 0 ? QByteArray("int a;\n")
+                                    : i < 200    ? oneChangePorted
+                                                 : oneChange;
+        QVERIFY2(readBytes(dir.filePath(names.at(i))) == expected, qPrintable(names.at(i)));
+    }
+    QCOMPARE(folderEntries(dir.path()), names);
 }
 
 void KorvaltTest::stopsAtUnreadableFile()

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "writebatch.h"
+
+#include <QFile>
+#include <QSet>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void syncFolder(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+void WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer)
+{
+    if (writer)
+        ++writerCount;
+    entries.push_back(Entry{name, changes, std::move(writer)});
+}
+
+bool WriteBatch::holds(const struct stat &status) const
+{
+    for (const Entry &entry : entries) {
+        if (entry.writer && entry.writer->originalStatus().st_dev == status.st_dev &&
+            entry.writer->originalStatus().st_ino == status.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// Makes the new bytes of the first `end` entries durable: one sync of each file system they are
+// on. Should that report an error, which may be any file's there, each file is synced on its own
+// to find the first one that failed. Returns how many entries are durable.
+std::size_t WriteBatch::syncTogether(std::size_t end)
+{
+    QSet<dev_t> synced;
+    bool allSynced = true;
+    for (std::size_t i = 0; i < end; ++i) {
+        SafeFileWriter *writer = entries[i].writer.get();
+        if (!writer || synced.contains(writer->originalStatus().st_dev))
+            continue;
+        synced.insert(writer->originalStatus().st_dev);
+        allSynced = ::syncfs(writer->outputDescriptor()) == 0 && allSynced;
+    }
+    if (allSynced)
+        return end;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (entries[i].writer && !entries[i].writer->sync())
+            return i;
+    }
+    return end;
+}
+
+bool WriteBatch::commit()
+{
+    std::size_t end = 0; // the entries that got through every stage so far
+    while (end < entries.size() && (!entries[end].writer || entries[end].writer->finish()))
+        ++end;
+    end = syncTogether(end);
+    std::size_t published = 0;
+    QSet<QString> folders;
+    for (; published < end; ++published) {
+        SafeFileWriter *writer = entries[published].writer.get();
+        if (!writer)
+            continue;
+        if (!writer->publish())
+            break;
+        if (!writer->writesInPlace())
+            folders.insert(writer->folderPath());
+    }
+    for (const QString &folder : folders)
+        syncFolder(folder);
+    for (std::size_t i = 0; i < published; ++i)
+        report(entries[i].name, entries[i].changes);
+    if (published < entries.size()) {
+        SafeFileWriter *failed = entries[published].writer.get();
+        failed->abandon();
+        failedName = entries[published].name;
+        failedWhy = failed->errorString();
+    }
+    // Destroying the writers that were not published leaves their targets as they were.
+    entries.clear();
+    writerCount = 0;
+    return failedName.isEmpty();
+}

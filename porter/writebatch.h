@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "safefilewriter.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+// The files of a run in write mode, committed in batches rather than one by one: a batch's new
+// contents are written to their replacements (or in place), made durable together with one sync
+// of their file system, then put in place in the order the files were named, and their folders
+// synced. Each file stays atomic; the run still stops at the first file that fails, with the
+// files before it committed and the ones after it untouched; a file's summary still comes only
+// once its new contents are on disk.
+class WriteBatch
+{
+public:
+    // Tells that `name`, with `changes` changes, is done: its new contents, if any, on disk.
+    using Report = std::function<void(const QByteArray &name, int changes)>;
+
+    explicit WriteBatch(Report reportDone) : report(std::move(reportDone)) {}
+
+    // A file that was ported: `writer` is null when nothing changed.
+    void add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer);
+    // True when a file of the batch is the file with `status`: it must be committed before that
+    // file is read again.
+    bool holds(const struct stat &status) const;
+    bool full() const { return writerCount >= writerLimit; }
+    bool hasFailed() const { return !failedName.isEmpty(); }
+
+    // Commits the batch, reporting each file. False on the first file that fails, whose name and
+    // reason are then given; the files after it are left as they were.
+    bool commit();
+    QByteArray failedFileName() const { return failedName; }
+    QString failureReason() const { return failedWhy; }
+
+private:
+    struct Entry
+    {
+        QByteArray name;
+        int changes;
+        std::unique_ptr<SafeFileWriter> writer;
+    };
+
+    // Each writer holds a file or two open until it is committed.
+    static constexpr int writerLimit = 128;
+
+    std::size_t syncTogether(std::size_t end);
+
+    Report report;
+    std::vector<Entry> entries;
+    int writerCount = 0;
+    QByteArray failedName;
+    QString failedWhy;
+};
