@@ -170,9 +170,9 @@ void reportChanges(const QByteArray &name, int changeCount)
 
 // Write mode, with `batch`, and -diff, without. In write mode the new text goes out while the
 // lines are rewritten, from the first change on, so that the disk is busy while the processor
-// is. The bytes before the first change are copied by the kernel, or, written in place, are
-// there already. The file is committed with the batch; one that the batch holds already is
-// committed first, so that it is read as the batch wrote it.
+// is. The bytes of earlier pieces, before the first change, are copied by the kernel, or,
+// written in place, are there already. The file is committed with the batch; one that the batch
+// holds already is committed first, so that it is read as the batch wrote it.
 void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
 {
     if (!batch)
@@ -202,12 +202,11 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
                 if (!writer) {
                     writer = std::make_unique<SafeFileWriter>(QString::fromLocal8Bit(name));
                     writer->open(); // a failure is remembered and reported by the batch
-                    writer->keepOldBytes(source.descriptor(), source.pieceOffset() + line.start);
+                    writer->keepOldBytes(source.descriptor(), source.pieceOffset());
                     if (writer->oldBytesDescriptor() >= 0)
                         source.continueFrom(writer->oldBytesDescriptor());
-                } else {
-                    writer->write(data + copied, line.start - copied);
                 }
+                writer->write(data + copied, line.start - copied);
                 QByteArray newLine = line.ported.toLatin1();
                 if (line.endsInCrLf && newLine.endsWith('\n'))
                     newLine.insert(newLine.size() - 1, '\r');
