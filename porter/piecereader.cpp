@@ -11,8 +11,17 @@
 
 PieceReader::~PieceReader()
 {
+    close();
+}
+
+void PieceReader::close()
+{
     if (fd >= 0)
         ::close(fd);
+    fd = source = -1;
+    bufferUsed = pieceEnd = pieceStart = readOffset = 0;
+    atEnd = false;
+    error.clear();
 }
 
 bool PieceReader::fail(const QString &why)
@@ -69,7 +78,8 @@ bool PieceReader::next(const char **data, qint64 *size)
             continue;
         if (got < 0)
             return fail(systemError(errno));
-        atEnd = got == 0;
+        // A regular file reads short only at its end, which saves a read that returns nothing.
+        atEnd = got < readSize;
         bufferUsed += got;
         readOffset += got;
     }

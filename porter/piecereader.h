@@ -22,6 +22,7 @@ public:
     // Anything that is not a regular file (a pipe that would block, a device without end) is
     // refused before a byte is read.
     bool open(const QString &path);
+    void close();
     // The next piece, valid until the next call; false at the end of the file or on an error.
     bool next(const char **data, qint64 *size);
     bool failed() const { return !error.isEmpty(); }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -137,12 +136,19 @@ qint64 rewriteLines(const RewriteChain &chain, const char *data, TextOffset size
 }
 
 // Reading: each piece of the file in turn, handed to `visitPiece(data, size)`; the fatal
-// reading message on an error, once `beforeFailing` has undone what was begun.
-template <typename VisitPiece, typename BeforeFailing>
-void readPieces(PieceReader &source, const char *name, VisitPiece visitPiece,
-                BeforeFailing beforeFailing)
+// reading message on an error, once `beforeFailing` has undone what was begun. Once the file is
+// open, `readOpened()` may ask for it to be opened again instead.
+template <typename ReadOpened, typename VisitPiece, typename BeforeFailing>
+void readPieces(PieceReader &source, const char *name, ReadOpened readOpened,
+                VisitPiece visitPiece, BeforeFailing beforeFailing)
 {
-    if (!source.open(QString::fromLocal8Bit(name))) {
+    const QString path = QString::fromLocal8Bit(name);
+    bool opened = source.open(path);
+    if (opened && !readOpened()) {
+        source.close();
+        opened = source.open(path);
+    }
+    if (!opened) {
         beforeFailing();
         failReading(name, source.errorString());
     }
@@ -177,11 +183,6 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
 {
     if (!batch)
         std::printf("diff %s\n", name);
-    struct stat status
-    {
-    };
-    if (batch && ::stat(name, &status) == 0 && batch->holds(status))
-        commitBatch(*batch);
 
     int changeCount = 0;
     std::unique_ptr<SafeFileWriter> writer;
@@ -189,6 +190,12 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
     qint64 lines = 0;
     readPieces(
         source, name,
+        [&] {
+            if (!batch || !batch->holds(source.status()))
+                return true;
+            commitBatch(*batch);
+            return false; // to be opened again, now that its new contents are in place
+        },
         [&](const char *data, TextOffset size) {
             TextOffset copied = 0;
             lines += rewriteLines(chain, data, size, lines, false, [&](const PortedLine &line) {
@@ -239,7 +246,7 @@ bool checkFile(const RewriteChain &chain, const char *name)
     PieceReader source;
     qint64 lines = 0;
     readPieces(
-        source, name,
+        source, name, [] { return true; },
         [&](const char *data, TextOffset size) {
             lines += rewriteLines(chain, data, size, lines, true, [&scan](const PortedLine &line) {
                 scan.scanLine(line.number, line.read, line.ported);
