@@ -1,35 +1,67 @@
 // SPDX-License-Identifier: MIT
 #include "literalmatchers.h"
 
+#include <QChar>
+#include <array>
+#include <cstring>
+
 namespace {
 
-bool isWordAt(const QString &line, int i)
+// What \s and \w match in a QRegExp pattern, for each Latin-1 character, as QChar tells.
+struct CharacterClasses
 {
-    return i >= 0 && i < line.size() && isRegExpWordCharacter(line.at(i));
+    std::array<bool, 256> space{};
+    std::array<bool, 256> word{};
+
+    CharacterClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const QChar character(static_cast<ushort>(c));
+            space[c] = character.isSpace();
+            word[c] = character.isLetterOrNumber() || character.isMark() || c == '_';
+        }
+    }
+};
+
+const CharacterClasses &classes()
+{
+    static const CharacterClasses table;
+    return table;
 }
 
-int skipSpaces(const QString &line, int i)
+bool isSpaceAt(const Latin1Line &line, int i)
 {
-    while (i < line.size() && line.at(i).isSpace())
+    return i >= 0 && i < line.size && classes().space[line.at(i)];
+}
+
+bool isWordAt(const Latin1Line &line, int i)
+{
+    return i >= 0 && i < line.size && classes().word[line.at(i)];
+}
+
+int skipSpaces(const Latin1Line &line, int i)
+{
+    while (isSpaceAt(line, i))
         ++i;
     return i;
 }
 
-int skipWord(const QString &line, int i)
+int skipWord(const Latin1Line &line, int i)
 {
     while (isWordAt(line, i))
         ++i;
     return i;
 }
 
-bool charAt(const QString &line, int i, char c)
+bool charAt(const Latin1Line &line, int i, char c)
 {
-    return i >= 0 && i < line.size() && line.at(i) == QLatin1Char(c);
+    return i >= 0 && i < line.size && line.data[i] == c;
 }
 
-bool textAt(const QString &line, int i, QLatin1String text)
+bool textAt(const Latin1Line &line, int i, QLatin1String text)
 {
-    return line.size() - i >= text.size() && QStringView(line).mid(i, text.size()) == text;
+    return line.size - i >= text.size() &&
+           std::memcmp(line.data + i, text.data(), static_cast<size_t>(text.size())) == 0;
 }
 
 // Every line that the chain sees fits in an int, as QRegExp counts in int.
@@ -38,37 +70,16 @@ int lengthOf(QLatin1String text)
     return static_cast<int>(text.size());
 }
 
-int indexOf(const QString &line, char c, int from)
+int indexOf(const Latin1Line &line, char c, int from)
 {
-    const QChar *data = line.constData();
-    const auto size = static_cast<int>(line.size());
-    for (int i = from; i < size; ++i) {
-        if (data[i] == QLatin1Char(c))
-            return i;
-    }
-    return -1;
+    if (from >= line.size)
+        return -1;
+    const auto *found = static_cast<const char *>(
+        std::memchr(line.data + from, c, static_cast<size_t>(line.size - from)));
+    return found ? static_cast<int>(found - line.data) : -1;
 }
 
-} // namespace
-
-// The texts are a few characters long and the lines short, so a plain search beats one that
-// first converts the text or builds tables.
-int indexOfLatin1(const QString &line, QLatin1String text, int from)
-{
-    const int length = lengthOf(text);
-    const auto size = static_cast<int>(line.size());
-    const QChar *data = line.constData();
-    const QLatin1Char first(text.data()[0]);
-    for (int i = from; i <= size - length; ++i) {
-        if (data[i] == first && QStringView(data + i, length) == text)
-            return i;
-    }
-    return -1;
-}
-
-namespace {
-
-int indexOf(const QString &line, QLatin1String text, int from)
+int indexOf(const Latin1Line &line, QLatin1String text, int from)
 {
     return indexOfLatin1(line, text, from);
 }
@@ -80,12 +91,23 @@ FoundMatch matchOf(int at, int end, int captureAt, int captureEnd)
 
 } // namespace
 
-bool isRegExpWordCharacter(QChar c)
+bool isRegExpWordCharacter(uchar c)
 {
-    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+    return classes().word[c];
 }
 
-FoundMatch findDataSignature(const QString &line, int from)
+int indexOfLatin1(const Latin1Line &line, QLatin1String text, int from)
+{
+    const int length = lengthOf(text);
+    for (int at = indexOf(line, text.data()[0], from); at >= 0 && at <= line.size - length;
+         at = indexOf(line, text.data()[0], at + 1)) {
+        if (std::memcmp(line.data + at, text.data(), static_cast<size_t>(length)) == 0)
+            return at;
+    }
+    return -1;
+}
+
+FoundMatch findDataSignature(const Latin1Line &line, int from)
 {
     const QLatin1String literal("_data");
     for (int at = indexOf(line, literal, from); at >= 0; at = indexOf(line, literal, at + 1)) {
@@ -107,7 +129,7 @@ FoundMatch findDataSignature(const QString &line, int from)
 
 // The shortest match ends at the first "\s*) after the opening quote. Once no such end follows
 // one opening quote, none follows a later one either, so the search ends there.
-FoundMatch findRowCreation(const QString &line, int from)
+FoundMatch findRowCreation(const Latin1Line &line, int from)
 {
     const QLatin1String literal(".newData");
     for (int dot = indexOf(line, literal, from); dot >= 0; dot = indexOf(line, literal, dot + 1)) {
@@ -139,7 +161,7 @@ FoundMatch findRowCreation(const QString &line, int from)
 // is a way to split; of those before a closing quote, the last one that leaves the second name
 // a character gives the longest first name. As the search goes on to later closing quotes, only
 // later commas become usable, so the text is scanned once.
-FoundMatch matchColumnDefinitionAt(const QString &line, int at)
+FoundMatch matchColumnDefinitionAt(const Latin1Line &line, int at)
 {
     const QLatin1String literal(".defineElement");
     const int dot = skipWord(line, at);
@@ -164,7 +186,7 @@ FoundMatch matchColumnDefinitionAt(const QString &line, int at)
         // closing quote.
         while (comma >= 0 && afterComma <= closingQuote - 2) {
             int before = comma;
-            while (before > firstName && line.at(before - 1).isSpace())
+            while (before > firstName && isSpaceAt(line, before - 1))
                 --before;
             if (before - 1 > firstName && charAt(line, before - 1, '"') &&
                 charAt(line, afterComma, '"')) {
@@ -187,7 +209,7 @@ FoundMatch matchColumnDefinitionAt(const QString &line, int at)
     return none;
 }
 
-FoundMatch findNamespaceDeclaration(const QString &line, int from)
+FoundMatch findNamespaceDeclaration(const Latin1Line &line, int from)
 {
     const QLatin1String literal("namespace");
     for (int at = indexOf(line, literal, from); at >= 0; at = indexOf(line, literal, at + 1)) {
@@ -199,7 +221,7 @@ FoundMatch findNamespaceDeclaration(const QString &line, int from)
     return {};
 }
 
-FoundMatch findNamespaceQualifier(const QString &line, int from)
+FoundMatch findNamespaceQualifier(const Latin1Line &line, int from)
 {
     const QLatin1String literal("QtTest");
     for (int at = indexOf(line, literal, from); at >= 0; at = indexOf(line, literal, at + 1)) {
@@ -211,7 +233,7 @@ FoundMatch findNamespaceQualifier(const QString &line, int from)
     return {};
 }
 
-FoundMatch findMacroCall(const QString &line, QLatin1String name, int from)
+FoundMatch findMacroCall(const Latin1Line &line, QLatin1String name, int from)
 {
     for (int at = indexOf(line, name, from); at >= 0; at = indexOf(line, name, at + 1)) {
         if (isWordAt(line, at - 1))

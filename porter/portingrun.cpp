@@ -8,10 +8,12 @@
 #include "writebatch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -29,9 +31,9 @@ namespace {
     qFatal("Unable to open file '%s' for writing: %s", name, why.toLocal8Bit().constData());
 }
 
-// The local 8-bit form of a line. Where the locale's encoding keeps ASCII as it is, which is
-// checked once, a line of ASCII characters needs no encoder.
-QByteArray localBytes(const QString &line)
+// The local 8-bit form of a line read as Latin-1. Where the locale's encoding keeps ASCII as it
+// is, which is checked once, a line of ASCII characters needs no encoder.
+QByteArray localBytes(const QByteArray &latin1)
 {
     static const bool asciiKept = [] {
         QByteArray ascii;
@@ -39,29 +41,28 @@ QByteArray localBytes(const QString &line)
             ascii += static_cast<char>(c);
         return QString::fromLatin1(ascii.constData(), ascii.size()).toLocal8Bit() == ascii;
     }();
-    if (asciiKept) {
-        QByteArray bytes = line.toLatin1();
-        if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c >= 0; }))
-            return bytes;
-    }
-    return line.toLocal8Bit();
+    if (asciiKept && std::all_of(latin1.cbegin(), latin1.cend(), [](char c) { return c >= 0; }))
+        return latin1;
+    return QString::fromLatin1(latin1).toLocal8Bit();
 }
 
-// Writes raw bytes rather than through "%s", so that a line holding a NUL byte is shown whole.
-void printLineText(char marker, const QString &line)
+QByteArray localBytes(const QString &text)
 {
-    const QByteArray bytes = localBytes(line);
-    std::putchar(marker);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    return text.toLocal8Bit();
 }
 
-void printChange(qint64 lineNumber, const QString &lineRead, const QString &lineReturned)
+// One change in the -diff report, put together and written at once. Raw bytes rather than
+// "%s", so that a line holding a NUL byte is shown whole.
+void printChange(qint64 lineNumber, const QByteArray &lineRead, const QByteArray &lineReturned)
 {
-    std::printf("%lldc%lld\n", static_cast<long long>(lineNumber),
-                static_cast<long long>(lineNumber));
-    printLineText('<', lineRead);
-    std::puts("---");
-    printLineText('>', lineReturned);
+    char digits[24];
+    const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, lineNumber).ptr;
+    const auto digitCount = static_cast<TextOffset>(digitsEnd - digits);
+    static QByteArray change;
+    change.clear();
+    change.append(digits, digitCount).append('c').append(digits, digitCount).append("\n<");
+    change.append(localBytes(lineRead)).append("---\n>").append(localBytes(lineReturned));
+    std::fwrite(change.constData(), 1, static_cast<size_t>(change.size()), stdout);
 }
 
 // One line of a piece, as read and as the rules return it. The rules see a carriage return and
@@ -72,25 +73,28 @@ struct PortedLine
     TextOffset start; // in the piece
     TextOffset end;   // past the line feed
     bool endsInCrLf;
-    QString read;
-    QString ported;
+    QByteArray read; // the piece's own bytes, unless the line lost its carriage return
+    bool changed;
+    QByteArray ported; // when changed
 };
 
 // The line of `data` from `start` to `end`, as read, not yet ported.
 PortedLine lineAt(const char *data, qint64 number, TextOffset start, TextOffset end)
 {
     const bool endsInCrLf = end - start >= 2 && data[end - 1] == '\n' && data[end - 2] == '\r';
-    QString read = QString::fromLatin1(data + start, end - start);
+    QByteArray read;
     if (endsInCrLf)
-        read.remove(read.size() - 2, 1);
-    return PortedLine{number, start, end, endsInCrLf, read, read};
+        read = QByteArray(data + start, end - start - 2) + '\n';
+    else
+        read = QByteArray::fromRawData(data + start, end - start);
+    return PortedLine{number, start, end, endsInCrLf, read, false, QByteArray()};
 }
 
 PortedLine portLine(const RewriteChain &chain, const char *data, qint64 number, TextOffset start,
                     TextOffset end)
 {
     PortedLine line = lineAt(data, number, start, end);
-    line.ported = chain.rewriteLine(line.read);
+    line.changed = chain.rewriteLatin1(line.read.constData(), line.read.size(), &line.ported);
     return line;
 }
 
@@ -199,7 +203,7 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
         [&](const char *data, TextOffset size) {
             TextOffset copied = 0;
             lines += rewriteLines(chain, data, size, lines, false, [&](const PortedLine &line) {
-                if (line.ported == line.read)
+                if (!line.changed)
                     return;
                 ++changeCount;
                 if (!batch) {
@@ -214,7 +218,7 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
                         source.continueFrom(writer->oldBytesDescriptor());
                 }
                 writer->write(data + copied, line.start - copied);
-                QByteArray newLine = line.ported.toLatin1();
+                QByteArray newLine = line.ported;
                 if (line.endsInCrLf && newLine.endsWith('\n'))
                     newLine.insert(newLine.size() - 1, '\r');
                 writer->write(newLine);
@@ -249,7 +253,9 @@ bool checkFile(const RewriteChain &chain, const char *name)
         source, name, [] { return true; },
         [&](const char *data, TextOffset size) {
             lines += rewriteLines(chain, data, size, lines, true, [&scan](const PortedLine &line) {
-                scan.scanLine(line.number, line.read, line.ported);
+                const QString read = QString::fromLatin1(line.read);
+                scan.scanLine(line.number, read,
+                              line.changed ? QString::fromLatin1(line.ported) : read);
             });
             for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
                 found = true;
@@ -292,6 +298,9 @@ void printUsage(char **argv)
 
 int runKorvalt(int argc, char **argv)
 {
+    // Reports can run to many megabytes; a terminal keeps its line buffering.
+    if (!::isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     if (argc < 2)
         printUsage(argv);
 

@@ -3,7 +3,9 @@
 
 #include "literalmatchers.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -144,16 +146,6 @@ unsigned triggersAt(const TriggerTable &table, const Char *text, TextOffset size
     return found;
 }
 
-// The bits of all the trigger texts in `text`.
-unsigned findTriggers(const ushort *text, TextOffset size)
-{
-    const TriggerTable &table = triggerTable();
-    unsigned found = 0;
-    for (TextOffset i = 0; i + 1 < size; ++i)
-        found |= triggersAt(table, text, size, i);
-    return found;
-}
-
 QRegExp compiled(const QString &pattern, bool minimal = false)
 {
     QRegExp expression(pattern, Qt::CaseSensitive, QRegExp::RegExp);
@@ -161,46 +153,82 @@ QRegExp compiled(const QString &pattern, bool minimal = false)
     return expression;
 }
 
-// The first index of the run of word characters that ends just before `end`.
-int wordRunStart(const QString &line, int end)
+// The two kinds of text that the steps rewrite: a QString for plain matching, where the
+// expressions do the matching, and the Latin-1 bytes of a line for the shortcuts, where the
+// hand-written matchers do. The replacements are composed alike for both.
+void append(QString &out, QStringView text)
 {
-    while (end > 0 && isRegExpWordCharacter(line.at(end - 1)))
-        --end;
-    return end;
+    out += text;
 }
 
-// One match, as the replacement is composed from it: the whole and its first two captures.
+void append(QString &out, QLatin1String text)
+{
+    out += text;
+}
+
+void append(QByteArray &out, QLatin1String text)
+{
+    out.append(text.data(), static_cast<int>(text.size()));
+}
+
+QStringView part(const QString &text, int at, int length)
+{
+    return QStringView(text).mid(at, length);
+}
+
+QLatin1String part(const QByteArray &text, int at, int length)
+{
+    return QLatin1String(text.constData() + at, length);
+}
+
+int lengthOf(const QString &text)
+{
+    return static_cast<int>(text.size());
+}
+
+int lengthOf(const QByteArray &text)
+{
+    return static_cast<int>(text.size());
+}
+
+Latin1Line lineOf(const QByteArray &text)
+{
+    return Latin1Line{text.constData(), lengthOf(text)};
+}
+
+// One match, as the replacement is composed from it: where it begins (-1 when there is none),
+// the whole and its first two captures, as views of the text.
+template <typename View>
 struct Match
 {
-    int at = -1; // -1 when there is none
-    QStringView whole;
-    QStringView first;
-    QStringView second;
+    int at = -1;
+    View whole;
+    View first;
+    View second;
 };
 
-Match regExpMatch(const QString &line, const QRegExp &expression, int at)
+Match<QStringView> regExpMatch(const QString &line, const QRegExp &expression, int at)
 {
     if (at < 0)
         return {};
     auto capture = [&](int n) {
-        return n <= expression.captureCount()
-                   ? QStringView(line).mid(expression.pos(n), expression.cap(n).size())
-                   : QStringView();
+        return n <= expression.captureCount() ? part(line, expression.pos(n), lengthOf(expression.cap(n)))
+                                              : QStringView();
     };
-    return Match{at, QStringView(line).mid(at, expression.matchedLength()), capture(1), capture(2)};
+    return {at, part(line, at, expression.matchedLength()), capture(1), capture(2)};
 }
 
 // The second capture of a hand-found match runs from its first to its end, unless it has its own.
-Match foundMatch(const QString &line, const FoundMatch &found)
+Match<QLatin1String> foundMatch(const QByteArray &line, const FoundMatch &found)
 {
     if (!found.found())
         return {};
     const int firstEnd = found.captureAt + found.captureLength;
-    const QStringView second =
-        found.secondAt >= 0 ? QStringView(line).mid(found.secondAt, found.secondLength)
-                            : QStringView(line).mid(firstEnd, found.at + found.length - firstEnd);
-    return Match{found.at, QStringView(line).mid(found.at, found.length),
-                 QStringView(line).mid(found.captureAt, found.captureLength), second};
+    const QLatin1String second = found.secondAt >= 0
+                                     ? part(line, found.secondAt, found.secondLength)
+                                     : part(line, firstEnd, found.at + found.length - firstEnd);
+    return {found.at, part(line, found.at, found.length),
+            part(line, found.captureAt, found.captureLength), second};
 }
 
 // Replaces the matches that `search(from)` finds in `line`, each the first at or after `from`,
@@ -208,22 +236,22 @@ Match foundMatch(const QString &line, const FoundMatch &found)
 // after each match is the same as searching the new text after the inserted one: only step 14
 // looks at the character before a match (through \b), and there the inserted text ends in the
 // "(" that the match ended in.
-template <typename Search, typename Compose>
-void composeMatches(QString &line, Search search, Compose compose)
+template <typename Text, typename Search, typename Compose>
+void composeMatches(Text &line, Search search, Compose compose)
 {
-    Match match = search(0);
+    auto match = search(0);
     if (match.at < 0)
         return;
-    QString result;
+    Text result;
     result.reserve(line.size() + 32);
     int copied = 0;
     do {
-        result.append(QStringView(line).mid(copied, match.at - copied));
+        append(result, part(line, copied, match.at - copied));
         compose(result, match);
         copied = match.at + static_cast<int>(match.whole.size());
         match = search(copied);
     } while (match.at >= 0);
-    result.append(QStringView(line).mid(copied));
+    append(result, part(line, copied, lengthOf(line) - copied));
     line = result;
 }
 
@@ -239,10 +267,18 @@ void replaceMatches(QString &line, const QRegExp &expression, Compose compose)
 
 // Replaces every match that the hand-written `find(line, from)` finds.
 template <typename Find, typename Compose>
-void replaceFound(QString &line, Find find, Compose compose)
+void replaceFound(QByteArray &line, Find find, Compose compose)
 {
     composeMatches(
-        line, [&](int from) { return foundMatch(line, find(line, from)); }, compose);
+        line, [&](int from) { return foundMatch(line, find(lineOf(line), from)); }, compose);
+}
+
+// The first index of the run of word characters that ends just before `end`.
+int wordRunStart(const Latin1Line &line, int end)
+{
+    while (end > 0 && isRegExpWordCharacter(line.at(end - 1)))
+        --end;
+    return end;
 }
 
 // Step 2's matches, each holding ".defineElement" right after a run of word characters that
@@ -252,24 +288,52 @@ void replaceFound(QString &line, Find find, Compose compose)
 // An unanchored search would try every place in the run, each time across the rest of it, which
 // takes time that grows with the square of the line's length; so would trying every occurrence
 // when the names after each fail.
-template <typename Compose>
-void replaceColumnDefinitions(QString &line, Compose compose)
+FoundMatch findColumnDefinition(const Latin1Line &line, int from)
 {
     const QLatin1String literal(".defineElement");
-    composeMatches(
-        line,
-        [&](int from) {
-            for (int at = indexOfLatin1(line, literal, from); at >= 0;
-                 at = indexOfLatin1(line, literal, at + 1)) {
-                const FoundMatch found =
-                    matchColumnDefinitionAt(line, qMax(from, wordRunStart(line, at)));
-                if (found.found() || found.noneLater)
-                    return foundMatch(line, found);
-            }
-            return Match{};
-        },
-        compose);
+    for (int at = indexOfLatin1(line, literal, from); at >= 0;
+         at = indexOfLatin1(line, literal, at + 1)) {
+        const FoundMatch found = matchColumnDefinitionAt(line, qMax(from, wordRunStart(line, at)));
+        if (found.found() || found.noneLater)
+            return found;
+    }
+    return {};
 }
+
+// The steps' replacements, for either kind of text.
+const auto dropTable = [](auto &out, const auto &m) {
+    append(out, QLatin1String("_data"));
+    append(out, m.first);
+    append(out, QLatin1String("()"));
+};
+const auto addColumn = [](auto &out, const auto &m) {
+    append(out, QLatin1String("QTest::addColumn<"));
+    append(out, m.first);
+    if (m.first.endsWith(QLatin1Char('>')))
+        append(out, QLatin1String(" "));
+    append(out, QLatin1String(">(\""));
+    append(out, m.second);
+    append(out, QLatin1String("\")"));
+};
+const auto newRow = [](auto &out, const auto &m) {
+    append(out, QLatin1String("QTest::newRow"));
+    append(out, m.first);
+    append(out, m.second);
+};
+const auto newNamespace = [](auto &out, const auto &m) {
+    append(out, QLatin1String("namespace"));
+    append(out, m.first);
+    append(out, QLatin1String("QTest"));
+};
+const auto newQualifier = [](auto &out, const auto &m) {
+    append(out, QLatin1String("QTest"));
+    append(out, m.first);
+    append(out, QLatin1String("::"));
+};
+const auto withQ = [](auto &out, const auto &m) {
+    append(out, QLatin1String("Q"));
+    append(out, m.whole);
+};
 
 } // namespace
 
@@ -319,105 +383,96 @@ bool RewriteChain::mayChange(const char *latin1, TextOffset size)
     return findTrigger(latin1, size, 0) >= 0;
 }
 
-// With shortcuts, a step runs only when the line holds its trigger text, and its matches are
-// found by hand; plain matching runs
-// every expression over every whole line.
+unsigned RewriteChain::triggersIn(const char *latin1, TextOffset size)
+{
+    const TriggerTable &table = triggerTable();
+    const auto *bytes = reinterpret_cast<const uchar *>(latin1);
+    unsigned found = 0;
+    for (TextOffset at = findTrigger(latin1, size, 0); at >= 0;
+         at = findTrigger(latin1, size, at + 1))
+        found |= triggersAt(table, bytes, size, at);
+    return found;
+}
+
 QString RewriteChain::rewriteLine(const QString &line) const
 {
-    const unsigned triggers = shortcuts ? findTriggers(line.utf16(), line.size()) : AllTriggers;
+    const bool latin1 = std::all_of(line.cbegin(), line.cend(),
+                                    [](QChar c) { return c.unicode() <= 0xff; });
+    if (shortcuts && latin1) {
+        const QByteArray bytes = line.toLatin1();
+        QByteArray ported;
+        return rewriteLatin1(bytes.constData(), bytes.size(), &ported) ? QString::fromLatin1(ported)
+                                                                       : line;
+    }
+    return rewriteWithExpressions(line);
+}
+
+// With shortcuts, a step runs only when the line holds its trigger text, and its matches are
+// found by hand. Korvalt's lines are read as Latin-1, so this is how every line of a file is
+// rewritten.
+bool RewriteChain::rewriteLatin1(const char *latin1, TextOffset size, QByteArray *ported) const
+{
+    if (!shortcuts) {
+        const QString line = QString::fromLatin1(latin1, static_cast<int>(size));
+        const QString rewritten = rewriteWithExpressions(line);
+        if (rewritten == line)
+            return false;
+        *ported = rewritten.toLatin1();
+        return true;
+    }
+    const unsigned triggers = triggersIn(latin1, size);
     if (triggers == 0)
-        return line;
-    QString text = line;
+        return false;
+    QByteArray text(latin1, static_cast<int>(size));
 
-    // 1: a data function's table parameter goes away.
-    auto dropTable = [](QString &out, const Match &m) {
-        out += QLatin1String("_data");
-        out += m.first;
-        out += QLatin1String("()");
-    };
-    if ((triggers & OldNamespace) && shortcuts)
+    if (triggers & OldNamespace) // 1
         replaceFound(text, findDataSignature, dropTable);
-    else if (triggers & OldNamespace)
-        replaceMatches(text, dataSignature, dropTable);
-
-    // 2: column definitions become QTest::addColumn<Type>("name").
-    auto addColumn = [](QString &out, const Match &m) {
-        out += QLatin1String("QTest::addColumn<");
-        out += m.first;
-        if (m.first.endsWith(QLatin1Char('>')))
-            out += QLatin1Char(' ');
-        out += QLatin1String(">(\"");
-        out += m.second;
-        out += QLatin1String("\")");
-    };
-    if ((triggers & ColumnCall) && shortcuts)
-        replaceColumnDefinitions(text, addColumn);
-    else if (triggers & ColumnCall)
-        replaceMatches(text, columnDefinition, addColumn);
-
-    // 3: row creation becomes QTest::newRow("name").
-    auto newRow = [](QString &out, const Match &m) {
-        out += QLatin1String("QTest::newRow");
-        out += m.first;
-        out += m.second;
-    };
-    if ((triggers & RowCall) && shortcuts)
+    if (triggers & ColumnCall) // 2
+        replaceFound(text, findColumnDefinition, addColumn);
+    if (triggers & RowCall) // 3
         replaceFound(text, findRowCreation, newRow);
-    else if (triggers & RowCall)
-        replaceMatches(text, rowCreation, newRow);
-
-    // 4 and 5: the namespace, declared and as a qualifier.
-    auto newNamespace = [](QString &out, const Match &m) {
-        out += QLatin1String("namespace");
-        out += m.first;
-        out += QLatin1String("QTest");
-    };
-    auto newQualifier = [](QString &out, const Match &m) {
-        out += QLatin1String("QTest");
-        out += m.first;
-        out += QLatin1String("::");
-    };
-    if ((triggers & OldNamespace) && shortcuts) {
+    if (triggers & OldNamespace) { // 4 and 5
         replaceFound(text, findNamespaceDeclaration, newNamespace);
         replaceFound(text, findNamespaceQualifier, newQualifier);
-    } else if (triggers & OldNamespace) {
-        replaceMatches(text, namespaceDeclaration, newNamespace);
-        replaceMatches(text, namespaceQualifier, newQualifier);
     }
-
-    // 6 to 13: renamed macros, types and calls.
-    for (const LiteralRenaming &renaming : literalRenamings) {
+    for (const LiteralRenaming &renaming : literalRenamings) { // 6 to 13
         if (!(triggers & renaming.trigger))
             continue;
         const QLatin1String from(renaming.from);
         const QLatin1String to(renaming.to);
-        if (shortcuts)
-            replaceFound(
-                text,
-                [from](const QString &s, int at) {
-                    return FoundMatch{indexOfLatin1(s, from, at), static_cast<int>(from.size())};
-                },
-                [to](QString &out, const Match &) { out += to; });
-        else
-            text.replace(from, to, Qt::CaseSensitive);
+        replaceFound(
+            text,
+            [from](const Latin1Line &line, int at) {
+                return FoundMatch{indexOfLatin1(line, from, at), static_cast<int>(from.size())};
+            },
+            [to](QByteArray &out, const Match<QLatin1String> &) { append(out, to); });
     }
-
-    // 14: test macros get their "Q".
-    auto withQ = [](QString &out, const Match &m) {
-        out += QLatin1Char('Q');
-        out += m.whole;
-    };
-    for (int i = 0; i < macroCalls.size(); ++i) {
+    for (int i = 0; i < macroCalls.size(); ++i) { // 14
         if (!(triggers & macroTriggers[i]))
             continue;
-        if (shortcuts) {
-            const QLatin1String name(macroNames[i]);
-            replaceFound(
-                text, [name](const QString &s, int from) { return findMacroCall(s, name, from); },
-                withQ);
-        } else {
-            replaceMatches(text, macroCalls.at(i), withQ);
-        }
+        const QLatin1String name(macroNames[i]);
+        replaceFound(
+            text, [name](const Latin1Line &line, int from) { return findMacroCall(line, name, from); },
+            withQ);
     }
+    if (text.size() == size && std::memcmp(text.constData(), latin1, static_cast<size_t>(size)) == 0)
+        return false;
+    *ported = text;
+    return true;
+}
+
+// Plain matching: every expression over every whole line, in the order of the steps.
+QString RewriteChain::rewriteWithExpressions(const QString &line) const
+{
+    QString text = line;
+    replaceMatches(text, dataSignature, dropTable); // 1
+    replaceMatches(text, columnDefinition, addColumn); // 2
+    replaceMatches(text, rowCreation, newRow); // 3
+    replaceMatches(text, namespaceDeclaration, newNamespace); // 4
+    replaceMatches(text, namespaceQualifier, newQualifier); // 5
+    for (const LiteralRenaming &renaming : literalRenamings) // 6 to 13
+        text.replace(QLatin1String(renaming.from), QLatin1String(renaming.to), Qt::CaseSensitive);
+    for (const QRegExp &macroCall : macroCalls) // 14
+        replaceMatches(text, macroCall, withQ);
     return text;
 }

@@ -17,14 +17,18 @@ class RewriteChain
 {
 public:
     // Shortcuts skip a step when the line lacks the step's literal text, and find the matches
-    // from where that text occurs, by hand-written matchers. Plain matching runs
-    // every expression over every whole line; it gives the same results and is kept to check the
-    // shortcuts against.
+    // from where that text occurs, by hand-written matchers on the line's Latin-1 bytes; a line
+    // with a character beyond Latin-1 is matched plainly. Plain matching runs every expression
+    // over every whole line; it gives the same results and is kept to check the shortcuts
+    // against.
     enum Matching { WithShortcuts, PlainMatching };
 
     explicit RewriteChain(Matching matching = WithShortcuts);
 
     QString rewriteLine(const QString &line) const;
+    // The same for a line given as its Latin-1 bytes: true, with the new line in `ported`, when
+    // a step changed it.
+    bool rewriteLatin1(const char *latin1, TextOffset size, QByteArray *ported) const;
 
     // Where, at or after `from`, one of the literal texts begins that some step needs, or -1. A
     // line that holds none comes back from rewriteLine unchanged, so a caller can look for the
@@ -34,6 +38,9 @@ public:
     static bool mayChange(const char *latin1, TextOffset size);
 
 private:
+    static unsigned triggersIn(const char *latin1, TextOffset size);
+    QString rewriteWithExpressions(const QString &line) const;
+
     QRegExp dataSignature;
     QRegExp columnDefinition;
     QRegExp rowCreation;

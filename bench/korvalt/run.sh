@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Measures korvalt on a generated corpus of about 50 MB of old-API test sources, best of several
-# runs each, against a perl script applying the same rewrites and against `sed -n p`, which only
-# passes the lines through; then checks korvalt's output against the plain rewrite chain.
+# Measures korvalt, best of several runs each, and prints every ratio in one report:
+# - a corpus of about 50 MB of old-API test sources (5 files), in write mode and with -diff,
+#   against `sed -n p`, which only passes the lines through, and against the same rewrites as a
+#   `sed -E` script and a perl script;
+# - a tree of 5,000 files of 1 to 20 KB of which 1% need changes, and one where all of them do,
+#   against `sed -n p` and the sed and perl scripts rewriting the files in place;
+# - peak memory, and korvalt's output checked against the plain rewrite chain;
+# - lines of 40,000 characters shaped to make each rule's search hard (longlines.sh).
+# Every write-mode run starts from a fresh copy, synced, so that no run pays for another's
+# writes.
 # usage: bench/korvalt/run.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-runs=${1:-5}
+runs=${1:-3}
 source "$here/../common.sh"
 build_targets korvalt korvalt_plainchain
 korvalt=$build/porter/korvalt
@@ -15,60 +22,81 @@ plainchain=$build/bench/korvalt_plainchain
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 perl "$here/makecorpus.pl" "$work/corpus" 5 10
-files=("$work"/corpus/*.cpp)
-largest=$(stat -c %s "${files[@]}" | sort -n | tail -1)
-total=$(cat "${files[@]}" | wc -c)
+perl "$here/makecorpus.pl" --tree "$work/tree1" 5000 1
+perl "$here/makecorpus.pl" --tree "$work/tree100" 5000 100
 
-fresh_copy() { rm -rf "$work/run"; cp -r "$work/corpus" "$work/run"; }
+# The files of SOURCE in the order given to every tool, as paths relative to it.
+files_of() { (cd "$work/$1" && find . -name '*.cpp' | sort); }
+mapfile -t corpus_files < <(files_of corpus)
+mapfile -t tree_files < <(files_of tree1)
 
-# best SETUP COMMAND...: the shortest wall time of COMMAND over $runs runs, SETUP run before each.
+# best SOURCE MODE COMMAND...: the shortest wall time in microseconds of COMMAND over $runs runs,
+# in a fresh copy of SOURCE for MODE "write", in SOURCE itself for "read". Output goes to a file.
 best() {
-    local setup=$1 fastest=
-    shift
+    local source=$1 mode=$2 fastest= folder
+    shift 2
     for _ in $(seq "$runs"); do
-        $setup
-        local start end
+        folder=$work/$source
+        if [ "$mode" = write ]; then
+            rm -rf "$work/run"
+            cp -r "$work/$source" "$work/run"
+            folder=$work/run
+        fi
+        sync
+        local start end took
         start=$(date +%s%N)
-        "$@" >/dev/null 2>&1
+        (cd "$folder" && "$@" >"$work/out" 2>"$work/err")
         end=$(date +%s%N)
-        local took=$(((end - start) / 1000))
+        took=$(((end - start) / 1000))
         if [ -z "$fastest" ] || [ "$took" -lt "$fastest" ]; then fastest=$took; fi
     done
     echo "$fastest"
 }
-none() { :; }
 
-write_mode() { (cd "$work/run" && "$korvalt" ./*.cpp); }
-diff_mode() { (cd "$work/corpus" && "$korvalt" -diff ./*.cpp >"$work/diff.out"); }
-perl_chain() { (cd "$work/run" && perl "$here/perlchain.pl" ./*.cpp); }
-sed_floor() { (cd "$work/corpus" && sed -n p ./*.cpp >"$work/sed.out"); }
+sed_chain() { sed -i -E -f "$here/sedchain.sed" "$@"; }
+perl_chain() { perl "$here/perlchain.pl" "$@"; }
 
-t_write=$(best fresh_copy write_mode)
-t_diff=$(best none diff_mode)
-t_perl=$(best fresh_copy perl_chain)
-t_sed=$(best none sed_floor)
+declare -A took
+for source in corpus tree1 tree100; do
+    if [ "$source" = corpus ]; then list=("${corpus_files[@]}"); else list=("${tree_files[@]}"); fi
+    took[$source.write]=$(best "$source" write "$korvalt" "${list[@]}")
+    took[$source.diff]=$(best "$source" read "$korvalt" -diff "${list[@]}")
+    took[$source.floor]=$(best "$source" read sed -n p "${list[@]}")
+    took[$source.sed]=$(best "$source" write sed_chain "${list[@]}")
+    took[$source.perl]=$(best "$source" write perl_chain "${list[@]}")
+done
 
-fresh_copy
-peak_write=$(cd "$work/run" && /usr/bin/time -f %M "$korvalt" ./*.cpp 2>&1 >/dev/null | tail -1)
-peak_diff=$(cd "$work/corpus" && /usr/bin/time -f %M "$korvalt" -diff ./*.cpp 2>&1 >/dev/null | tail -1)
-
-# The output must be byte for byte that of the plain chain, timed once (it is slow).
-start=$(date +%s%N)
-(cd "$work/corpus" && "$plainchain" ./*.cpp >"$work/plain.out")
-t_plain=$((($(date +%s%N) - start) / 1000))
-(cd "$work/run" && cat ./*.cpp >"$work/korvalt.out")
+rm -rf "$work/run"
+cp -r "$work/corpus" "$work/run"
+peak_write=$(cd "$work/run" && /usr/bin/time -f %M "$korvalt" "${corpus_files[@]}" 2>&1 >/dev/null | tail -1)
+peak_diff=$(cd "$work/corpus" && /usr/bin/time -f %M "$korvalt" -diff "${corpus_files[@]}" 2>&1 >/dev/null | tail -1)
+(cd "$work/corpus" && "$plainchain" "${corpus_files[@]}" >"$work/plain.out")
+(cd "$work/run" && cat "${corpus_files[@]}" >"$work/korvalt.out")
 if cmp -s "$work/plain.out" "$work/korvalt.out"; then same=yes; else same=NO; fi
 
-ms() { awk -v us="$1" 'BEGIN { printf "%.3f s", us / 1e6 }'; }
-echo "corpus: ${#files[@]} files, $total bytes, largest $largest bytes; best of $runs runs"
-echo "korvalt, write mode:  $(ms "$t_write")"
-echo "korvalt, -diff mode:  $(ms "$t_diff")"
-echo "perl chain:           $(ms "$t_perl")"
-echo "sed -n p floor:       $(ms "$t_sed")"
-echo "plain chain, one run: $(ms "$t_plain") ($(ratio "$t_plain" "$t_sed")x the sed floor)"
-echo "perl chain / korvalt write mode: $(ratio "$t_perl" "$t_write")x (target at least 5)"
-echo "korvalt write mode / sed floor:  $(ratio "$t_write" "$t_sed")x (target at most 3)"
-echo "korvalt -diff mode / sed floor:  $(ratio "$t_diff" "$t_sed")x (target at most 3)"
-echo "peak memory, write mode: $peak_write KB = $(ratio "$((peak_write * 1024))" "$largest")x the largest file (target at most 4)"
-echo "peak memory, -diff mode: $peak_diff KB = $(ratio "$((peak_diff * 1024))" "$largest")x the largest file"
-echo "output identical to the plain chain's: $same"
+seconds() { awk -v us="$1" 'BEGIN { printf "%.3f s", us / 1e6 }'; }
+echo "best of $runs runs; the corpus is 5 files of 10 MB, the trees 5,000 files of 1-20 KB"
+printf '%-22s %10s %10s %10s %10s %10s\n' workload "korvalt" "-diff" "sed -n p" "sed -E -i" perl
+for source in corpus tree1 tree100; do
+    case $source in
+    corpus) label="corpus" ;;
+    tree1) label="tree, 1% changed" ;;
+    tree100) label="tree, all changed" ;;
+    esac
+    printf '%-22s %10s %10s %10s %10s %10s\n' "$label" "$(seconds "${took[$source.write]}")" \
+        "$(seconds "${took[$source.diff]}")" "$(seconds "${took[$source.floor]}")" \
+        "$(seconds "${took[$source.sed]}")" "$(seconds "${took[$source.perl]}")"
+done
+echo
+echo "corpus, write mode / sed -n p:       $(ratio "${took[corpus.write]}" "${took[corpus.floor]}")x (goal at most 1.5)"
+echo "corpus, -diff / sed -n p:            $(ratio "${took[corpus.diff]}" "${took[corpus.floor]}")x (goal at most 1.5)"
+echo "tree 1%, write mode / sed -n p:      $(ratio "${took[tree1.write]}" "${took[tree1.floor]}")x (goal at most 1.5)"
+echo "tree 1%, -diff / sed -n p:           $(ratio "${took[tree1.diff]}" "${took[tree1.floor]}")x (goal at most 1.5)"
+echo "tree all changed, sed -E -i / korvalt: $(ratio "${took[tree100.sed]}" "${took[tree100.write]}")x (goal at least 2)"
+echo "tree all changed, perl / korvalt:      $(ratio "${took[tree100.perl]}" "${took[tree100.write]}")x"
+echo "corpus, sed -E -i / korvalt:         $(ratio "${took[corpus.sed]}" "${took[corpus.write]}")x"
+echo "corpus, perl / korvalt:              $(ratio "${took[corpus.perl]}" "${took[corpus.write]}")x"
+echo "peak memory on the corpus: write mode $peak_write KB, -diff $peak_diff KB"
+echo "corpus output identical to the plain chain's: $same"
+echo
+bash "$here/longlines.sh" 40000 "$runs"
