@@ -43,7 +43,7 @@ QByteArray localBytes(const QByteArray &latin1)
     }();
     if (asciiKept && std::all_of(latin1.cbegin(), latin1.cend(), [](char c) { return c >= 0; }))
         return latin1;
-    return QString::fromLatin1(latin1).toLocal8Bit();
+    return latin1String(latin1).toLocal8Bit();
 }
 
 QByteArray localBytes(const QString &text)
@@ -253,9 +253,9 @@ bool checkFile(const RewriteChain &chain, const char *name)
         source, name, [] { return true; },
         [&](const char *data, TextOffset size) {
             lines += rewriteLines(chain, data, size, lines, true, [&scan](const PortedLine &line) {
-                const QString read = QString::fromLatin1(line.read);
+                const QString read = latin1String(line.read);
                 scan.scanLine(line.number, read,
-                              line.changed ? QString::fromLatin1(line.ported) : read);
+                              line.changed ? latin1String(line.ported) : read);
             });
             for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
                 found = true;

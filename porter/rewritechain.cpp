@@ -401,7 +401,7 @@ QString RewriteChain::rewriteLine(const QString &line) const
     if (shortcuts && latin1) {
         const QByteArray bytes = line.toLatin1();
         QByteArray ported;
-        return rewriteLatin1(bytes.constData(), bytes.size(), &ported) ? QString::fromLatin1(ported)
+        return rewriteLatin1(bytes.constData(), bytes.size(), &ported) ? latin1String(ported)
                                                                        : line;
     }
     return rewriteWithExpressions(line);

@@ -10,6 +10,12 @@
 // Offsets into Qt's byte arrays and strings, in the type that Qt itself counts them in.
 using TextOffset = decltype(std::declval<QByteArray>().size());
 
+// The characters of Latin-1 bytes, every one: Qt 5 would stop a QByteArray at a NUL byte.
+inline QString latin1String(const QByteArray &latin1)
+{
+    return QString::fromLatin1(latin1.constData(), static_cast<int>(latin1.size()));
+}
+
 // The ordered chain of fourteen rewrites that turns one line of a QtTestLib 2.x test source into
 // its QTestLib 4.1 form. The expressions are compiled once, by the constructor, and then serve
 // every line of every file.
