@@ -18,7 +18,7 @@ bool carryMetadata(int from, const struct stat &fromStatus, int to, QString *why
 // capabilities. Read before the writing, to be given back after it.
 struct WriteKilledPrivileges
 {
-    mode_t mode = 0; // the permission bits, when they hold either bit; otherwise 0
+    mode_t mode = 0;         // the permission bits, when they hold either bit; otherwise 0
     QByteArray capabilities; // the attribute's value, or empty
 };
 WriteKilledPrivileges privilegesKilledByWriting(int fd, const struct stat &status);

@@ -312,9 +312,9 @@ void SafeFileWriter::keepOldBytes(int source, qint64 size)
     }
     std::vector<char> buffer(1 << 20);
     while (from < size) {
-        const ssize_t got = ::pread(source, buffer.data(),
-                                    static_cast<size_t>(qMin<qint64>(size - from, qint64(buffer.size()))),
-                                    from);
+        const ssize_t got =
+            ::pread(source, buffer.data(),
+                    static_cast<size_t>(qMin<qint64>(size - from, qint64(buffer.size()))), from);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {

@@ -49,8 +49,8 @@ public:
     // commit() in its stages, for committing many files at once: finish() each, make their bytes
     // durable, all together or each by sync(), then publish() each and sync their folders. A
     // writer that fails a stage, or is destroyed before publish(), leaves its target as it was.
-    bool finish(); // the new bytes written out, and the metadata on the replacement again
-    bool sync();   // the new bytes durable, on their own
+    bool finish();  // the new bytes written out, and the metadata on the replacement again
+    bool sync();    // the new bytes durable, on their own
     bool publish(); // the new contents in place of the old; their folder is still to be synced
     // Gives up on the new contents, as destroying the writer does; should the old ones not come
     // back, the error then tells where they are kept.

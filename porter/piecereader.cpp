@@ -72,8 +72,8 @@ bool PieceReader::next(const char **data, qint64 *size)
             return fail(QStringLiteral("A line holds more than %1 bytes").arg(lineLimit));
         if (qint64(buffer.size()) < bufferUsed + readSize)
             buffer.resize(static_cast<size_t>(bufferUsed + readSize));
-        const ssize_t got = ::pread(source, buffer.data() + bufferUsed,
-                                    static_cast<size_t>(readSize), readOffset);
+        const ssize_t got =
+            ::pread(source, buffer.data() + bufferUsed, static_cast<size_t>(readSize), readOffset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -47,10 +47,10 @@ private:
     {
     };
     std::vector<char> buffer;
-    qint64 bufferUsed = 0;   // the bytes read into the buffer so far
-    qint64 pieceEnd = 0;     // in the buffer: where the piece handed out last ends
-    qint64 pieceStart = 0;   // in the file
-    qint64 readOffset = 0;   // in the file: where the next read starts
+    qint64 bufferUsed = 0; // the bytes read into the buffer so far
+    qint64 pieceEnd = 0;   // in the buffer: where the piece handed out last ends
+    qint64 pieceStart = 0; // in the file
+    qint64 readOffset = 0; // in the file: where the next read starts
     bool atEnd = false;
     QString error;
 };

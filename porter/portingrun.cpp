@@ -143,8 +143,8 @@ qint64 rewriteLines(const RewriteChain &chain, const char *data, TextOffset size
 // reading message on an error, once `beforeFailing` has undone what was begun. Once the file is
 // open, `readOpened()` may ask for it to be opened again instead.
 template <typename ReadOpened, typename VisitPiece, typename BeforeFailing>
-void readPieces(PieceReader &source, const char *name, ReadOpened readOpened,
-                VisitPiece visitPiece, BeforeFailing beforeFailing)
+void readPieces(PieceReader &source, const char *name, ReadOpened readOpened, VisitPiece visitPiece,
+                BeforeFailing beforeFailing)
 {
     const QString path = QString::fromLocal8Bit(name);
     bool opened = source.open(path);
@@ -254,8 +254,7 @@ bool checkFile(const RewriteChain &chain, const char *name)
         [&](const char *data, TextOffset size) {
             lines += rewriteLines(chain, data, size, lines, true, [&scan](const PortedLine &line) {
                 const QString read = latin1String(line.read);
-                scan.scanLine(line.number, read,
-                              line.changed ? latin1String(line.ported) : read);
+                scan.scanLine(line.number, read, line.changed ? latin1String(line.ported) : read);
             });
             for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
                 found = true;

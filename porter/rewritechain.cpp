@@ -212,8 +212,9 @@ Match<QStringView> regExpMatch(const QString &line, const QRegExp &expression, i
     if (at < 0)
         return {};
     auto capture = [&](int n) {
-        return n <= expression.captureCount() ? part(line, expression.pos(n), lengthOf(expression.cap(n)))
-                                              : QStringView();
+        return n <= expression.captureCount()
+                   ? part(line, expression.pos(n), lengthOf(expression.cap(n)))
+                   : QStringView();
     };
     return {at, part(line, at, expression.matchedLength()), capture(1), capture(2)};
 }
@@ -396,8 +397,8 @@ unsigned RewriteChain::triggersIn(const char *latin1, TextOffset size)
 
 QString RewriteChain::rewriteLine(const QString &line) const
 {
-    const bool latin1 = std::all_of(line.cbegin(), line.cend(),
-                                    [](QChar c) { return c.unicode() <= 0xff; });
+    const bool latin1 =
+        std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() <= 0xff; });
     if (shortcuts && latin1) {
         const QByteArray bytes = line.toLatin1();
         QByteArray ported;
@@ -452,10 +453,12 @@ bool RewriteChain::rewriteLatin1(const char *latin1, TextOffset size, QByteArray
             continue;
         const QLatin1String name(macroNames[i]);
         replaceFound(
-            text, [name](const Latin1Line &line, int from) { return findMacroCall(line, name, from); },
+            text,
+            [name](const Latin1Line &line, int from) { return findMacroCall(line, name, from); },
             withQ);
     }
-    if (text.size() == size && std::memcmp(text.constData(), latin1, static_cast<size_t>(size)) == 0)
+    if (text.size() == size &&
+        std::memcmp(text.constData(), latin1, static_cast<size_t>(size)) == 0)
         return false;
     *ported = text;
     return true;
@@ -465,12 +468,12 @@ bool RewriteChain::rewriteLatin1(const char *latin1, TextOffset size, QByteArray
 QString RewriteChain::rewriteWithExpressions(const QString &line) const
 {
     QString text = line;
-    replaceMatches(text, dataSignature, dropTable); // 1
-    replaceMatches(text, columnDefinition, addColumn); // 2
-    replaceMatches(text, rowCreation, newRow); // 3
+    replaceMatches(text, dataSignature, dropTable);           // 1
+    replaceMatches(text, columnDefinition, addColumn);        // 2
+    replaceMatches(text, rowCreation, newRow);                // 3
     replaceMatches(text, namespaceDeclaration, newNamespace); // 4
-    replaceMatches(text, namespaceQualifier, newQualifier); // 5
-    for (const LiteralRenaming &renaming : literalRenamings) // 6 to 13
+    replaceMatches(text, namespaceQualifier, newQualifier);   // 5
+    for (const LiteralRenaming &renaming : literalRenamings)  // 6 to 13
         text.replace(QLatin1String(renaming.from), QLatin1String(renaming.to), Qt::CaseSensitive);
     for (const QRegExp &macroCall : macroCalls) // 14
         replaceMatches(text, macroCall, withQ);

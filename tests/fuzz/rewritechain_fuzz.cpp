@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target: random bytes, as the lines of a file, through the rewrite chain with its
-// shortcuts and through the plain chain (every expression on every whole line); any difference
-// is a fault. Also: a line that the trigger scan passes over must come back unchanged.
+// shortcuts, as a string and as bytes, and through the plain chain (every expression on every
+// whole line); any difference is a fault. Also: a line that the trigger scan passes over must
+// come back unchanged.
 #include "rewritechain.h"
 
 #include <QByteArray>
@@ -22,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString line = QString::fromLatin1(lineBytes);
         const QString fastResult = fast.rewriteLine(line);
         const QString plainResult = plain.rewriteLine(line);
-        if (fastResult != plainResult ||
+        QByteArray ported;
+        const bool changed = fast.rewriteLatin1(lineBytes.constData(), lineBytes.size(), &ported);
+        if (fastResult != plainResult || changed != (plainResult != line) ||
+            (changed && latin1String(ported) != plainResult) ||
             (!RewriteChain::mayChange(lineBytes.constData(), lineBytes.size()) &&
              plainResult != line)) {
             std::fprintf(stderr, "line:  %s\nfast:  %s\nplain: %s\n", lineBytes.toHex().constData(),

@@ -423,18 +423,21 @@ void KorvaltTest::manyFilesStopAtTheFirstFailure()
         names << QStringLiteral("f%1.cpp").arg(i, 3, 10, QLatin1Char('0'));
         writeBytes(dir.filePath(names.last()), i % 3 ? oneChange : QByteArray("int a;\n"));
         if (i < 200)
-            summaries += names.last().toUtf8() + (i % 3 ? ": 1 change made.\n" : ": 0 changes made.\n");
+            summaries +=
+                names.last().toUtf8() + (i % 3 ? ": 1 change made.\n" : ": 0 changes made.\n");
     }
     QByteArray tooLarge;
     while (tooLarge.size() < 8192)
         tooLarge += oneChange;
     writeBytes(dir.filePath(names.at(200)), tooLarge);
 
-    const Result result = run("prlimit", QStringList{"--fsize=4096", KORVALT_PATH} + names, dir.path());
-    QCOMPARE(result.err, summaries + "Unable to open file 'f200.cpp' for writing: File too large\n");
+    const Result result =
+        run("prlimit", QStringList{"--fsize=4096", KORVALT_PATH} + names, dir.path());
+    QCOMPARE(result.err,
+             summaries + "Unable to open file 'f200.cpp' for writing: File too large\n");
     QVERIFY(result.crashed || result.status != 0);
     for (int i = 0; i < 300; ++i) {
-        const QByteArray expected = i == 200 ? tooLarge
+        const QByteArray expected = i == 200     ? tooLarge
                                     : i % 3 == 0 ? QByteArray("int a;\n")
                                     : i < 200    ? oneChangePorted
                                                  : oneChange;
@@ -474,9 +477,9 @@ void KorvaltTest::refusesWhatIsNotARegularFile_data()
     QTest::newRow("a folder") << "mkdir sub.cpp"
                               << "sub.cpp" << QByteArray("Is a directory");
     // Its text would not fit in one string.
-    QTest::newRow("a line over 512 MiB") << "truncate -s 600M big.cpp"
-                                         << "big.cpp"
-                                         << QByteArray("A line holds more than 536870911 bytes");
+    QTest::newRow("a line over 512 MiB")
+        << "truncate -s 600M big.cpp"
+        << "big.cpp" << QByteArray("A line holds more than 536870911 bytes");
 }
 
 void KorvaltTest::refusesWhatIsNotARegularFile()
@@ -523,9 +526,9 @@ namespace {
 // korvalt with its address space limited to about 100 MB, far less than the files below.
 Result korvaltInLittleMemory(const QStringList &arguments, const QString &folder)
 {
-    return run("sh", QStringList{"-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", KORVALT_PATH} +
-                         arguments,
-               folder);
+    return run(
+        "sh", QStringList{"-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", KORVALT_PATH} + arguments,
+        folder);
 }
 
 } // namespace
@@ -571,8 +574,7 @@ void KorvaltTest::portsFileOfManyPieces()
     const QByteArray written = readBytes(dir.filePath("a.cpp"));
     QCOMPARE(written.size(), after.size());
     QVERIFY(written == after);
-    const QStringList entries =
-        hardLinked ? QStringList{"a.cpp", "b.cpp"} : QStringList{"a.cpp"};
+    const QStringList entries = hardLinked ? QStringList{"a.cpp", "b.cpp"} : QStringList{"a.cpp"};
     QCOMPARE(folderEntries(dir.path()), entries);
 }
 
