@@ -235,7 +235,9 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
     if (!batch)
         return;
 
-    const bool failed = writer && writer->hasFailed();
+    // Finished now, so that a failure to write stops the run at this file, and the batch holds
+    // fewer files open.
+    const bool failed = writer && !writer->finish();
     batch->add(name, changeCount, std::move(writer));
     if (failed || batch->full())
         commitBatch(*batch);

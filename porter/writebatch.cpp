@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSet>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,16 @@ void syncFolder(const QString &folder)
 }
 
 } // namespace
+
+WriteBatch::WriteBatch(Report reportDone) : report(std::move(reportDone))
+{
+    struct rlimit files
+    {
+    };
+    const rlim_t room = ::getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
+    // Two for each writer, and a few for the file being read, the folders and the streams.
+    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 16 ? (room - 16) / 2 : 1, 128));
+}
 
 void WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer)
 {

@@ -22,7 +22,7 @@ public:
     // Tells that `name`, with `changes` changes, is done: its new contents, if any, on disk.
     using Report = std::function<void(const QByteArray &name, int changes)>;
 
-    explicit WriteBatch(Report reportDone) : report(std::move(reportDone)) {}
+    explicit WriteBatch(Report reportDone);
 
     // A file that was ported: `writer` is null when nothing changed.
     void add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer);
@@ -46,8 +46,9 @@ private:
         std::unique_ptr<SafeFileWriter> writer;
     };
 
-    // Each writer holds a file or two open until it is committed.
-    static constexpr int writerLimit = 128;
+    // Each writer holds a file or two open until it is committed, so a batch takes at most 128,
+    // fewer where the process may open few files.
+    int writerLimit;
 
     std::size_t syncTogether(std::size_t end);
 

@@ -69,6 +69,7 @@ private slots:
     void fileReachedAgain_data();
     void fileReachedAgain();
     void manyFilesStopAtTheFirstFailure();
+    void manyFilesWithFewFilesOpen();
     void checkReportsWhatIsLeft_data();
     void checkReportsWhatIsLeft();
     void checkOverSeveralFiles();
@@ -444,6 +445,26 @@ void KorvaltTest::manyFilesStopAtTheFirstFailure()
         QVERIFY2(readBytes(dir.filePath(names.at(i))) == expected, qPrintable(names.at(i)));
     }
     QCOMPARE(folderEntries(dir.path()), names);
+}
+
+// Where the process may open few files, fewer are committed at once, and all are written.
+void KorvaltTest::manyFilesWithFewFilesOpen()
+{
+    QTemporaryDir dir;
+    QStringList names;
+    for (int i = 0; i < 200; ++i) {
+        names << QStringLiteral("f%1.cpp").arg(i, 3, 10, QLatin1Char('0'));
+        writeBytes(dir.filePath(names.last()), oneChange);
+    }
+    QCOMPARE(::link(QFile::encodeName(dir.filePath("f007.cpp")).constData(),
+                    QFile::encodeName(dir.filePath("linked")).constData()),
+             0);
+    const Result result =
+        run("prlimit", QStringList{"--nofile=40", KORVALT_PATH} + names, dir.path());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err.count("1 change made.\n"), 200);
+    for (const QString &name : names)
+        QVERIFY2(readBytes(dir.filePath(name)) == oneChangePorted, qPrintable(name));
 }
 
 void KorvaltTest::stopsAtUnreadableFile()
