@@ -61,8 +61,11 @@ bool PieceReader::next(const char **data, qint64 *size)
 
     qint64 searched = 0; // the bytes of the buffer known to hold no line feed
     while (!atEnd) {
-        const auto *lineFeed = static_cast<const char *>(
-            ::memrchr(buffer.data() + searched, '\n', static_cast<size_t>(bufferUsed - searched)));
+        const auto *lineFeed =
+            bufferUsed > searched
+                ? static_cast<const char *>(::memrchr(buffer.data() + searched, '\n',
+                                                      static_cast<size_t>(bufferUsed - searched)))
+                : nullptr;
         if (lineFeed) {
             pieceEnd = lineFeed - buffer.data() + 1;
             break;

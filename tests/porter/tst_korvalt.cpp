@@ -541,15 +541,19 @@ void KorvaltTest::diffAfterFileIsAFileName()
     QCOMPARE(readBytes(dir.filePath("-diff")), QByteArray("QSKIP(x);\n"));
 }
 
-// The new text would pass the process's file-size limit: the write fails and nothing is lost.
 namespace {
 
-// korvalt with its address space limited to about 100 MB, far less than the files below.
+// korvalt with its address space limited to about 100 MB, far less than the files below; built
+// with the sanitizers, which reserve terabytes of it, without the limit.
 Result korvaltInLittleMemory(const QStringList &arguments, const QString &folder)
 {
+#ifdef KORVALT_SANITIZED
+    return korvalt(arguments, folder);
+#else
     return run(
         "sh", QStringList{"-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", KORVALT_PATH} + arguments,
         folder);
+#endif
 }
 
 } // namespace
@@ -638,6 +642,7 @@ void KorvaltTest::portsFileLargerThanAByteArray()
     QCOMPARE(written.readAll(), line + "QVERIFY(last);\n");
 }
 
+// The new text would pass the process's file-size limit: the write fails and nothing is lost.
 void KorvaltTest::fileSizeLimitKeepsOriginal()
 {
     QTemporaryDir dir;
