@@ -132,8 +132,15 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
     return true;
 }
 
-// So that a crash cannot bring back a name that was renamed or take away one that was made.
-void syncFolder(const QString &folder)
+
+void removeFile(const QString &path)
+{
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+} // namespace
+
+void SafeFileWriter::syncFolder(const QString &folder)
 {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -142,13 +149,6 @@ void syncFolder(const QString &folder)
     ::fsync(fd);
     ::close(fd);
 }
-
-void removeFile(const QString &path)
-{
-    ::unlink(QFile::encodeName(path).constData());
-}
-
-} // namespace
 
 SafeFileWriter::SafeFileWriter(const QString &path) : targetPath(resolvedTarget(path)) {}
 

@@ -58,6 +58,8 @@ public:
     // Where the new bytes go, once finished: to make them durable with the file system's.
     int outputDescriptor() const { return outputFd; }
     QString folderPath() const;
+    // So that a crash cannot bring back a name that was renamed or take away one that was made.
+    static void syncFolder(const QString &folder);
     bool hasFailed() const { return failed; }
     const struct stat &originalStatus() const { return original; }
 

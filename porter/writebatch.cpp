@@ -1,25 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "writebatch.h"
 
-#include <QFile>
 #include <QSet>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-namespace {
-
-void syncFolder(const QString &folder)
-{
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-} // namespace
 
 WriteBatch::WriteBatch(Report reportDone) : report(std::move(reportDone))
 {
@@ -89,7 +73,7 @@ bool WriteBatch::commit()
             folders.insert(writer->folderPath());
     }
     for (const QString &folder : folders)
-        syncFolder(folder);
+        SafeFileWriter::syncFolder(folder);
     for (std::size_t i = 0; i < published; ++i)
         report(entries[i].name, entries[i].changes);
     if (published < entries.size()) {
