@@ -132,7 +132,6 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
     return true;
 }
 
-
 void removeFile(const QString &path)
 {
     ::unlink(QFile::encodeName(path).constData());

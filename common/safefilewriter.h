@@ -49,7 +49,7 @@ public:
     // commit() in its stages, for committing many files at once: finish() each, make their bytes
     // durable, all together or each by sync(), then publish() each and sync their folders. A
     // writer that fails a stage, or is destroyed before publish(), leaves its target as it was.
-    bool finish();  // the new bytes written out, and the metadata on the replacement again
+    bool finish();  // the new bytes written out, and what writing took away given back
     bool sync();    // the new bytes durable, on their own
     bool publish(); // the new contents in place of the old; their folder is still to be synced
     // Gives up on the new contents, as destroying the writer does; should the old ones not come
@@ -60,7 +60,6 @@ public:
     QString folderPath() const;
     // So that a crash cannot bring back a name that was renamed or take away one that was made.
     static void syncFolder(const QString &folder);
-    bool hasFailed() const { return failed; }
     const struct stat &originalStatus() const { return original; }
 
     QString errorString() const { return error; }

@@ -79,11 +79,6 @@ int indexOf(const Latin1Line &line, char c, int from)
     return found ? static_cast<int>(found - line.data) : -1;
 }
 
-int indexOf(const Latin1Line &line, QLatin1String text, int from)
-{
-    return indexOfLatin1(line, text, from);
-}
-
 FoundMatch matchOf(int at, int end, int captureAt, int captureEnd)
 {
     return FoundMatch{at, end - at, captureAt, captureEnd - captureAt};
@@ -110,7 +105,8 @@ int indexOfLatin1(const Latin1Line &line, QLatin1String text, int from)
 FoundMatch findDataSignature(const Latin1Line &line, int from)
 {
     const QLatin1String literal("_data");
-    for (int at = indexOf(line, literal, from); at >= 0; at = indexOf(line, literal, at + 1)) {
+    for (int at = indexOfLatin1(line, literal, from); at >= 0;
+         at = indexOfLatin1(line, literal, at + 1)) {
         const int spacesEnd = skipSpaces(line, at + lengthOf(literal));
         if (!charAt(line, spacesEnd, '('))
             continue;
@@ -132,7 +128,8 @@ FoundMatch findDataSignature(const Latin1Line &line, int from)
 FoundMatch findRowCreation(const Latin1Line &line, int from)
 {
     const QLatin1String literal(".newData");
-    for (int dot = indexOf(line, literal, from); dot >= 0; dot = indexOf(line, literal, dot + 1)) {
+    for (int dot = indexOfLatin1(line, literal, from); dot >= 0;
+         dot = indexOfLatin1(line, literal, dot + 1)) {
         int wordStart = dot;
         while (isWordAt(line, wordStart - 1))
             --wordStart;
@@ -212,7 +209,8 @@ FoundMatch matchColumnDefinitionAt(const Latin1Line &line, int at)
 FoundMatch findNamespaceDeclaration(const Latin1Line &line, int from)
 {
     const QLatin1String literal("namespace");
-    for (int at = indexOf(line, literal, from); at >= 0; at = indexOf(line, literal, at + 1)) {
+    for (int at = indexOfLatin1(line, literal, from); at >= 0;
+         at = indexOfLatin1(line, literal, at + 1)) {
         const int spacesAt = at + lengthOf(literal);
         const int spacesEnd = skipSpaces(line, spacesAt);
         if (spacesEnd > spacesAt && textAt(line, spacesEnd, QLatin1String("QtTest")))
@@ -224,7 +222,8 @@ FoundMatch findNamespaceDeclaration(const Latin1Line &line, int from)
 FoundMatch findNamespaceQualifier(const Latin1Line &line, int from)
 {
     const QLatin1String literal("QtTest");
-    for (int at = indexOf(line, literal, from); at >= 0; at = indexOf(line, literal, at + 1)) {
+    for (int at = indexOfLatin1(line, literal, from); at >= 0;
+         at = indexOfLatin1(line, literal, at + 1)) {
         const int spacesAt = at + lengthOf(literal);
         const int spacesEnd = skipSpaces(line, spacesAt);
         if (textAt(line, spacesEnd, QLatin1String("::")))
@@ -235,7 +234,8 @@ FoundMatch findNamespaceQualifier(const Latin1Line &line, int from)
 
 FoundMatch findMacroCall(const Latin1Line &line, QLatin1String name, int from)
 {
-    for (int at = indexOf(line, name, from); at >= 0; at = indexOf(line, name, at + 1)) {
+    for (int at = indexOfLatin1(line, name, from); at >= 0;
+         at = indexOfLatin1(line, name, at + 1)) {
         if (isWordAt(line, at - 1))
             continue;
         const int spacesAt = at + lengthOf(name);

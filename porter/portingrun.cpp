@@ -46,11 +46,6 @@ QByteArray localBytes(const QByteArray &latin1)
     return latin1String(latin1).toLocal8Bit();
 }
 
-QByteArray localBytes(const QString &text)
-{
-    return text.toLocal8Bit();
-}
-
 // One change in the -diff report, put together and written at once. Raw bytes rather than
 // "%s", so that a line holding a NUL byte is shown whole.
 void printChange(qint64 lineNumber, const QByteArray &lineRead, const QByteArray &lineReturned)
@@ -58,8 +53,8 @@ void printChange(qint64 lineNumber, const QByteArray &lineRead, const QByteArray
     char digits[24];
     const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, lineNumber).ptr;
     const auto digitCount = static_cast<TextOffset>(digitsEnd - digits);
-    static QByteArray change;
-    change.clear();
+    QByteArray change;
+    change.reserve(2 * digitCount + lineRead.size() + lineReturned.size() + 8);
     change.append(digits, digitCount).append('c').append(digits, digitCount).append("\n<");
     change.append(localBytes(lineRead)).append("---\n>").append(localBytes(lineReturned));
     std::fwrite(change.constData(), 1, static_cast<size_t>(change.size()), stdout);
@@ -261,10 +256,10 @@ bool checkFile(const RewriteChain &chain, const char *name)
             for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
                 found = true;
                 std::printf("%s:%lld: warning: ", name, static_cast<long long>(finding.line));
-                const QByteArray what = localBytes(finding.what);
+                const QByteArray what = finding.what.toLocal8Bit();
                 std::fwrite(what.constData(), 1, static_cast<size_t>(what.size()), stdout);
                 if (!finding.hint.isEmpty())
-                    std::printf("; %s", localBytes(finding.hint).constData());
+                    std::printf("; %s", finding.hint.toLocal8Bit().constData());
                 std::putchar('\n');
             }
         },

@@ -122,28 +122,52 @@ const TriggerTable &triggerTable()
     return table;
 }
 
-// The bits of the trigger texts that begin at `i`. Characters beyond Latin-1 are part of none.
-template <typename Char>
-unsigned triggersAt(const TriggerTable &table, const Char *text, TextOffset size, TextOffset i)
+// The bits of the trigger texts that begin at `i`.
+unsigned triggersAt(const TriggerTable &table, const uchar *text, TextOffset size, TextOffset i)
 {
     const unsigned first = text[i];
-    if (i + 1 >= size || first > 0xff || !table.startsTrigger[first])
+    if (i + 1 >= size || !table.startsTrigger[first])
         return 0;
-    const unsigned second = text[i + 1];
-    unsigned candidates = second > 0xff ? 0 : table.textsStartingWithPair[(first << 8) | second];
+    unsigned candidates = table.textsStartingWithPair[(first << 8) | text[i + 1]];
     unsigned found = 0;
     for (int t = 0; candidates; ++t, candidates >>= 1) {
         const TriggerText &trigger = triggerTexts[t];
         if (!(candidates & 1) || trigger.length > size - i)
             continue;
         int matched = 2;
-        while (matched < trigger.length && static_cast<unsigned>(text[i + matched]) ==
-                                               static_cast<uchar>(trigger.text[matched]))
+        while (matched < trigger.length && text[i + matched] == uchar(trigger.text[matched]))
             ++matched;
         if (matched == trigger.length)
             found |= trigger.bit;
     }
     return found;
+}
+
+// Where, at or after `from`, a trigger text begins, or -1; the bits of those that begin there go
+// to `found`.
+TextOffset nextTrigger(const uchar *bytes, TextOffset size, TextOffset from, unsigned *found)
+{
+    const TriggerTable &table = triggerTable();
+    TextOffset i = from;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: only a byte that begins some trigger text is looked at further.
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        __m128i starts = _mm_setzero_si128();
+        for (int f = 0; f < table.firstByteCount; ++f)
+            starts = _mm_or_si128(starts, _mm_cmpeq_epi8(block, table.firstBytes[f]));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(starts)); mask; mask &= mask - 1) {
+            const TextOffset at = i + __builtin_ctz(mask);
+            if ((*found = triggersAt(table, bytes, size, at)))
+                return at;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if ((*found = triggersAt(table, bytes, size, i)))
+            return i;
+    }
+    return -1;
 }
 
 QRegExp compiled(const QString &pattern, bool minimal = false)
@@ -355,28 +379,8 @@ RewriteChain::RewriteChain(Matching matching)
 
 TextOffset RewriteChain::findTrigger(const char *latin1, TextOffset size, TextOffset from)
 {
-    const TriggerTable &table = triggerTable();
-    const auto *bytes = reinterpret_cast<const uchar *>(latin1);
-    TextOffset i = from;
-#ifdef __SSE2__
-    // Sixteen bytes at a time: only a byte that begins some trigger text is looked at further.
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-        __m128i starts = _mm_setzero_si128();
-        for (int f = 0; f < table.firstByteCount; ++f)
-            starts = _mm_or_si128(starts, _mm_cmpeq_epi8(block, table.firstBytes[f]));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(starts)); mask; mask &= mask - 1) {
-            const TextOffset at = i + __builtin_ctz(mask);
-            if (triggersAt(table, bytes, size, at))
-                return at;
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (triggersAt(table, bytes, size, i))
-            return i;
-    }
-    return -1;
+    unsigned found = 0;
+    return nextTrigger(reinterpret_cast<const uchar *>(latin1), size, from, &found);
 }
 
 bool RewriteChain::mayChange(const char *latin1, TextOffset size)
@@ -386,13 +390,13 @@ bool RewriteChain::mayChange(const char *latin1, TextOffset size)
 
 unsigned RewriteChain::triggersIn(const char *latin1, TextOffset size)
 {
-    const TriggerTable &table = triggerTable();
     const auto *bytes = reinterpret_cast<const uchar *>(latin1);
+    unsigned all = 0;
     unsigned found = 0;
-    for (TextOffset at = findTrigger(latin1, size, 0); at >= 0;
-         at = findTrigger(latin1, size, at + 1))
-        found |= triggersAt(table, bytes, size, at);
-    return found;
+    for (TextOffset at = nextTrigger(bytes, size, 0, &found); at >= 0;
+         at = nextTrigger(bytes, size, at + 1, &found))
+        all |= found;
+    return all;
 }
 
 QString RewriteChain::rewriteLine(const QString &line) const

@@ -30,7 +30,6 @@ public:
     // file is read again.
     bool holds(const struct stat &status) const;
     bool full() const { return writerCount >= writerLimit; }
-    bool hasFailed() const { return !failedName.isEmpty(); }
 
     // Commits the batch, reporting each file. False on the first file that fails, whose name and
     // reason are then given; the files after it are left as they were.
