@@ -432,10 +432,15 @@ bool SafeFileWriter::restoreInPlace()
     struct stat copyStatus
     {
     };
+    const bool bytesBack = ::fstat(copyFd, &copyStatus) == 0 &&
+                           ::lseek(targetFd, 0, SEEK_SET) == 0 && copyBytes(copyFd, targetFd) &&
+                           ::ftruncate(targetFd, copyStatus.st_size) == 0;
+    // Writing them took the privileges away again; where they cannot be given back, that is
+    // what the save failed on, and it is reported already.
     QString why;
-    return ::fstat(copyFd, &copyStatus) == 0 && ::lseek(targetFd, 0, SEEK_SET) == 0 &&
-           copyBytes(copyFd, targetFd) && ::ftruncate(targetFd, copyStatus.st_size) == 0 &&
-           restorePrivileges(targetFd, privileges, &why) && ::fdatasync(targetFd) == 0;
+    if (bytesBack)
+        restorePrivileges(targetFd, privileges, &why);
+    return bytesBack && ::fdatasync(targetFd) == 0;
 }
 
 // Whatever was not committed is undone: the temporary file goes, a target written in place gets

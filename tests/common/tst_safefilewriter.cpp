@@ -90,6 +90,7 @@ private slots:
     void crashLeavesOldBytes();
     void refusesWithReason_data();
     void refusesWithReason();
+    void privilegesThatCannotComeBackFailTheSave();
 };
 
 void SafeFileWriterTest::keepsWhatTheFileHad_data()
@@ -461,6 +462,28 @@ void SafeFileWriterTest::refusesWithReason()
     QCOMPARE(result.err, expected.toUtf8() + "\n");
     QCOMPARE(readBytes(space.file("a.txt")), oldBytes);
     QCOMPARE(folderEntries(space.folder), entries);
+}
+
+// The user may write root's set-user-ID program through its group, which takes the bit away, but
+// may not set it again: the save fails on that alone, and the old bytes are back with no copy
+// left beside them.
+void SafeFileWriterTest::privilegesThatCannotComeBackFailTheSave()
+{
+    if (!runningAsRoot())
+        QSKIP("needs root to give the file to root and the folder to the test user");
+    Workspace space;
+    const QByteArray folder = QFile::encodeName(space.folder);
+    const QByteArray file = QFile::encodeName(space.file("a.txt"));
+    writeBytes(space.file("a.txt"), oldBytes);
+    QCOMPARE(::chown(folder.constData(), testUser, testUserGroup), 0);
+    QCOMPARE(::chown(file.constData(), 0, sharedGroup), 0);
+    QCOMPARE(::chmod(file.constData(), 04775), 0);
+
+    const ProcessResult result = replaceFile("a.txt", newBytes, true, space.folder);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.err, QByteArray("cannot keep the permissions: Operation not permitted\n"));
+    QCOMPARE(readBytes(space.file("a.txt")), oldBytes);
+    QCOMPARE(folderEntries(space.folder), QStringList{"a.txt"});
 }
 
 QTEST_GUILESS_MAIN(SafeFileWriterTest)
