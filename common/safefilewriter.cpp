@@ -459,7 +459,8 @@ void SafeFileWriter::discard()
             removeFile(copyPath);
         } else {
             failed = true;
-            error += QStringLiteral(" (the old contents are kept in '%1')").arg(copyPath);
+            error += QStringLiteral(" (the old contents are kept in '%1')")
+                         .arg(QFileInfo(copyPath).absoluteFilePath());
         }
         copyPath.clear();
     }
