@@ -2,6 +2,7 @@
 #include "portingrun.h"
 
 #include "leftovers.h"
+#include "messages.h"
 #include "piecereader.h"
 #include "rewritechain.h"
 #include "safefilewriter.h"
@@ -18,17 +19,14 @@
 
 namespace {
 
-// The report so far is written out before a fatal message ends the process without flushing it.
 [[noreturn]] void failReading(const char *name, const QString &why)
 {
-    std::fflush(stdout);
-    qFatal("Unable to open file '%s' for reading: %s", name, why.toLocal8Bit().constData());
+    failRun("Unable to open file '%s' for reading: %s", name, why.toLocal8Bit().constData());
 }
 
 [[noreturn]] void failWriting(const char *name, const QString &why)
 {
-    std::fflush(stdout);
-    qFatal("Unable to open file '%s' for writing: %s", name, why.toLocal8Bit().constData());
+    failRun("Unable to open file '%s' for writing: %s", name, why.toLocal8Bit().constData());
 }
 
 // The local 8-bit form of a line read as Latin-1. Where the locale's encoding keeps ASCII as it
@@ -57,7 +55,7 @@ void printChange(qint64 lineNumber, const QByteArray &lineRead, const QByteArray
     change.reserve(2 * digitCount + lineRead.size() + lineReturned.size() + 8);
     change.append(digits, digitCount).append('c').append(digits, digitCount).append("\n<");
     change.append(localBytes(lineRead)).append("---\n>").append(localBytes(lineReturned));
-    std::fwrite(change.constData(), 1, static_cast<size_t>(change.size()), stdout);
+    writeOutput(change.constData(), static_cast<size_t>(change.size()));
 }
 
 // One line of a piece, as read and as the rules return it. The rules see a carriage return and
@@ -170,7 +168,7 @@ void commitBatch(WriteBatch &batch)
 
 void reportChanges(const QByteArray &name, int changeCount)
 {
-    qDebug("%s: %d change%s made.", name.constData(), changeCount, changeCount == 1 ? "" : "s");
+    tellUser("%s: %d change%s made.", name.constData(), changeCount, changeCount == 1 ? "" : "s");
 }
 
 // Write mode, with `batch`, and -diff, without. In write mode the new text goes out while the
@@ -181,7 +179,7 @@ void reportChanges(const QByteArray &name, int changeCount)
 void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
 {
     if (!batch)
-        std::printf("diff %s\n", name);
+        printOutput("diff %s\n", name);
 
     int changeCount = 0;
     std::unique_ptr<SafeFileWriter> writer;
@@ -255,12 +253,12 @@ bool checkFile(const RewriteChain &chain, const char *name)
             });
             for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
                 found = true;
-                std::printf("%s:%lld: warning: ", name, static_cast<long long>(finding.line));
+                printOutput("%s:%lld: warning: ", name, static_cast<long long>(finding.line));
                 const QByteArray what = finding.what.toLocal8Bit();
-                std::fwrite(what.constData(), 1, static_cast<size_t>(what.size()), stdout);
+                writeOutput(what.constData(), static_cast<size_t>(what.size()));
                 if (!finding.hint.isEmpty())
-                    std::printf("; %s", finding.hint.toLocal8Bit().constData());
-                std::putchar('\n');
+                    printOutput("; %s", finding.hint.toLocal8Bit().constData());
+                writeOutput("\n", 1);
             }
         },
         [] {});
@@ -271,25 +269,31 @@ bool checkFile(const RewriteChain &chain, const char *name)
 
 void printUsage(char **argv)
 {
-    qDebug("Usage: %s [-diff] FILES", argv[0] ? argv[0] : "korvalt");
-    qDebug("updates files from QtTestLib 2.x to QTestLib 4.1");
-    qDebug("\noptions:\n    -diff   Don't write any changes, output differences instead.");
-    std::exit(2);
+    tellUser("Usage: %s [-diff] FILES", argv[0] ? argv[0] : "korvalt");
+    tellUser("updates files from QtTestLib 2.x to QTestLib 4.1");
+    tellUser("\noptions:\n    -diff   Don't write any changes, output differences instead.");
+    std::exit(Trouble);
 }
 
-// --help: the usage text with a line on each option, on standard output.
+// --help: the usage text with a line on each option and the statuses, on standard output.
 [[noreturn]] void printHelp(char **argv)
 {
-    std::printf("Usage: %s [-diff] FILES\n"
+    printOutput("Usage: %s [-diff] FILES\n"
                 "updates files from QtTestLib 2.x to QTestLib 4.1\n"
                 "\n"
                 "options:\n"
                 "    -diff      Don't write any changes, output differences instead.\n"
                 "    -check     Don't write any changes, report what still uses the old API.\n"
                 "    --help     Show this text and exit.\n"
-                "    --version  Show korvalt's version and exit.\n",
+                "    --version  Show korvalt's version and exit.\n"
+                "\n"
+                "exit status:\n"
+                "    0  the run is complete (with -check: nothing found)\n"
+                "    1  -check found something\n"
+                "    2  trouble: the usage text, or a file that could not be read or written\n",
                 argv[0] ? argv[0] : "korvalt");
-    std::exit(0);
+    finishOutput();
+    std::exit(RunComplete);
 }
 
 int runKorvalt(int argc, char **argv)
@@ -305,19 +309,24 @@ int runKorvalt(int argc, char **argv)
     if (qstrcmp(argv[1], "--help") == 0)
         printHelp(argv);
     if (qstrcmp(argv[1], "--version") == 0) {
-        std::printf("korvalt %s\n", KORVALT_VERSION);
-        return 0;
+        printOutput("korvalt %s\n", KORVALT_VERSION);
+        finishOutput();
+        return RunComplete;
     }
     if (qstrcmp(argv[1], "-check") == 0) {
+        // A check of nothing would pass a CI step whose file list came out empty.
+        if (argc < 3)
+            printUsage(argv);
         const RewriteChain chain;
         bool found = false;
         for (int i = 2; i < argc; ++i)
             found = checkFile(chain, argv[i]) || found;
-        return found ? 1 : 0;
+        finishOutput();
+        return found ? FoundSomething : RunComplete;
     }
     if (argv[1][0] == '-') {
         if (qstrcmp(argv[1], "-diff") != 0) {
-            qDebug("Unknown option: %s\n", argv[1]);
+            tellUser("Unknown option: %s\n", argv[1]);
             printUsage(argv);
         }
         diffMode = true;
@@ -328,11 +337,12 @@ int runKorvalt(int argc, char **argv)
     if (diffMode) {
         for (int i = firstFileIndex; i < argc; ++i)
             portFile(chain, nullptr, argv[i]);
-        return 0;
+        finishOutput();
+        return RunComplete;
     }
     WriteBatch batch(reportChanges);
     for (int i = firstFileIndex; i < argc; ++i)
         portFile(chain, &batch, argv[i]);
     commitBatch(batch);
-    return 0;
+    return RunComplete;
 }

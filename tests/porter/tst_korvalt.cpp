@@ -26,6 +26,32 @@ Result korvalt(const QStringList &arguments, const QString &folder)
     return run(KORVALT_PATH, arguments, folder);
 }
 
+// korvalt with `settings` added to the environment and, unless empty, its standard output sent
+// to `outputFile`.
+Result korvaltWith(const QStringList &arguments, const QString &folder,
+                   const QMap<QString, QString> &settings, const QString &outputFile = QString())
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    for (auto setting = settings.cbegin(); setting != settings.cend(); ++setting)
+        environment.insert(setting.key(), setting.value());
+    process.setProcessEnvironment(environment);
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    process.start(KORVALT_PATH, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        qFatal("korvalt did not finish");
+    Result result;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.status = result.crashed ? -1 : process.exitCode();
+    return result;
+}
+
 // As a user who owns nothing here: as root through setpriv, otherwise as the user we are.
 Result korvaltUnprivileged(const QStringList &arguments, const QString &folder)
 {
@@ -59,6 +85,10 @@ private slots:
     void rejectsCommandLine_data();
     void rejectsCommandLine();
     void diffWithoutFiles();
+    void failsWhenOutputIsLost_data();
+    void failsWhenOutputIsLost();
+    void messagesIgnoreLoggingSettings_data();
+    void messagesIgnoreLoggingSettings();
     void helpAndVersion_data();
     void helpAndVersion();
     void rewritesInPlace_data();
@@ -101,6 +131,8 @@ void KorvaltTest::rejectsCommandLine_data()
     QTest::addColumn<QByteArray>("messages");
 
     QTest::newRow("no argument") << QStringList{} << usageText;
+    // A CI step whose file list came out empty must not pass.
+    QTest::newRow("-check without files") << QStringList{"-check"} << usageText;
     for (const char *option : {"-x", "-DIFF", "--diff", "-", "-help", "--versions"})
         QTest::newRow(option) << QStringList{option, "a.cpp"}
                               << "Unknown option: " + QByteArray(option) + "\n\n" + usageText;
@@ -134,7 +166,12 @@ void KorvaltTest::helpAndVersion_data()
         "    -check     Don't write any changes, report what still uses the old "
         "API.\n"
         "    --help     Show this text and exit.\n"
-        "    --version  Show korvalt's version and exit.\n";
+        "    --version  Show korvalt's version and exit.\n"
+        "\n"
+        "exit status:\n"
+        "    0  the run is complete (with -check: nothing found)\n"
+        "    1  -check found something\n"
+        "    2  trouble: the usage text, or a file that could not be read or written\n";
     QTest::newRow("--help") << QStringList{"--help"} << help;
     QTest::newRow("--help before files") << QStringList{"--help", "a.cpp"} << help;
     QTest::newRow("--version") << QStringList{"--version"}
@@ -162,6 +199,67 @@ void KorvaltTest::diffWithoutFiles()
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.status, 0);
+}
+
+void KorvaltTest::failsWhenOutputIsLost_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-diff") << QStringList{"-diff", "a.cpp"};
+    QTest::newRow("-check") << QStringList{"-check", "a.cpp"};
+    QTest::newRow("-check, reading fails after") << QStringList{"-check", "a.cpp", "missing.cpp"};
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("--version") << QStringList{"--version"};
+}
+
+// A report that did not reach its reader is trouble, as GNU diff has it, not a complete run.
+void KorvaltTest::failsWhenOutputIsLost()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    // A change for -diff, a finding for -check.
+    const QByteArray text = "VERIFY(a);\nQTTEST_KDEMAIN(T, GUI)\n";
+    writeBytes(dir.filePath("a.cpp"), text);
+    const Result result = korvaltWith(arguments, dir.path(), {}, "/dev/full");
+    QByteArray expected;
+    if (arguments.contains("missing.cpp"))
+        expected = "Unable to open file 'missing.cpp' for reading: No such file or directory\n";
+    expected += "Unable to write to standard output: No space left on device\n";
+    QCOMPARE(result.err, expected);
+    QCOMPARE(result.status, 2);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), text);
+}
+
+void KorvaltTest::messagesIgnoreLoggingSettings_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("messages");
+    QTest::addColumn<int>("status");
+    QTest::newRow("usage") << QStringList{} << usageText << 2;
+    QTest::newRow("unknown option") << QStringList{"-x"} << "Unknown option: -x\n\n" + usageText
+                                    << 2;
+    QTest::newRow("summary") << QStringList{"a.cpp"} << QByteArray("a.cpp: 1 change made.\n")
+                             << 0;
+    QTest::newRow("fatal") << QStringList{"missing.cpp"}
+                           << QByteArray("Unable to open file 'missing.cpp' for reading: No such "
+                                         "file or directory\n")
+                           << 2;
+}
+
+// Some systems turn Qt's debug messages off; korvalt's messages are not Qt's to drop or dress.
+void KorvaltTest::messagesIgnoreLoggingSettings()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, messages);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.cpp"), oneChange);
+    const Result result = korvaltWith(
+        arguments, dir.path(),
+        {{"QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.critical=false"},
+         {"QT_MESSAGE_PATTERN", "[%{type}] %{file}:%{line} %{message}"}});
+    QCOMPARE(result.err, messages);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.status, status);
 }
 
 void KorvaltTest::rewritesInPlace_data()
@@ -367,7 +465,7 @@ void KorvaltTest::checkOverSeveralFiles()
     result = korvalt({"-check", "clean.cpp", "missing.cpp", "old.cpp"}, dir.path());
     QCOMPARE(result.err, QByteArray("Unable to open file 'missing.cpp' for reading: No such file "
                                     "or directory\n"));
-    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(result.status, 2);
     QCOMPARE(result.out, QByteArray());
 }
 
@@ -436,7 +534,7 @@ void KorvaltTest::manyFilesStopAtTheFirstFailure()
         run("prlimit", QStringList{"--fsize=4096", KORVALT_PATH} + names, dir.path());
     QCOMPARE(result.err,
              summaries + "Unable to open file 'f200.cpp' for writing: File too large\n");
-    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(result.status, 2);
     for (int i = 0; i < 300; ++i) {
         const QByteArray expected = i == 200     ? tooLarge
                                     : i % 3 == 0 ? QByteArray("int a;\n")
@@ -476,7 +574,7 @@ void KorvaltTest::stopsAtUnreadableFile()
     QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"
                                     "Unable to open file 'b.cpp' for reading: No such file or "
                                     "directory\n"));
-    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(result.status, 2);
     QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChangePorted);
     QCOMPARE(readBytes(dir.filePath("c.cpp")), oneChange);
 }
@@ -519,7 +617,7 @@ void KorvaltTest::refusesWhatIsNotARegularFile()
         const Result result = korvalt(arguments, dir.path());
         QCOMPARE(result.err,
                  "Unable to open file '" + name.toUtf8() + "' for reading: " + reason + "\n");
-        QVERIFY(result.crashed || result.status != 0);
+        QCOMPARE(result.status, 2);
         QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChange);
     }
 }
@@ -532,7 +630,7 @@ void KorvaltTest::diffAfterFileIsAFileName()
     QCOMPARE(result.err, QByteArray("a.cpp: 1 change made.\n"
                                     "Unable to open file '-diff' for reading: No such file or "
                                     "directory\n"));
-    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(result.status, 2);
     QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChangePorted);
 
     writeBytes(dir.filePath("-diff"), "SKIP(x);\n");
@@ -654,7 +752,7 @@ void KorvaltTest::fileSizeLimitKeepsOriginal()
     // The signal that the limit raises is left at its default, which would end korvalt.
     const Result result = run("prlimit", {"--fsize=4096", KORVALT_PATH, "a.cpp"}, dir.path());
     QCOMPARE(result.err, QByteArray("Unable to open file 'a.cpp' for writing: File too large\n"));
-    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(result.status, 2);
     QCOMPARE(readBytes(dir.filePath("a.cpp")), before);
     QCOMPARE(folderEntries(dir.path()), QStringList{"a.cpp"});
 }
@@ -689,13 +787,9 @@ void KorvaltTest::fullDiskKeepsOriginal()
     const Result result = run("unshare", {"-rm", "sh", "-c", script, KORVALT_PATH}, dir.path());
     if (result.status != 0 && result.out.isEmpty())
         QSKIP(qPrintable("cannot mount a tmpfs here: " + result.err));
-    // The shell adds its own note of the abort after korvalt's messages.
-    const QByteArray messages = readBytes(dir.filePath("err"));
-    QVERIFY2(messages.startsWith("Unable to open file 'a.cpp' for writing: No space left on "
-                                 "device\n"),
-             messages.constData());
-    QVERIFY2(result.out.startsWith("kept\n" + entries + "status="), result.out.constData());
-    QVERIFY(!result.out.endsWith("status=0\n"));
+    QCOMPARE(readBytes(dir.filePath("err")),
+             QByteArray("Unable to open file 'a.cpp' for writing: No space left on device\n"));
+    QCOMPARE(result.out, "kept\n" + entries + "status=2\n");
 }
 
 void KorvaltTest::unwritableFileIsUntouched()
@@ -708,7 +802,7 @@ void KorvaltTest::unwritableFileIsUntouched()
     const Result result = korvaltUnprivileged({"a.cpp"}, folder.path());
     QCOMPARE(result.err,
              QByteArray("Unable to open file 'a.cpp' for writing: Permission denied\n"));
-    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(result.status, 2);
     QCOMPARE(readBytes(folder.file("a.cpp")), oneChange);
     QCOMPARE(statOf(folder.file("a.cpp")).st_ino, before.st_ino);
     QCOMPARE(folderEntries(folder.path()), QStringList{"a.cpp"});
@@ -725,7 +819,7 @@ void KorvaltTest::unwritableFolderKeepsFile()
     ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
     QCOMPARE(result.err, "Unable to open file 'a.cpp' for writing: cannot create a file in '" +
                              QFile::encodeName(folder.path()) + "': Permission denied\n");
-    QVERIFY(result.crashed || result.status != 0);
+    QCOMPARE(result.status, 2);
     QCOMPARE(readBytes(folder.file("a.cpp")), oneChange);
     QCOMPARE(folderEntries(folder.path()), QStringList{"a.cpp"});
 }
