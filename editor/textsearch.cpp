@@ -111,7 +111,8 @@ bool isMatch(const QString &candidate, const QString &needle, SearchOptions opti
 }
 
 // Each line with a match is replaced whole, so that the document takes one edit per line
-// rather than one per match.
+// rather than one per match. The search goes on after the inserted text: a replacement that
+// holds line breaks makes lines of its own, which are not searched again.
 int replaceEveryMatch(QTextDocument *document, const QString &needle, const QString &replacement,
                       SearchOptions options)
 {
@@ -139,6 +140,7 @@ int replaceEveryMatch(QTextDocument *document, const QString &needle, const QStr
         // The block's length counts the line break after its text.
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         cursor.insertText(replaced);
+        block = cursor.block();
     }
     cursor.endEditBlock();
     return count;

@@ -83,6 +83,7 @@ private slots:
     void escapeGivesTheTextItsMatch();
     void f3FindsFromTheText();
     void replace();
+    void replaceAllIsOneUndoStep_data();
     void replaceAllIsOneUndoStep();
     void goToLine_data();
     void goToLine();
@@ -268,24 +269,65 @@ void EditingTest::replace()
     QCOMPARE(editorOf(window)->toPlainText(), QString("cow dog cat"));
 }
 
+void EditingTest::replaceAllIsOneUndoStep_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("replaced"); // lines joined by line feeds
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("characters compared exactly")
+        << QString("tab\tand a") + noBreakSpace + "b, A B, a b\nlast a b"
+        << "a b"
+        << "[x]" << QString("tab\tand a") + noBreakSpace + "b, [x], [x]\nlast [x]"
+        << "Replaced 3 occurrences";
+    // Each line break makes a line that must not be searched again.
+    QTest::newRow("line break in the replacement") << "a"
+                                                   << "a"
+                                                   << "\na"
+                                                   << "\na"
+                                                   << "Replaced 1 occurrence";
+    QTest::newRow("line break and the searched text")
+        << "a b a\nba"
+        << "a"
+        << "a\na"
+        << "a\na b a\na\nba\na"
+        << "Replaced 3 occurrences";
+    QTest::newRow("replacement holds the searched text") << "a a\na"
+                                                         << "a"
+                                                         << "aa"
+                                                         << "aa aa\naa"
+                                                         << "Replaced 3 occurrences";
+    QTest::newRow("empty replacement") << "banana\nanna"
+                                       << "a"
+                                       << ""
+                                       << "bnn\nnn"
+                                       << "Replaced 5 occurrences";
+}
+
 void EditingTest::replaceAllIsOneUndoStep()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(QString, replacement);
+    QFETCH(QString, replaced);
+    QFETCH(QString, status);
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    const QString text = QString("tab\tand a") + noBreakSpace + "b, A B, a b\nlast a b";
     editorOf(window)->setPlainText(text);
     findAction(window, "R&eplace...")->trigger();
-    QTest::keyClicks(findFieldOf(window), "a b");
-    replaceFieldOf(window)->setText("[x]");
+    QTest::keyClicks(findFieldOf(window), needle);
+    replaceFieldOf(window)->setText(replacement);
+    QCOMPARE(replaceFieldOf(window)->text(), replacement);
     for (QPushButton *button : findBarOf(window)->findChildren<QPushButton *>()) {
         if (button->text() == "Replace All")
             button->click();
     }
     QCOMPARE(editorOf(window)->document()->toRawText(),
-             QString("tab\tand a") + noBreakSpace + "b, [x], [x]" +
-                 QChar(QChar::ParagraphSeparator) + "last [x]");
-    QCOMPARE(window.statusBar()->currentMessage(), QString("Replaced 3 occurrences"));
+             QString(replaced).replace('\n', QChar(QChar::ParagraphSeparator)));
+    QCOMPARE(window.statusBar()->currentMessage(), status);
     QVERIFY(window.isWindowModified());
     editorOf(window)->undo();
     QCOMPARE(editorOf(window)->document()->toRawText().replace(QChar::ParagraphSeparator, '\n'),
