@@ -15,8 +15,8 @@ constexpr qint64 comparedSizeLimit = qint64(1) << 30;
 
 bool DiskState::Stamp::operator==(const Stamp &other) const
 {
-    return size == other.size && modifiedNs == other.modifiedNs && inode == other.inode &&
-           device == other.device;
+    return size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs &&
+           inode == other.inode && device == other.device;
 }
 
 DiskState::Stamp DiskState::Stamp::of(const struct stat &status)
@@ -24,6 +24,7 @@ DiskState::Stamp DiskState::Stamp::of(const struct stat &status)
     Stamp stamp;
     stamp.size = status.st_size;
     stamp.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
     stamp.inode = status.st_ino;
     stamp.device = status.st_dev;
     return stamp;

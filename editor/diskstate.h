@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 
 // What Folivant last read from or wrote to its document's file, to tell when another program has
-// changed the file since. The file's size, modification time and inode tell at once that nothing
-// happened; when any of them differs, a hash of the bytes decides, so that a mere touch, or a
-// rewrite with the same bytes, is not taken for a change.
+// changed the file since. The file's size, modification and change times and inode tell at once
+// that nothing happened; when any of them differs, a hash of the bytes decides, so that a mere
+// touch, or a rewrite with the same bytes, is not taken for a change. The change time is the one
+// no program can set: a rewrite in place that puts the modification time back still moves it.
 class DiskState
 {
 public:
@@ -32,6 +33,7 @@ private:
     {
         qint64 size = -1;
         qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
         quint64 inode = 0;
         quint64 device = 0;
         bool operator==(const Stamp &other) const;

@@ -40,6 +40,15 @@ void change(const QString &path, const QString &how)
         touchLater(path);
     } else if (how == "other bytes") {
         writeBytes(path, theirs);
+    } else if (how == "same size, time put back") {
+        // As rsync --inplace -t or cp --preserve=timestamps do.
+        const struct stat before = statOf(path);
+        QByteArray same = mine.toUpper();
+        writeBytes(path, same);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        QCOMPARE(statOf(path).st_size, before.st_size);
+        QCOMPARE(statOf(path).st_ino, before.st_ino);
     } else if (how == "replaced by rename") {
         writeBytes(path + ".new", theirs);
         QVERIFY(::rename(QFile::encodeName(path + ".new").constData(),
@@ -109,6 +118,8 @@ void DiskChangeTest::saveAsksBeforeOverwriting_data()
                                          << "Escape" << false;
     QTest::newRow("replaced by rename, Cancel") << "replaced by rename"
                                                 << "Cancel" << false;
+    QTest::newRow("same size, time put back, Cancel") << "same size, time put back"
+                                                      << "Cancel" << false;
 }
 
 void DiskChangeTest::saveAsksBeforeOverwriting()
