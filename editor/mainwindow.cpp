@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -32,6 +33,8 @@ const int statusMessageTimeout = 2000;
 const qint64 documentSizeLimit = qint64(256) << 20;
 // Posted when the window becomes active, to look at the file on disk from the event loop.
 const QEvent::Type diskCheckEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Posted when the window is first shown, to fit it on the screen with its frame.
+const QEvent::Type frameFitEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
@@ -67,6 +70,34 @@ void MainWindow::loadWindowSettings()
                                                   QPoint(200, 200), QSize(400, 400));
     resize(placement.size);
     move(placement.position);
+}
+
+// The stored place was fitted to the screen by the client size; the window manager's frame,
+// known only once the window is shown, may still overhang the screen's edge. A frame that is not
+// known yet when the first show is handled is waited for until the window is first activated.
+void MainWindow::fitFrameOnScreen(bool frameSettled)
+{
+    if (!frameFitPending || (!frameSettled && frameGeometry() == geometry()))
+        return;
+    frameFitPending = false;
+    QScreen *screen = QGuiApplication::screenAt(frameGeometry().topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const WindowPlacement fitted =
+        fitFrame(frameGeometry(), geometry(), screen->availableGeometry());
+    if (fitted.size != size())
+        resize(fitted.size);
+    if (fitted.position != pos())
+        move(fitted.position);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (frameFitPending)
+        QCoreApplication::postEvent(this, new QEvent(frameFitEvent));
 }
 
 void MainWindow::storeWindowSettings()
@@ -138,14 +169,18 @@ void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // Asked from the event loop, not from inside the activation.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        fitFrameOnScreen(true);
         QCoreApplication::postEvent(this, new QEvent(diskCheckEvent));
+    }
 }
 
 void MainWindow::customEvent(QEvent *event)
 {
     if (event->type() == diskCheckEvent)
         offerToReload();
+    else if (event->type() == frameFitEvent)
+        fitFrameOnScreen(false);
 }
 
 // Asked once for each change on disk: closing the box, or Keep, is an answer until the file

@@ -32,6 +32,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void customEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -50,6 +51,7 @@ private:
     void buildStatusBar();
     void loadWindowSettings();
     void storeWindowSettings();
+    void fitFrameOnScreen(bool frameSettled);
 
     bool offerToSave();
     bool confirmOverwrite(const QString &path);
@@ -65,6 +67,7 @@ private:
     LineEnd documentLineEnd = LineEnd::LineFeed;
     DiskState diskState;
     bool askingAboutDisk = false;
+    bool frameFitPending = true; // until the frame, known once shown, is brought on the screen
     FindBar *findBar;
     GoToLine *goToLine;
 

@@ -12,6 +12,16 @@ bool holds(const QVariant &value, int type)
     return value.isValid() && value.userType() == type;
 }
 
+// The place nearest to `position` where `size` lies within `available`; its top left where it
+// is larger.
+QPoint boundedWithin(const QPoint &position, const QSize &size, const QRect &available)
+{
+    return QPoint(qBound(available.left(), position.x(),
+                         available.left() + available.width() - size.width()),
+                  qBound(available.top(), position.y(),
+                         available.top() + available.height() - size.height()));
+}
+
 } // namespace
 
 WindowPlacement placeWindow(const QVariant &storedPosition, const QVariant &storedSize,
@@ -30,9 +40,14 @@ WindowPlacement placeWindow(const QVariant &storedPosition, const QVariant &stor
         return placement;
     const QRect available = screen->availableGeometry();
     placement.size = placement.size.boundedTo(available.size());
-    placement.position.setX(qBound(available.left(), placement.position.x(),
-                                   available.left() + available.width() - placement.size.width()));
-    placement.position.setY(qBound(available.top(), placement.position.y(),
-                                   available.top() + available.height() - placement.size.height()));
+    placement.position = boundedWithin(placement.position, placement.size, available);
     return placement;
+}
+
+WindowPlacement fitFrame(const QRect &frame, const QRect &client, const QRect &available)
+{
+    const QSize margins = frame.size() - client.size();
+    const QSize frameSize = frame.size().boundedTo(available.size());
+    return WindowPlacement{boundedWithin(frame.topLeft(), frameSize, available),
+                           (frameSize - margins).expandedTo(QSize(1, 1))};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QVariant>
 
@@ -17,3 +18,8 @@ struct WindowPlacement
 
 WindowPlacement placeWindow(const QVariant &storedPosition, const QVariant &storedSize,
                             const QPoint &defaultPosition, const QSize &defaultSize);
+
+// The window brought within `available` once its frame is known, from its frame and client
+// geometry now: the frame's size bounded by the area, then its place. The position is the
+// frame's, as move() takes it; the size is the client's, as resize() takes it.
+WindowPlacement fitFrame(const QRect &frame, const QRect &client, const QRect &available);

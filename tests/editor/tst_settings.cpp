@@ -14,6 +14,8 @@ private slots:
     void storeIsInTheTestFolder();
     void readsWhatIsStored_data();
     void readsWhatIsStored();
+    void frameFitsOnTheScreen_data();
+    void frameFitsOnTheScreen();
     void closeStoresGeometry();
     void cancelledCloseStoresNothing();
     void discardedCloseStoresGeometry();
@@ -86,6 +88,53 @@ void SettingsTest::readsWhatIsStored()
     MainWindow window;
     QCOMPARE(window.pos(), pos);
     QCOMPARE(window.size(), size);
+}
+
+void SettingsTest::frameFitsOnTheScreen_data()
+{
+    QTest::addColumn<QPoint>("storedPos");
+    QTest::addColumn<QSize>("storedSize");
+    QTest::addColumn<bool>("moves");
+
+    QTest::newRow("fits already") << QPoint(30, 40) << QSize(400, 300) << false;
+    QTest::newRow("near the bottom right") << QPoint(3000, 2000) << QSize(400, 300) << true;
+    QTest::newRow("as large as the screen") << QPoint(0, 0) << QSize(100000, 100000) << true;
+}
+
+// The stored place is fitted by the client size before the window has a frame; once shown, the
+// frame (two pixels each side here) is brought on the screen too.
+void SettingsTest::frameFitsOnTheScreen()
+{
+    QFETCH(QPoint, storedPos);
+    QFETCH(QSize, storedSize);
+    QFETCH(bool, moves);
+    {
+        QSettings settings(QStringLiteral("Kalvenor"), QStringLiteral("Folivant Example"));
+        settings.setValue("pos", storedPos);
+        settings.setValue("size", storedSize);
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    MainWindow window;
+    const QRect placed = window.geometry();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.frameGeometry() != window.geometry());
+    QTRY_VERIFY2(screen.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())));
+    if (!moves) {
+        QCOMPARE(window.pos(), storedPos);
+        QCOMPARE(window.size(), storedSize);
+        return;
+    }
+    // Against the edge it overhung, and no smaller than the frame needs.
+    QCOMPARE(window.frameGeometry().bottomRight(), screen.bottomRight());
+    QCOMPARE(window.frameGeometry().size(),
+             (placed.size() + window.frameGeometry().size() - window.geometry().size())
+                 .boundedTo(screen.size()));
 }
 
 void SettingsTest::closeStoresGeometry()
