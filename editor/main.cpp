@@ -5,6 +5,13 @@
 
 #include <QApplication>
 
+namespace {
+
+// Releases the icon bundle at process exit, after main has returned.
+const ResourceBundleRelease releaseAtExit;
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     registerResourceBundle();
@@ -12,10 +19,11 @@ int main(int argc, char **argv)
     // Qt 6 always picks a picture's @2x form at a device pixel ratio of 2.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 #endif
+    QCoreApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
+    answerHelpAndVersion(argc, argv);
     QApplication application(argc, argv, QT_VERSION);
     // So that Wayland shells find the window's icon through the desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kalvenor.Folivant"));
-    QApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
     const QString file = fileFromCommandLine(application);
     MainWindow window;
     window.show();

@@ -479,14 +479,24 @@ void EditingTest::commandLineUsage_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("errStart");
+    QTest::addColumn<bool>("display"); // false: no display at all, as over ssh
 
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("Folivant 1.0\n")
-                               << QByteArray();
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("Usage: ") << QByteArray();
+                               << QByteArray() << true;
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("Usage: ") << QByteArray()
+                            << true;
+    QTest::newRow("--version without a display")
+        << QStringList{"--version"} << 0 << QByteArray("Folivant 1.0\n") << QByteArray() << false;
+    QTest::newRow("--help without a display")
+        << QStringList{"--help"} << 0 << QByteArray("Usage: ") << QByteArray() << false;
+    QTest::newRow("--help after a toolkit option")
+        << QStringList{"-platform", "offscreen", "--help"} << 0 << QByteArray("Usage: ")
+        << QByteArray() << true;
     QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << 1 << QByteArray()
-                               << QByteArray("Give one file at most.\n\nUsage: ");
+                               << QByteArray("Give one file at most.\n\nUsage: ") << true;
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 1 << QByteArray()
-                                    << QByteArray("Unknown option 'frobnicate'.\n\nUsage: ");
+                                    << QByteArray("Unknown option 'frobnicate'.\n\nUsage: ")
+                                    << true;
 }
 
 void EditingTest::commandLineUsage()
@@ -495,10 +505,16 @@ void EditingTest::commandLineUsage()
     QFETCH(int, status);
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, errStart);
+    QFETCH(bool, display);
     QTemporaryDir dir;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (display) {
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(name);
+    }
     environment.insert("XDG_RUNTIME_DIR", dir.path());
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir.path());
@@ -510,7 +526,7 @@ void EditingTest::commandLineUsage()
     const QByteArray standardError = process.readAllStandardError();
     QVERIFY2(out.isEmpty() ? standardOutput.isEmpty() : standardOutput.startsWith(out),
              standardOutput.constData());
-    if (arguments.first() == "--help")
+    if (arguments.contains("--help"))
         QVERIFY(standardOutput.contains("[file]") && standardOutput.contains("--version"));
     QVERIFY2(errStart.isEmpty() ? standardError.isEmpty() : standardError.startsWith(errStart),
              standardError.constData());

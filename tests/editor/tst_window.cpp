@@ -58,6 +58,7 @@ private slots:
     void pictures_data();
     void pictures();
     void resourcePathsAreExact();
+    void bundleReleaseUnregisters();
     void sharpPicturesAtScaleTwo();
     void startsReadyAndUntitled();
     void cutAndCopyFollowSelection();
@@ -288,6 +289,19 @@ void WindowTest::resourcePathsAreExact()
     QCOMPARE(window.windowIcon().availableSizes().size(), 6);
     QVERIFY(!QFile::exists(":/images/New.png"));
     QVERIFY(!QFile::exists(":/new.png"));
+}
+
+// The program keeps one such object at namespace scope, which releases the bundle at exit.
+void WindowTest::bundleReleaseUnregisters()
+{
+    QVERIFY(QFile::exists(":/images/new.png"));
+    {
+        const ResourceBundleRelease release;
+    }
+    QVERIFY(!QFile::exists(":/images/new.png"));
+    QVERIFY(!QFile::exists(":/icons/32.png"));
+    registerResourceBundle();
+    QVERIFY(QFile::exists(":/images/new.png"));
 }
 
 void WindowTest::startsReadyAndUntitled()
