@@ -6,9 +6,16 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace {
+
+// What a byte array can hold: Qt 5 counts its bytes in int, less its header; Qt 6 in qsizetype.
+using ByteCount = decltype(QByteArray().size());
+constexpr qint64 largestByteArray =
+    sizeof(ByteCount) < sizeof(qint64) ? qint64(std::numeric_limits<ByteCount>::max()) - 64
+                                       : std::numeric_limits<qint64>::max() / 2;
 
 FileRead failed(FileRead read, const QString &why)
 {
@@ -21,6 +28,8 @@ FileRead failed(FileRead read, const QString &why)
 
 FileRead readRegularFile(const QString &path, qint64 sizeLimit)
 {
+    // One byte more than the limit is read, to see a file that grew past it.
+    sizeLimit = qMin(sizeLimit, largestByteArray - 1);
     FileRead read;
     // Not blocking, so that opening a pipe returns at once; the check below then refuses it.
     const int fd =
@@ -48,7 +57,7 @@ FileRead readRegularFile(const QString &path, qint64 sizeLimit)
     }
     // One byte more than the status tells, to see a file that grew since.
     qint64 capacity = read.status.st_size + 1;
-    read.bytes.resize(static_cast<int>(capacity));
+    read.bytes.resize(static_cast<ByteCount>(capacity));
     qint64 got = 0;
     for (;;) {
         if (got == capacity) {
@@ -59,7 +68,7 @@ FileRead readRegularFile(const QString &path, qint64 sizeLimit)
                     QStringLiteral("The file grew past the limit of %1 bytes").arg(sizeLimit));
             }
             capacity = qMin(capacity * 2, sizeLimit + 1);
-            read.bytes.resize(static_cast<int>(capacity));
+            read.bytes.resize(static_cast<ByteCount>(capacity));
         }
         const ssize_t done =
             ::read(fd, read.bytes.data() + got, static_cast<size_t>(capacity - got));
@@ -71,6 +80,6 @@ FileRead readRegularFile(const QString &path, qint64 sizeLimit)
             break;
         got += done;
     }
-    read.bytes.truncate(static_cast<int>(got));
+    read.bytes.truncate(static_cast<ByteCount>(got));
     return read;
 }

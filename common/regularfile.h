@@ -18,5 +18,6 @@ struct FileRead
 
 // Reads the file at `path`, links followed. Anything that is not a regular file (a pipe that
 // would block, a device without end) is refused before a byte is read, and so is a file of more
-// than `sizeLimit` bytes: a part of a file is never given as the whole.
+// than `sizeLimit` bytes, or than a byte array can hold: a part of a file is never given as the
+// whole.
 FileRead readRegularFile(const QString &path, qint64 sizeLimit);

@@ -20,11 +20,16 @@ QString localEncodingName()
     return QString::fromLatin1(QTextCodec::codecForLocale()->name());
 }
 
-// QTextCodec counts in int. What reaches it is far smaller: files are opened up to 256 MiB.
+// QTextCodec counts in int. Files are opened up to 256 MiB, but a longer text is refused here
+// rather than cut short, whoever calls.
+bool codecCounts(qsizetype length)
+{
+    return length <= std::numeric_limits<int>::max();
+}
+
 int codecLength(qsizetype length)
 {
-    Q_ASSERT(length <= std::numeric_limits<int>::max());
-    return static_cast<int>(length);
+    return static_cast<int>(qMin<qsizetype>(length, std::numeric_limits<int>::max()));
 }
 
 // The text document takes these for its own paragraph and frame breaks, so they would come back
@@ -35,6 +40,10 @@ const QChar documentBreaks[] = {QChar(QChar::ParagraphSeparator), QChar(0xfdd0),
 
 bool decodeDocument(QByteArray bytes, QString *text, LineEnd *lineEnd, QString *problem)
 {
+    if (!codecCounts(bytes.size())) {
+        *problem = tr("The file holds %1 bytes, more than the editor can convert").arg(bytes.size());
+        return false;
+    }
     *lineEnd = firstLineEnd(bytes);
     joinCrLfPairs(bytes);
     // A byte order mark stays a character of the text, so that saving writes it back.
@@ -61,6 +70,11 @@ bool decodeDocument(QByteArray bytes, QString *text, LineEnd *lineEnd, QString *
 bool encodeDocument(const QString &plainText, LineEnd lineEnd, QByteArray *bytes, QString *problem)
 {
     const QString text = withLineEnds(plainText, lineEnd);
+    if (!codecCounts(text.size())) {
+        *problem =
+            tr("The text holds %1 characters, more than the editor can convert").arg(text.size());
+        return false;
+    }
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     *bytes = QTextCodec::codecForLocale()->fromUnicode(text.constData(), codecLength(text.size()),
                                                        &state);

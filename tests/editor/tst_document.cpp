@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The document's life: New, Open, Save, Save As and close, the save question, failures, and
 // files that come back from a save with the bytes they had.
+#include "documenttext.h"
 #include "editortest.h"
 
 #include <csignal>
@@ -121,6 +122,7 @@ private slots:
     void lineEndsFollowTheFirstLine();
     void percentInFileName();
 
+    void textLongerThanTheCodecCountsIsRefused();
     void unstorableTextIsNotSaved_data();
     void unstorableTextIsNotSaved();
     void saveIntoMissingFolder();
@@ -460,6 +462,23 @@ void DocumentTest::percentInFileName()
     MainWindow window;
     open(window, path);
     QCOMPARE(window.windowTitle(), modifiedTitle("100%2 %1.txt"));
+}
+
+// The text codec counts in int: what is longer is refused, never converted in part.
+void DocumentTest::textLongerThanTheCodecCountsIsRefused()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const qsizetype length = qsizetype(std::numeric_limits<int>::max()) + 2;
+    QString text;
+    LineEnd lineEnd = LineEnd::LineFeed;
+    QString problem;
+    QVERIFY(!decodeDocument(QByteArray(length, 'a'), &text, &lineEnd, &problem));
+    QCOMPARE(problem, QStringLiteral("The file holds %1 bytes, more than the editor can convert")
+                          .arg(length));
+    QVERIFY(text.isEmpty());
+#else
+    QSKIP("a Qt 5 byte array holds fewer bytes than the codec counts");
+#endif
 }
 
 void DocumentTest::unstorableTextIsNotSaved_data()
