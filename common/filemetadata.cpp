@@ -3,10 +3,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -128,13 +132,70 @@ WriteKilledPrivileges privilegesKilledByWriting(int fd, const struct stat &statu
     return privileges;
 }
 
+// Only what writing did take away is set again: the kernel keeps the set-group-ID bit for a
+// member of the group, who could not set it.
 bool restorePrivileges(int fd, const WriteKilledPrivileges &privileges, QString *why)
 {
-    if (privileges.mode != 0 && ::fchmod(fd, privileges.mode) != 0)
+    struct stat now
+    {
+    };
+    if (::fstat(fd, &now) != 0)
+        return fail(why, "cannot read the file's status", errno);
+    if (privileges.mode != 0 && (now.st_mode & 07777) != privileges.mode &&
+        ::fchmod(fd, privileges.mode) != 0)
         return fail(why, "cannot keep the permissions", errno);
+    QByteArray present;
     if (!privileges.capabilities.isEmpty() &&
+        !(attributeValue(fd, capabilityAttribute, &present) &&
+          present == privileges.capabilities) &&
         ::fsetxattr(fd, capabilityAttribute, privileges.capabilities.constData(),
                     static_cast<size_t>(privileges.capabilities.size()), 0) != 0)
         return fail(why, "cannot keep an extended attribute", errno);
     return true;
+}
+
+namespace {
+
+// Whether the process has `capability` in its effective set.
+bool hasCapability(int capability)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[capability / 32].effective & (1u << (capability % 32))) != 0;
+}
+
+bool inGroup(gid_t group)
+{
+    if (::getegid() == group)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.end();
+}
+
+} // namespace
+
+QString privilegesLostForGood(const WriteKilledPrivileges &privileges, const struct stat &status)
+{
+    // With CAP_FSETID the kernel keeps both bits. Otherwise it may take them away (the
+    // set-group-ID bit only from those outside the group, on some kernels), and only a chmod
+    // gives them back, which needs the owner, and for the set-group-ID bit a member of the group.
+    const bool keptByKernel = hasCapability(CAP_FSETID);
+    const bool mayChangeMode = status.st_uid == ::geteuid() || hasCapability(CAP_FOWNER);
+    const QString start = QStringLiteral("cannot keep the permissions: writing would take away ");
+    if ((privileges.mode & S_ISUID) && !keptByKernel && !mayChangeMode)
+        return start + QStringLiteral("its set-user-ID bit, which only its owner can set again");
+    if ((privileges.mode & S_ISGID) && (privileges.mode & S_IXGRP) && !keptByKernel &&
+        !(mayChangeMode && inGroup(status.st_gid)))
+        return start + QStringLiteral("its set-group-ID bit, which only its owner, as a member of "
+                                      "its group, can set again");
+    if (!privileges.capabilities.isEmpty() && !hasCapability(CAP_SETFCAP))
+        return start + QStringLiteral("its file capabilities, which only a process with "
+                                      "CAP_SETFCAP can set again");
+    return QString();
 }

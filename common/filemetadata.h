@@ -23,6 +23,12 @@ struct WriteKilledPrivileges
 };
 WriteKilledPrivileges privilegesKilledByWriting(int fd, const struct stat &status);
 bool restorePrivileges(int fd, const WriteKilledPrivileges &privileges, QString *why);
+// Why writing the file whose status is `status` would take `privileges` away for good, decided by
+// the process's capabilities and groups before anything is written; empty when all of them can
+// be kept or given back. The set-user-ID bit needs CAP_FSETID or the file's owner (or
+// CAP_FOWNER), the set-group-ID bit CAP_FSETID or an owner who is a member of the file's group,
+// a file capability CAP_SETFCAP.
+QString privilegesLostForGood(const WriteKilledPrivileges &privileges, const struct stat &status);
 
 // The reason for the last failed system call, as the C library words it.
 QString systemError(int error);

@@ -2,6 +2,7 @@
 #include "regularfile.h"
 
 #include "filemetadata.h"
+#include "openedfile.h"
 
 #include <QFile>
 #include <cerrno>
@@ -28,27 +29,22 @@ FileRead failed(FileRead read, const QString &why)
 
 FileRead readRegularFile(const QString &path, qint64 sizeLimit)
 {
+    const OpenedFile file(QFile::encodeName(path), OpenedFile::ReadOnly);
+    if (!file.isOpen()) {
+        FileRead read;
+        return failed(read, file.errorString());
+    }
+    return readRegularFile(file, sizeLimit);
+}
+
+FileRead readRegularFile(const OpenedFile &file, qint64 sizeLimit)
+{
     // One byte more than the limit is read, to see a file that grew past it.
     sizeLimit = qMin(sizeLimit, largestByteArray - 1);
     FileRead read;
-    // Not blocking, so that opening a pipe returns at once; the check below then refuses it.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return failed(read, systemError(errno));
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
+    const int fd = file.descriptor();
     if (::fstat(fd, &read.status) != 0)
         return failed(read, systemError(errno));
-    if (S_ISDIR(read.status.st_mode))
-        return failed(read, systemError(EISDIR));
-    if (!S_ISREG(read.status.st_mode))
-        return failed(read, QStringLiteral("Not a regular file"));
-
     if (read.status.st_size > sizeLimit) {
         read.tooLarge = true;
         return failed(read, QStringLiteral("The file is too large (%1 bytes; the limit is %2)")
@@ -70,8 +66,8 @@ FileRead readRegularFile(const QString &path, qint64 sizeLimit)
             capacity = qMin(capacity * 2, sizeLimit + 1);
             read.bytes.resize(static_cast<ByteCount>(capacity));
         }
-        const ssize_t done =
-            ::read(fd, read.bytes.data() + got, static_cast<size_t>(capacity - got));
+        const ssize_t done = ::pread(fd, read.bytes.data() + got,
+                                     static_cast<size_t>(capacity - got), static_cast<off_t>(got));
         if (done < 0 && errno == EINTR)
             continue;
         if (done < 0)

@@ -7,73 +7,76 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// The file that gets the new bytes: a symbolic link is followed, so that it stays a link. A
-// dangling link names the file to create.
-QString resolvedTarget(const QString &path)
-{
-    struct stat status
-    {
-    };
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return path;
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
-}
+// The mark that an in-place write puts on its target: the path of the copy of its old bytes.
+const char interruptedMark[] = "user.kalvenor.old-contents";
 
-// The folder part of `path`, as given: relative paths stay relative, which saves asking for the
-// working folder on every file of a large run.
-QString folderOf(const QString &path)
-{
-    const auto slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QStringLiteral(".");
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
+const char temporaryTag[] = ".new-";
+const char partialCopyTag[] = ".copy-";
+const char oldCopyTag[] = ".old-";
+constexpr int suffixLength = 6;
 
-// For messages: the folder as an absolute path.
-QString absoluteFolderOf(const QString &path)
+// `.NAME` + `tag` + `suffix`: hidden, and matched by no pattern of the file's own extension. A
+// long name is shortened so that the whole stays within a name's limit.
+QByteArray siblingLeaf(const QByteArray &leaf, const char *tag, const QByteArray &suffix)
 {
-    return QFileInfo(path).absolutePath();
-}
-
-// `.NAME` + `tag` + `suffix` beside `path`: hidden, and matched by no pattern of the file's own
-// extension. A long name is shortened so that the whole stays within a name's limit.
-QString siblingPath(const QString &path, const char *tag, const QByteArray &suffix)
-{
-    const auto slash = path.lastIndexOf(QLatin1Char('/'));
-    QByteArray name = QFile::encodeName(path.mid(slash + 1));
     const auto room = NAME_MAX - 1 - QByteArray(tag).size() - suffix.size();
-    name.truncate(room);
-    return path.left(slash + 1) + QFile::decodeName("." + name + tag + suffix);
+    return "." + leaf.left(static_cast<int>(room)) + tag + suffix;
 }
 
 QByteArray randomSuffix()
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray suffix(6, '\0');
+    QByteArray suffix(suffixLength, '\0');
     for (char &c : suffix)
         c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
     return suffix;
 }
 
-// Creates a new file beside `path`, named after it with `tag`, or returns -1 with errno set.
-int createSibling(const QString &path, const char *tag, mode_t mode, QString *created,
-                  QByteArray *suffix)
+// Whether `entry` is a sibling of `leaf` with `tag`, as siblingLeaf() makes them.
+bool isSiblingOf(const QByteArray &entry, const QByteArray &leaf, const char *tag)
+{
+    const QByteArray start = siblingLeaf(leaf, tag, QByteArray(suffixLength, 'x'));
+    return entry.size() == start.size() &&
+           entry.startsWith(start.left(start.size() - suffixLength));
+}
+
+// The names in the folder open on `folder`, or false with errno.
+bool folderEntries(int folder, QList<QByteArray> *entries)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(listing))
+        entries->append(QByteArray(entry->d_name));
+    ::closedir(listing);
+    return true;
+}
+
+// Creates a new file in `folder`, named after `leaf` with `tag`, or returns -1 with errno set.
+int createSibling(int folder, const QByteArray &leaf, const char *tag, mode_t mode,
+                  QByteArray *created, QByteArray *suffix)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         *suffix = randomSuffix();
-        *created = siblingPath(path, tag, *suffix);
-        const int fd = ::open(QFile::encodeName(*created).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        *created = siblingLeaf(leaf, tag, *suffix);
+        const int fd = ::openat(folder, created->constData(),
+                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -97,59 +100,82 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
-// Copies every byte of `from`, from its start, to `to` at its current offset; false with errno.
-bool copyBytes(int from, int to)
+// Copies the bytes of `from` from `offset` to `end` (-1: to its end) to `to` at its current
+// offset; false with errno. A source that ends before `end` is an error.
+bool copyBytes(int from, qint64 offset, qint64 end, int to)
 {
     std::vector<char> buffer(1 << 20);
-    for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+    while (end < 0 || offset < end) {
+        const qint64 wanted = end < 0 ? qint64(buffer.size()) : qMin(end - offset, qint64(buffer.size()));
+        const ssize_t got = ::pread(from, buffer.data(), static_cast<size_t>(wanted), offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return false;
-        if (got == 0)
-            return true;
+        if (got == 0) {
+            if (end < 0)
+                return true;
+            errno = EIO; // the source is shorter than it was
+            return false;
+        }
         if (!writeAll(to, buffer.data(), got))
             return false;
         offset += got;
     }
-}
-
-// Renames `from` to `to` unless `to` exists. File systems without RENAME_NOREPLACE (NFS, some
-// FUSE ones) get a hard link, which refuses an existing name as well, and the old name removed.
-bool renameWithoutReplacing(const QString &from, const QString &to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    if (::link(source.constData(), target.constData()) != 0)
-        return false;
-    ::unlink(source.constData());
     return true;
 }
 
-void removeFile(const QString &path)
+// Renames `from` to `to` in `folder` unless `to` exists. File systems without RENAME_NOREPLACE
+// (NFS, some FUSE ones) get a hard link, which refuses an existing name as well, and the old
+// name removed.
+bool renameWithoutReplacing(int folder, const QByteArray &from, const QByteArray &to)
 {
-    ::unlink(QFile::encodeName(path).constData());
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
+        return false;
+    return ::unlinkat(folder, from.constData(), 0) == 0;
+}
+
+// The folder open on `fd` as an absolute path, for messages and for the mark.
+QByteArray absolutePathOf(int fd)
+{
+    QByteArray path(PATH_MAX, '\0');
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t size = ::readlink(link.constData(), path.data(), size_t(path.size()));
+    return size > 0 && size < path.size() ? path.left(int(size)) : QByteArray();
+}
+
+bool sameFile(const struct stat &one, const struct stat &other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 } // namespace
 
-void SafeFileWriter::syncFolder(const QString &folder)
+bool SafeFileWriter::syncFolder(int folder, QString *why)
 {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = systemError(errno);
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        *why = systemError(errno);
     ::close(fd);
+    return synced;
 }
 
-SafeFileWriter::SafeFileWriter(const QString &path) : targetPath(resolvedTarget(path)) {}
+SafeFileWriter::SafeFileWriter(std::shared_ptr<OpenedFile> opened) : file(std::move(opened)) {}
+
+SafeFileWriter::SafeFileWriter(const QString &path)
+    : file(std::make_shared<OpenedFile>(QFile::encodeName(path), OpenedFile::ReadWrite,
+                                        OpenedFile::MayBeMissing))
+{
+}
 
 SafeFileWriter::~SafeFileWriter()
 {
@@ -170,35 +196,66 @@ bool SafeFileWriter::failWithSystemError(int errorNumber)
     return fail(systemError(errorNumber));
 }
 
+QString SafeFileWriter::absoluteFolder() const
+{
+    const QByteArray absolute = absolutePathOf(file->folderDescriptor());
+    return QFile::decodeName(absolute.isEmpty() ? file->folderPath() : absolute);
+}
+
 bool SafeFileWriter::open()
 {
     std::signal(SIGXFSZ, SIG_IGN);
-    const QByteArray native = QFile::encodeName(targetPath);
-    struct stat status
-    {
-    };
-    // Checked before opening, since opening a pipe or a device may block or have effects.
-    if (::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode))
-        return S_ISDIR(status.st_mode) ? failWithSystemError(EISDIR)
-                                       : fail(QStringLiteral("Not a regular file"));
-
-    // Opening the target for writing also checks that the process may write it: a rename needs
-    // only the folder's permission.
-    targetFd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (targetFd < 0) {
-        if (errno != ENOENT)
-            return failWithSystemError(errno);
-    } else {
-        if (::fstat(targetFd, &original) != 0)
-            return failWithSystemError(errno);
-        if (!S_ISREG(original.st_mode))
-            return fail(QStringLiteral("Not a regular file"));
-        exists = true;
-        privileges = privilegesKilledByWriting(targetFd, original);
+    if (!file->isOpen()) {
+        // A folder on the way that is not there takes no new file.
+        if (file->errorNumber() == ENOENT)
+            return fail(QStringLiteral("cannot create a file in '%1': %2")
+                            .arg(QFileInfo(QFile::decodeName(file->givenName())).absolutePath(),
+                                 file->errorString()));
+        return fail(file->errorString());
     }
+    exists = file->exists();
+    if (exists) {
+        if (!file->writable())
+            return failWithSystemError(file->whyNotWritable());
+        switch (file->tryLock(true)) {
+        case OpenedFile::Locked:
+            break;
+        case OpenedFile::Busy:
+            return fail(QStringLiteral("another process is writing it"));
+        case OpenedFile::Unsupported:
+            lockUnsupported = true;
+            break;
+        case OpenedFile::LockFailed:
+            return failWithSystemError(errno);
+        }
+        if (::fstat(file->descriptor(), &original) != 0)
+            return failWithSystemError(errno);
+        const QByteArray kept = keptOldContents(*file);
+        if (!kept.isEmpty())
+            return fail(QStringLiteral("an interrupted write left its old contents in '%1'")
+                            .arg(QFile::decodeName(kept)));
+        privileges = privilegesKilledByWriting(file->descriptor(), original);
+    }
+    removeLeftovers();
+    passFileSeam("writer opened", file->givenName());
     if (exists && original.st_nlink > 1)
         return openInPlace();
     return openReplacement();
+}
+
+// Holding the lock, no writer of this program is at work on the file: a `.NAME.new-` or
+// `.NAME.copy-` beside it is what a killed run left, and holds nothing that the file lacks.
+void SafeFileWriter::removeLeftovers()
+{
+    QList<QByteArray> entries;
+    if (!folderEntries(file->folderDescriptor(), &entries))
+        return;
+    for (const QByteArray &entry : entries) {
+        if ((isSiblingOf(entry, file->leafName(), temporaryTag) ||
+             isSiblingOf(entry, file->leafName(), partialCopyTag)) &&
+            ::unlinkat(file->folderDescriptor(), entry.constData(), 0) == 0)
+            removed.append(file->pathBeside(entry));
+    }
 }
 
 bool SafeFileWriter::openReplacement()
@@ -206,19 +263,19 @@ bool SafeFileWriter::openReplacement()
     QByteArray suffix;
     // A new file gets the permissions that any new file would; a replacement is readable by its
     // owner alone until it has the target's.
-    const int fd =
-        createSibling(targetPath, ".new-", exists ? 0600 : 0666, &temporaryPath, &suffix);
+    const int fd = createSibling(file->folderDescriptor(), file->leafName(), temporaryTag,
+                                 exists ? 0600 : 0666, &temporaryLeaf, &suffix);
     if (fd < 0) {
         const int reason = errno;
-        temporaryPath.clear();
+        temporaryLeaf.clear();
         return fail(QStringLiteral("cannot create a file in '%1': %2")
-                        .arg(absoluteFolderOf(targetPath), systemError(reason)));
+                        .arg(absoluteFolder(), systemError(reason)));
     }
     QString why;
-    if (exists && !carryMetadata(targetFd, original, fd, &why)) {
+    if (exists && !carryMetadata(file->descriptor(), original, fd, &why)) {
         ::close(fd);
-        removeFile(temporaryPath);
-        temporaryPath.clear();
+        ::unlinkat(file->folderDescriptor(), temporaryLeaf.constData(), 0);
+        temporaryLeaf.clear();
         return openInPlace();
     }
     outputFd = fd;
@@ -228,42 +285,64 @@ bool SafeFileWriter::openReplacement()
 bool SafeFileWriter::openInPlace()
 {
     inPlace = true;
-    const QByteArray native = QFile::encodeName(targetPath);
-    const int readFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (readFd < 0)
-        return failWithSystemError(errno);
+    // Writing in place takes the set-user-ID and set-group-ID bits and capabilities away; a
+    // file that could not get them back is not touched at all.
+    const QString lost = privilegesLostForGood(privileges, original);
+    if (!lost.isEmpty())
+        return fail(lost);
 
-    QString partialPath;
+    const int folder = file->folderDescriptor();
+    QByteArray partialLeaf;
     QByteArray suffix;
-    copyFd = createSibling(targetPath, ".copy-", 0600, &partialPath, &suffix);
+    copyFd = createSibling(folder, file->leafName(), partialCopyTag, 0600, &partialLeaf, &suffix);
     if (copyFd < 0) {
         const int reason = errno;
-        ::close(readFd);
         return fail(QStringLiteral("cannot create a file in '%1': %2")
-                        .arg(absoluteFolderOf(targetPath), systemError(reason)));
+                        .arg(absoluteFolder(), systemError(reason)));
     }
     // The copy keeps the target's group where it can; otherwise it is for its owner alone, so
     // that no one reads it who could not read the target.
     mode_t copyMode = original.st_mode & 0777;
     if (::fchown(copyFd, uid_t(-1), original.st_gid) != 0)
         copyMode &= 0700;
-    const QString oldPath = siblingPath(targetPath, ".old-", suffix);
+    const QByteArray oldLeaf = siblingLeaf(file->leafName(), oldCopyTag, suffix);
     int reason = 0;
-    if (!copyBytes(readFd, copyFd) || ::fchmod(copyFd, copyMode) != 0 || ::fsync(copyFd) != 0 ||
-        !renameWithoutReplacing(partialPath, oldPath))
+    if (!copyBytes(file->descriptor(), 0, -1, copyFd) || ::fchmod(copyFd, copyMode) != 0 ||
+        ::fsync(copyFd) != 0 || !renameWithoutReplacing(folder, partialLeaf, oldLeaf))
         reason = errno;
-    ::close(readFd);
     if (reason != 0) {
         ::close(copyFd);
         copyFd = -1;
-        removeFile(partialPath);
+        ::unlinkat(folder, partialLeaf.constData(), 0);
         return failWithSystemError(reason);
     }
-    copyPath = oldPath;
-    syncFolder(folderOf(targetPath));
-    if (::lseek(targetFd, 0, SEEK_SET) != 0)
+    copyLeaf = oldLeaf;
+    QString why;
+    if (!syncFolder(folder, &why))
+        return fail(why);
+    if (!markInterrupted(oldLeaf))
+        return false;
+    if (::lseek(file->descriptor(), 0, SEEK_SET) != 0)
         return failWithSystemError(errno);
-    outputFd = targetFd;
+    outputFd = file->descriptor();
+    return true;
+}
+
+// Before the first byte goes to the target, it names its copy, durably, so that any of its names
+// tells of an interrupted write. Where the file system keeps no such attribute, the copy beside
+// the name is what tells.
+bool SafeFileWriter::markInterrupted(const QByteArray &oldLeaf)
+{
+    QByteArray folder = absolutePathOf(file->folderDescriptor());
+    if (folder.isEmpty())
+        folder = file->folderPath();
+    const QByteArray copyPath = folder.endsWith('/') ? folder + oldLeaf : folder + '/' + oldLeaf;
+    const int fd = file->descriptor();
+    if (::fsetxattr(fd, interruptedMark, copyPath.constData(), size_t(copyPath.size()), 0) != 0)
+        return errno == ENOTSUP || errno == EOPNOTSUPP ? true : failWithSystemError(errno);
+    marked = true;
+    if (::fsync(fd) != 0)
+        return failWithSystemError(errno);
     return true;
 }
 
@@ -280,7 +359,7 @@ void SafeFileWriter::write(const char *data, qint64 size)
         writeOut(data, size);
 }
 
-void SafeFileWriter::keepOldBytes(int source, qint64 size)
+void SafeFileWriter::keepOldBytes(qint64 size)
 {
     if (failed || outputFd < 0 || size <= 0)
         return;
@@ -296,7 +375,7 @@ void SafeFileWriter::keepOldBytes(int source, qint64 size)
     }
     loff_t from = 0;
     while (from < size) {
-        const ssize_t done = ::copy_file_range(source, &from, outputFd, nullptr,
+        const ssize_t done = ::copy_file_range(file->descriptor(), &from, outputFd, nullptr,
                                                static_cast<size_t>(size - from), 0);
         if (done < 0 && errno == EINTR)
             continue;
@@ -309,22 +388,9 @@ void SafeFileWriter::keepOldBytes(int source, qint64 size)
         failWithSystemError(errno);
         return;
     }
-    std::vector<char> buffer(1 << 20);
-    while (from < size) {
-        const ssize_t got =
-            ::pread(source, buffer.data(),
-                    static_cast<size_t>(qMin<qint64>(size - from, qint64(buffer.size()))), from);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            failWithSystemError(got == 0 ? EIO : errno);
-            return;
-        }
-        if (!writeAll(outputFd, buffer.data(), got)) {
-            failWithSystemError(errno);
-            return;
-        }
-        from += got;
+    if (!copyBytes(file->descriptor(), from, size, outputFd)) {
+        failWithSystemError(errno);
+        return;
     }
     written = size;
 }
@@ -340,6 +406,7 @@ bool SafeFileWriter::writeOut(const char *data, qint64 size)
 {
     if (failed || size <= 0)
         return !failed;
+    const bool firstInPlace = inPlace && !targetTouched;
     targetTouched = targetTouched || inPlace;
     if (!writeAll(outputFd, data, size))
         return failWithSystemError(errno);
@@ -350,14 +417,17 @@ bool SafeFileWriter::writeOut(const char *data, qint64 size)
         ::sync_file_range(outputFd, written, size, SYNC_FILE_RANGE_WRITE);
 #endif
     written += size;
+    if (firstInPlace)
+        passFileSeam("written in place in part", file->givenName());
     return true;
 }
 
 bool SafeFileWriter::commit()
 {
     const bool committed = finish() && sync() && publish();
-    if (committed && !inPlace)
-        syncFolder(folderOf(targetPath));
+    if (committed && !inPlace && !syncFolder(file->folderDescriptor(), &folderError))
+        folderError = QStringLiteral("written, but its folder could not be synced: %1")
+                          .arg(folderError);
     discard();
     return committed;
 }
@@ -373,20 +443,15 @@ bool SafeFileWriter::finish()
     if (inPlace) {
         targetTouched = true;
         QString why;
-        if (!failed && ::ftruncate(targetFd, written) != 0)
+        if (!failed && ::ftruncate(outputFd, written) != 0)
             failWithSystemError(errno);
-        if (!failed && !restorePrivileges(targetFd, privileges, &why))
+        if (!failed && !restorePrivileges(outputFd, privileges, &why))
             fail(why);
         return !failed;
     }
     QString why;
     if (!failed && exists && !restorePrivileges(outputFd, privileges, &why))
         fail(why);
-    // The target is not needed any more: a batch of many files keeps fewer open.
-    if (targetFd >= 0) {
-        ::close(targetFd);
-        targetFd = -1;
-    }
     return !failed;
 }
 
@@ -396,6 +461,7 @@ bool SafeFileWriter::sync()
         return false;
     if ((inPlace ? ::fdatasync(outputFd) : ::fsync(outputFd)) != 0)
         return failWithSystemError(errno);
+    synced = true;
     return true;
 }
 
@@ -403,9 +469,17 @@ bool SafeFileWriter::publish()
 {
     if (!finish())
         return false;
+    if (!synced)
+        return fail(QStringLiteral("The new bytes are published only once they are synced"));
+    const int folder = file->folderDescriptor();
     if (inPlace) {
-        removeFile(copyPath);
-        copyPath.clear();
+        // The copy goes first: a mark without its copy is taken for one put back by hand.
+        if (::unlinkat(folder, copyLeaf.constData(), 0) != 0)
+            return failWithSystemError(errno);
+        copyLeaf.clear();
+        if (marked)
+            ::fremovexattr(outputFd, interruptedMark);
+        marked = false;
         outputFd = -1;
         return true;
     }
@@ -413,64 +487,103 @@ bool SafeFileWriter::publish()
     outputFd = -1;
     if (::close(fd) != 0)
         return failWithSystemError(errno);
-    if (::rename(QFile::encodeName(temporaryPath).constData(),
-                 QFile::encodeName(targetPath).constData()) != 0)
+    if (::renameat(folder, temporaryLeaf.constData(), folder, file->leafName().constData()) != 0)
         return failWithSystemError(errno);
-    temporaryPath.clear();
+    temporaryLeaf.clear();
     return true;
-}
-
-QString SafeFileWriter::folderPath() const
-{
-    return folderOf(targetPath);
 }
 
 // The old bytes fit in the blocks that the file already had, so putting them back needs no new
 // space even when the new contents ran out of it.
 bool SafeFileWriter::restoreInPlace()
 {
+    const int target = file->descriptor();
     struct stat copyStatus
     {
     };
-    const bool bytesBack = ::fstat(copyFd, &copyStatus) == 0 &&
-                           ::lseek(targetFd, 0, SEEK_SET) == 0 && copyBytes(copyFd, targetFd) &&
-                           ::ftruncate(targetFd, copyStatus.st_size) == 0;
-    // Writing them took the privileges away again; where they cannot be given back, that is
-    // what the save failed on, and it is reported already.
+    const bool bytesBack = ::fstat(copyFd, &copyStatus) == 0 && ::lseek(target, 0, SEEK_SET) == 0 &&
+                           copyBytes(copyFd, 0, -1, target) &&
+                           ::ftruncate(target, copyStatus.st_size) == 0;
+    // Writing them took the privileges away again; they were found restorable before the
+    // first byte, so a failure here is reported as it comes.
     QString why;
-    if (bytesBack)
-        restorePrivileges(targetFd, privileges, &why);
-    return bytesBack && ::fdatasync(targetFd) == 0;
+    if (bytesBack && !restorePrivileges(target, privileges, &why)) {
+        error += QStringLiteral(" (%1)").arg(why);
+        failed = true;
+    }
+    return bytesBack && ::fdatasync(target) == 0;
 }
 
 // Whatever was not committed is undone: the temporary file goes, a target written in place gets
-// its old bytes back (one that no write reached is left alone), and its copy goes once they are
-// back.
+// its old bytes back (one that no write reached is left alone), and its copy and then its mark
+// go once they are back.
 void SafeFileWriter::discard()
 {
-    if (!temporaryPath.isEmpty()) {
+    const int folder = file->folderDescriptor();
+    if (!temporaryLeaf.isEmpty()) {
         if (outputFd >= 0)
             ::close(outputFd);
-        removeFile(temporaryPath);
-        temporaryPath.clear();
+        ::unlinkat(folder, temporaryLeaf.constData(), 0);
+        temporaryLeaf.clear();
     }
-    if (!copyPath.isEmpty()) {
+    if (!copyLeaf.isEmpty()) {
         if (!targetTouched || restoreInPlace()) {
-            removeFile(copyPath);
+            ::unlinkat(folder, copyLeaf.constData(), 0);
+            if (marked)
+                ::fremovexattr(file->descriptor(), interruptedMark);
+            marked = false;
         } else {
             failed = true;
             error += QStringLiteral(" (the old contents are kept in '%1')")
-                         .arg(QFileInfo(copyPath).absoluteFilePath());
+                         .arg(QFile::decodeName(file->pathBeside(copyLeaf)));
         }
-        copyPath.clear();
+        copyLeaf.clear();
     }
     if (copyFd >= 0) {
         ::close(copyFd);
         copyFd = -1;
     }
     outputFd = -1;
-    if (targetFd >= 0) {
-        ::close(targetFd);
-        targetFd = -1;
+}
+
+QByteArray keptOldContents(const OpenedFile &file)
+{
+    if (!file.exists())
+        return QByteArray();
+    const int fd = file.descriptor();
+    QByteArray copyPath(PATH_MAX, '\0');
+    const ssize_t size =
+        ::fgetxattr(fd, interruptedMark, copyPath.data(), size_t(copyPath.size()));
+    if (size >= 0) {
+        copyPath.truncate(int(size));
+        struct stat copyStatus
+        {
+        };
+        if (::stat(copyPath.constData(), &copyStatus) != 0) {
+            if (file.writable())
+                ::fremovexattr(fd, interruptedMark);
+            return QByteArray();
+        }
+        // Shown as a path beside the name where it is there, as the user named the file.
+        const auto slash = copyPath.lastIndexOf('/');
+        const QByteArray copyLeaf = copyPath.mid(slash + 1);
+        struct stat beside
+        {
+        };
+        if (::fstatat(file.folderDescriptor(), copyLeaf.constData(), &beside,
+                      AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(beside, copyStatus))
+            return file.pathBeside(copyLeaf);
+        return copyPath;
     }
+    if (errno != ENOTSUP && errno != EOPNOTSUPP)
+        return QByteArray();
+    QList<QByteArray> entries;
+    if (!folderEntries(file.folderDescriptor(), &entries))
+        return QByteArray();
+    for (const QByteArray &entry : entries) {
+        if (isSiblingOf(entry, file.leafName(), oldCopyTag))
+            return file.pathBeside(entry);
+    }
+    return QByteArray();
 }

@@ -2,31 +2,45 @@
 #pragma once
 
 #include "filemetadata.h"
+#include "openedfile.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <memory>
 #include <sys/stat.h>
 
 // Replaces a file's contents so that a failure at any point leaves the old contents in place,
 // and the file keeps everything else it had: owner, group, permission bits, access control list
 // and extended attributes, its inode where other names or owners depend on it.
 //
+// It works only through the file as it was opened (OpenedFile): the old bytes come from that
+// descriptor, an in-place write goes to it, and the replacement is created and renamed in the
+// folder that the name was found in, so the name is never resolved again. It takes the file's
+// exclusive lock and keeps it, with the descriptor, until the new contents are published or
+// given up.
+//
 // The usual way is a temporary file `.NAME.new-XXXXXX` beside the target that is given the
 // target's metadata, filled, synced and renamed over it; the folder is synced after the rename.
 // Where the temporary file cannot carry the metadata (an ordinary user cannot give a file to
 // root) or the target has several hard links, the target is written in place instead: first its
-// old bytes are copied to `.NAME.copy-XXXXXX`, synced and renamed `.NAME.old-XXXXXX`; that copy
-// is removed only once the new bytes are synced, and puts the old bytes back should the write
-// fail. After a crash, a `.NAME.old-` file holds the whole old contents, a `.NAME.copy-` file is a
-// copy cut short while the target was still untouched. Where neither way can be taken, nothing is
-// written. A symbolic link stays a link and its target gets the new bytes; a target that is not a
-// regular file, or that the process may not write, is refused.
+// old bytes are copied to `.NAME.copy-XXXXXX`, synced and renamed `.NAME.old-XXXXXX`, and the
+// target is marked with an extended attribute naming that copy; the copy is removed, and then
+// the mark, only once the new bytes are synced, and puts the old bytes back should the write
+// fail. After a crash, a `.NAME.old-` file holds the whole old contents and the mark tells any
+// name of the file about it; a `.NAME.copy-` or `.NAME.new-` file is what a killed run left
+// while the target was still untouched, and the next writer that holds the lock removes it.
+// Where neither way can be taken, nothing is written: that includes a file whose set-user-ID or
+// set-group-ID bit or capabilities writing would take away for good.
 //
 // Opening a writer makes the process ignore SIGXFSZ, so that a file-size limit fails the write
 // with its reason instead of killing the process with the user's text.
 class SafeFileWriter
 {
 public:
+    // `file` opened ReadWrite, and MayBeMissing where a new file may be made.
+    explicit SafeFileWriter(std::shared_ptr<OpenedFile> file);
+    // Opens the file at `path` itself.
     explicit SafeFileWriter(const QString &path);
     ~SafeFileWriter();
 
@@ -37,48 +51,63 @@ public:
     // Errors are remembered and reported by commit().
     void write(const char *data, qint64 size);
     void write(const QByteArray &data) { write(data.constData(), data.size()); }
-    // The new contents begin with the first `size` bytes of the old ones, which `source`, open
-    // on the target, reads. Called first, before any write. Written in place, they are there.
-    void keepOldBytes(int source, qint64 size);
+    // The new contents begin with the first `size` bytes of the old ones, which the opened file
+    // holds. Called first, before any write. Written in place, they are there already.
+    void keepOldBytes(qint64 size);
     // Where the old bytes can be read while the new ones are written: the copy of the target
     // while writing in place, or -1 while the target itself keeps them until the rename.
     int oldBytesDescriptor() const { return inPlace ? copyFd : -1; }
-    // True when the new contents are in place; otherwise the target is as it was.
+    // True when the new contents are in place; otherwise the target is as it was. A failed sync
+    // of the folder after the rename is not undone, since the file is replaced: commit() is then
+    // true and folderSyncError() says why.
     bool commit();
-
-    // commit() in its stages, for committing many files at once: finish() each, make their bytes
-    // durable, all together or each by sync(), then publish() each and sync their folders. A
-    // writer that fails a stage, or is destroyed before publish(), leaves its target as it was.
-    bool finish();  // the new bytes written out, and what writing took away given back
-    bool sync();    // the new bytes durable, on their own
-    bool publish(); // the new contents in place of the old; their folder is still to be synced
     // Gives up on the new contents, as destroying the writer does; should the old ones not come
     // back, the error then tells where they are kept.
     void abandon() { discard(); }
-    // Where the new bytes go, once finished: to make them durable with the file system's.
-    int outputDescriptor() const { return outputFd; }
-    QString folderPath() const;
-    // So that a crash cannot bring back a name that was renamed or take away one that was made.
-    static void syncFolder(const QString &folder);
-    const struct stat &originalStatus() const { return original; }
 
+    const struct stat &originalStatus() const { return original; }
     QString errorString() const { return error; }
+    QString folderSyncError() const { return folderError; }
     bool writesInPlace() const { return inPlace; }
+    // Leftovers of interrupted runs beside the target that open() removed, as paths.
+    QList<QByteArray> removedLeftovers() const { return removed; }
+    // True when the file system gave no lock, and the file is written without one.
+    bool writtenWithoutLock() const { return lockUnsupported; }
+
+    // Makes a rename or a new name in `folder` durable. False, with the reason, where the sync
+    // fails; a file system that cannot sync a folder (EINVAL) is no failure.
+    static bool syncFolder(int folder, QString *why);
 
 private:
+    // commit() in its stages, for a batch that commits many files at once: finish() each, make
+    // their bytes durable all together (or each by sync()), then publish() each and sync their
+    // folders. Only in that order: a stage called before the one it needs fails. A writer that
+    // fails a stage, or is destroyed before publish(), leaves its target as it was.
+    friend class WriteBatch;
+    bool finish();  // the new bytes written out, and what writing took away given back
+    bool sync();    // the new bytes durable, on their own
+    bool publish(); // the new contents in place of the old; their folder is still to be synced
+    void markSynced() { synced = finished && !failed; }
+    int outputDescriptor() const { return outputFd; }
+    const OpenedFile &openedFile() const { return *file; }
+
     bool fail(const QString &why);
     bool failWithSystemError(int errorNumber);
     bool openReplacement();
     bool openInPlace();
+    bool markInterrupted(const QByteArray &copyLeaf);
     bool writePending();
     bool writeOut(const char *data, qint64 size);
     bool restoreInPlace();
+    void removeLeftovers();
     void discard();
+    QString absoluteFolder() const;
 
     static constexpr int pendingLimit = 1 << 20;
 
-    QString targetPath;
+    std::shared_ptr<OpenedFile> file;
     QString error;
+    QString folderError;
     struct stat original
     {
     };
@@ -86,13 +115,22 @@ private:
     bool exists = false;
     bool inPlace = false;
     bool targetTouched = false; // a write went to the target in place, if only in part
-    int targetFd = -1;          // the target itself, open for writing
-    int outputFd = -1;          // where the new bytes go: the temporary file, or the target
-    int copyFd = -1;            // the old bytes, while writing in place
-    QString temporaryPath;
-    QString copyPath;   // the old bytes, while writing in place
+    bool marked = false;        // the target names its copy in an extended attribute
+    bool lockUnsupported = false;
+    int outputFd = -1;           // where the new bytes go: the temporary file, or the target
+    int copyFd = -1;             // the old bytes, while writing in place
+    QByteArray temporaryLeaf;    // in the target's folder
+    QByteArray copyLeaf;         // the old bytes, while writing in place
+    QList<QByteArray> removed;
     QByteArray pending; // written out in large pieces
     qint64 written = 0;
     bool failed = false;
     bool finished = false;
+    bool synced = false;
 };
+
+// The copy of its old contents that an interrupted in-place write left for the opened file, as
+// a path to show, or empty. The mark on the file tells, whichever of its names it was opened by;
+// where the file system keeps no extended attributes, a `.NAME.old-` file beside it does. A mark
+// whose copy is gone (put back by hand) is removed where the file may be written.
+QByteArray keptOldContents(const OpenedFile &file);

@@ -3,7 +3,6 @@
 
 #include "filemetadata.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,8 +15,7 @@ PieceReader::~PieceReader()
 
 void PieceReader::close()
 {
-    if (fd >= 0)
-        ::close(fd);
+    opened.reset();
     fd = source = -1;
     bufferUsed = pieceEnd = pieceStart = readOffset = 0;
     atEnd = false;
@@ -31,19 +29,12 @@ bool PieceReader::fail(const QString &why)
     return false;
 }
 
-bool PieceReader::open(const QString &path)
+bool PieceReader::open(const QByteArray &name, OpenedFile::Access access)
 {
-    // Not blocking, so that opening a pipe returns at once; the check below then refuses it.
-    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return fail(systemError(errno));
-    if (::fstat(fd, &fileStatus) != 0)
-        return fail(systemError(errno));
-    if (S_ISDIR(fileStatus.st_mode))
-        return fail(systemError(EISDIR));
-    if (!S_ISREG(fileStatus.st_mode))
-        return fail(QStringLiteral("Not a regular file"));
-    source = fd;
+    opened = std::make_shared<OpenedFile>(name, access);
+    if (!opened->isOpen())
+        return fail(opened->errorString());
+    fd = source = opened->descriptor();
     return true;
 }
 

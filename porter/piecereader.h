@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "openedfile.h"
+
 #include <QString>
+#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -20,9 +23,11 @@ public:
     PieceReader &operator=(const PieceReader &) = delete;
 
     // Anything that is not a regular file (a pipe that would block, a device without end) is
-    // refused before a byte is read.
-    bool open(const QString &path);
+    // refused before a byte is read. The name's bytes are used as given.
+    bool open(const QByteArray &name, OpenedFile::Access access);
     void close();
+    // The file as opened: a writer of it works through the same descriptors.
+    const std::shared_ptr<OpenedFile> &file() const { return opened; }
     // The next piece, valid until the next call; false at the end of the file or on an error.
     bool next(const char **data, qint64 *size);
     bool failed() const { return !error.isEmpty(); }
@@ -31,7 +36,7 @@ public:
     // Where the last piece began in the file.
     qint64 pieceOffset() const { return pieceStart; }
     int descriptor() const { return fd; }
-    const struct stat &status() const { return fileStatus; }
+    const struct stat &status() const { return opened->status(); }
     // The rest of the file is read from `copy`, which holds the same bytes: the file itself is
     // about to be written over.
     void continueFrom(int copy) { source = copy; }
@@ -41,11 +46,9 @@ private:
 
     static constexpr qint64 readSize = 1 << 20;
 
+    std::shared_ptr<OpenedFile> opened;
     int fd = -1;
     int source = -1; // what is read: the file, or its copy
-    struct stat fileStatus
-    {
-    };
     std::vector<char> buffer;
     qint64 bufferUsed = 0; // the bytes read into the buffer so far
     qint64 pieceEnd = 0;   // in the buffer: where the piece handed out last ends

@@ -2,6 +2,7 @@
 #include "portingrun.h"
 
 #include "leftovers.h"
+#include "lockedopen.h"
 #include "messages.h"
 #include "piecereader.h"
 #include "rewritechain.h"
@@ -132,23 +133,14 @@ qint64 rewriteLines(const RewriteChain &chain, const char *data, TextOffset size
     return number - linesBefore;
 }
 
-// Reading: each piece of the file in turn, handed to `visitPiece(data, size)`; the fatal
-// reading message on an error, once `beforeFailing` has undone what was begun. Once the file is
-// open, `readOpened()` may ask for it to be opened again instead.
-template <typename ReadOpened, typename VisitPiece, typename BeforeFailing>
-void readPieces(PieceReader &source, const char *name, ReadOpened readOpened, VisitPiece visitPiece,
-                BeforeFailing beforeFailing)
+// Reading: the file opened and locked by `rules`, then each piece of it in turn, handed to
+// `visitPiece(data, size)`; the fatal reading message on an error, once `beforeFailing` has
+// undone what was begun.
+template <typename VisitPiece, typename BeforeFailing>
+void readPieces(PieceReader &source, const char *name, const LockedOpenRules &rules,
+                VisitPiece visitPiece, BeforeFailing beforeFailing)
 {
-    const QString path = QString::fromLocal8Bit(name);
-    bool opened = source.open(path);
-    if (opened && !readOpened()) {
-        source.close();
-        opened = source.open(path);
-    }
-    if (!opened) {
-        beforeFailing();
-        failReading(name, source.errorString());
-    }
+    openLocked(source, name, rules);
     const char *data = nullptr;
     qint64 size = 0;
     while (source.next(&data, &size))
@@ -171,28 +163,42 @@ void reportChanges(const QByteArray &name, int changeCount)
     tellUser("%s: %d change%s made.", name.constData(), changeCount, changeCount == 1 ? "" : "s");
 }
 
+void reportFolderUnsynced(const QByteArray &name, const QString &why)
+{
+    tellUser("%s: written, but its folder could not be synced: %s", name.constData(),
+             why.toLocal8Bit().constData());
+}
+
+// What the command line asked for, beyond the mode.
+struct RunOptions
+{
+    bool noWait = false;
+};
+
 // Write mode, with `batch`, and -diff, without. In write mode the new text goes out while the
 // lines are rewritten, from the first change on, so that the disk is busy while the processor
 // is. The bytes of earlier pieces, before the first change, are copied by the kernel, or,
 // written in place, are there already. The file is committed with the batch; one that the batch
 // holds already is committed first, so that it is read as the batch wrote it.
-void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
+void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name,
+              const RunOptions &options)
 {
     if (!batch)
         printOutput("diff %s\n", name);
 
+    LockedOpenRules rules;
+    rules.writing = batch != nullptr;
+    rules.noWait = options.noWait;
+    if (batch) {
+        rules.heldByRun = [batch](const struct stat &status) { return batch->holds(status); };
+        rules.releaseLocks = [batch] { commitBatch(*batch); };
+    }
     int changeCount = 0;
     std::unique_ptr<SafeFileWriter> writer;
     PieceReader source;
     qint64 lines = 0;
     readPieces(
-        source, name,
-        [&] {
-            if (!batch || !batch->holds(source.status()))
-                return true;
-            commitBatch(*batch);
-            return false; // to be opened again, now that its new contents are in place
-        },
+        source, name, rules,
         [&](const char *data, TextOffset size) {
             TextOffset copied = 0;
             lines += rewriteLines(chain, data, size, lines, false, [&](const PortedLine &line) {
@@ -204,9 +210,12 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
                     return;
                 }
                 if (!writer) {
-                    writer = std::make_unique<SafeFileWriter>(QString::fromLocal8Bit(name));
+                    writer = std::make_unique<SafeFileWriter>(source.file());
                     writer->open(); // a failure is remembered and reported by the batch
-                    writer->keepOldBytes(source.descriptor(), source.pieceOffset());
+                    for (const QByteArray &leftover : writer->removedLeftovers())
+                        tellUser("%s: removed '%s' left by an interrupted run", name,
+                                 leftover.constData());
+                    writer->keepOldBytes(source.pieceOffset());
                     if (writer->oldBytesDescriptor() >= 0)
                         source.continueFrom(writer->oldBytesDescriptor());
                 }
@@ -228,24 +237,23 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name)
     if (!batch)
         return;
 
-    // Finished now, so that a failure to write stops the run at this file, and the batch holds
-    // fewer files open.
-    const bool failed = writer && !writer->finish();
-    batch->add(name, changeCount, std::move(writer));
-    if (failed || batch->full())
+    // Finished as it is added, so that a failure to write stops the run at this file.
+    if (!batch->add(name, changeCount, std::move(writer)) || batch->full())
         commitBatch(*batch);
 }
 
 // -check: ports the file in memory and reports, compiler-style, every line of the ported text
 // that still holds the old API. True when something was found.
-bool checkFile(const RewriteChain &chain, const char *name)
+bool checkFile(const RewriteChain &chain, const char *name, const RunOptions &options)
 {
     LeftoverScan scan;
     bool found = false;
     PieceReader source;
     qint64 lines = 0;
+    LockedOpenRules rules;
+    rules.noWait = options.noWait;
     readPieces(
-        source, name, [] { return true; },
+        source, name, rules,
         [&](const char *data, TextOffset size) {
             lines += rewriteLines(chain, data, size, lines, true, [&scan](const PortedLine &line) {
                 const QString read = latin1String(line.read);
@@ -284,6 +292,7 @@ void printUsage(char **argv)
                 "options:\n"
                 "    -diff      Don't write any changes, output differences instead.\n"
                 "    -check     Don't write any changes, report what still uses the old API.\n"
+                "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
                 "    --help     Show this text and exit.\n"
                 "    --version  Show korvalt's version and exit.\n"
                 "\n"
@@ -304,45 +313,61 @@ int runKorvalt(int argc, char **argv)
     if (argc < 2)
         printUsage(argv);
 
-    bool diffMode = false;
+    // Options, and one mode, in any order before the first name; "--" ends them.
+    enum class Mode { Write, Diff, Check } mode = Mode::Write;
+    bool modeGiven = false;
+    RunOptions options;
     int firstFileIndex = 1;
-    if (qstrcmp(argv[1], "--help") == 0)
-        printHelp(argv);
-    if (qstrcmp(argv[1], "--version") == 0) {
-        printOutput("korvalt %s\n", KORVALT_VERSION);
-        finishOutput();
-        return RunComplete;
-    }
-    if (qstrcmp(argv[1], "-check") == 0) {
-        // A check of nothing would pass a CI step whose file list came out empty.
-        if (argc < 3)
-            printUsage(argv);
-        const RewriteChain chain;
-        bool found = false;
-        for (int i = 2; i < argc; ++i)
-            found = checkFile(chain, argv[i]) || found;
-        finishOutput();
-        return found ? FoundSomething : RunComplete;
-    }
-    if (argv[1][0] == '-') {
-        if (qstrcmp(argv[1], "-diff") != 0) {
-            tellUser("Unknown option: %s\n", argv[1]);
-            printUsage(argv);
+    for (; firstFileIndex < argc && argv[firstFileIndex][0] == '-'; ++firstFileIndex) {
+        const char *argument = argv[firstFileIndex];
+        if (qstrcmp(argument, "--") == 0) {
+            ++firstFileIndex;
+            break;
         }
-        diffMode = true;
-        firstFileIndex = 2;
+        if (qstrcmp(argument, "--help") == 0)
+            printHelp(argv);
+        if (qstrcmp(argument, "--version") == 0) {
+            printOutput("korvalt %s\n", KORVALT_VERSION);
+            finishOutput();
+            return RunComplete;
+        }
+        if (qstrcmp(argument, "--no-wait") == 0) {
+            options.noWait = true;
+            continue;
+        }
+        const bool isDiff = qstrcmp(argument, "-diff") == 0;
+        if ((isDiff || qstrcmp(argument, "-check") == 0) && !modeGiven) {
+            mode = isDiff ? Mode::Diff : Mode::Check;
+            modeGiven = true;
+            continue;
+        }
+        tellUser("Unknown option: %s\n", argument);
+        printUsage(argv);
     }
 
     const RewriteChain chain;
-    if (diffMode) {
+    switch (mode) {
+    case Mode::Check: {
+        // A check of nothing would pass a CI step whose file list came out empty.
+        if (firstFileIndex >= argc)
+            printUsage(argv);
+        bool found = false;
         for (int i = firstFileIndex; i < argc; ++i)
-            portFile(chain, nullptr, argv[i]);
+            found = checkFile(chain, argv[i], options) || found;
+        finishOutput();
+        return found ? FoundSomething : RunComplete;
+    }
+    case Mode::Diff:
+        for (int i = firstFileIndex; i < argc; ++i)
+            portFile(chain, nullptr, argv[i], options);
         finishOutput();
         return RunComplete;
+    case Mode::Write:
+        break;
     }
-    WriteBatch batch(reportChanges);
+    WriteBatch batch(reportChanges, reportFolderUnsynced);
     for (int i = firstFileIndex; i < argc; ++i)
-        portFile(chain, &batch, argv[i]);
+        portFile(chain, &batch, argv[i], options);
     commitBatch(batch);
-    return RunComplete;
+    return batch.anyFolderUnsynced() ? Trouble : RunComplete;
 }

@@ -1,25 +1,31 @@
 // SPDX-License-Identifier: MIT
 #include "writebatch.h"
 
+#include <QMap>
+#include <QPair>
 #include <QSet>
 #include <sys/resource.h>
 #include <unistd.h>
 
-WriteBatch::WriteBatch(Report reportDone) : report(std::move(reportDone))
+WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
+    : report(std::move(reportDone)), reportUnsynced(std::move(reportFolderUnsynced))
 {
     struct rlimit files
     {
     };
     const rlim_t room = ::getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
-    // Two for each writer, and a few for the file being read, the folders and the streams.
-    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 16 ? (room - 16) / 2 : 1, 128));
+    // Three for each writer (the file, its folder, the new bytes or the copy), and a few for the
+    // file being read, its folder and the streams.
+    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 16 ? (room - 16) / 3 : 1, 128));
 }
 
-void WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer)
+bool WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer)
 {
+    const bool finished = !writer || writer->finish();
     if (writer)
         ++writerCount;
     entries.push_back(Entry{name, changes, std::move(writer)});
+    return finished;
 }
 
 bool WriteBatch::holds(const struct stat &status) const
@@ -46,8 +52,13 @@ std::size_t WriteBatch::syncTogether(std::size_t end)
         synced.insert(writer->originalStatus().st_dev);
         allSynced = ::syncfs(writer->outputDescriptor()) == 0 && allSynced;
     }
-    if (allSynced)
+    if (allSynced) {
+        for (std::size_t i = 0; i < end; ++i) {
+            if (entries[i].writer)
+                entries[i].writer->markSynced();
+        }
         return end;
+    }
     for (std::size_t i = 0; i < end; ++i) {
         if (entries[i].writer && !entries[i].writer->sync())
             return i;
@@ -62,20 +73,36 @@ bool WriteBatch::commit()
         ++end;
     end = syncTogether(end);
     std::size_t published = 0;
-    QSet<QString> folders;
+    // Each folder synced once, by the first writer that renamed a file in it.
+    QMap<QPair<dev_t, ino_t>, std::size_t> folders;
     for (; published < end; ++published) {
         SafeFileWriter *writer = entries[published].writer.get();
         if (!writer)
             continue;
         if (!writer->publish())
             break;
-        if (!writer->writesInPlace())
-            folders.insert(writer->folderPath());
+        struct stat folder
+        {
+        };
+        if (!writer->writesInPlace() &&
+            ::fstat(writer->openedFile().folderDescriptor(), &folder) == 0 &&
+            !folders.contains(qMakePair(folder.st_dev, folder.st_ino)))
+            folders.insert(qMakePair(folder.st_dev, folder.st_ino), published);
     }
-    for (const QString &folder : folders)
-        SafeFileWriter::syncFolder(folder);
-    for (std::size_t i = 0; i < published; ++i)
+    QMap<std::size_t, QString> unsyncedFolders; // by the entry that synced it
+    for (const std::size_t entry : folders) {
+        QString why;
+        if (!SafeFileWriter::syncFolder(entries[entry].writer->openedFile().folderDescriptor(),
+                                        &why))
+            unsyncedFolders.insert(entry, why);
+    }
+    for (std::size_t i = 0; i < published; ++i) {
         report(entries[i].name, entries[i].changes);
+        if (unsyncedFolders.contains(i)) {
+            reportUnsynced(entries[i].name, unsyncedFolders.value(i));
+            folderSyncFailed = true;
+        }
+    }
     if (published < entries.size()) {
         SafeFileWriter *failed = entries[published].writer.get();
         failed->abandon();

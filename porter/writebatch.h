@@ -21,11 +21,15 @@ class WriteBatch
 public:
     // Tells that `name`, with `changes` changes, is done: its new contents, if any, on disk.
     using Report = std::function<void(const QByteArray &name, int changes)>;
+    // Tells that `name` is written, but the rename could not be made durable: its folder's sync
+    // failed, for `why`.
+    using FolderReport = std::function<void(const QByteArray &name, const QString &why)>;
 
-    explicit WriteBatch(Report reportDone);
+    WriteBatch(Report reportDone, FolderReport reportFolderUnsynced);
 
-    // A file that was ported: `writer` is null when nothing changed.
-    void add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer);
+    // A file that was ported: `writer` is null when nothing changed. Its new bytes are written
+    // out at once: false when that failed, and the batch is to be committed to report it.
+    bool add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer);
     // True when a file of the batch is the file with `status`: it must be committed before that
     // file is read again.
     bool holds(const struct stat &status) const;
@@ -35,6 +39,8 @@ public:
     // reason are then given; the files after it are left as they were.
     bool commit();
     QByteArray failedFileName() const { return failedName; }
+    // Whether any commit so far left a folder unsynced.
+    bool anyFolderUnsynced() const { return folderSyncFailed; }
     QString failureReason() const { return failedWhy; }
 
 private:
@@ -52,6 +58,8 @@ private:
     std::size_t syncTogether(std::size_t end);
 
     Report report;
+    FolderReport reportUnsynced;
+    bool folderSyncFailed = false;
     std::vector<Entry> entries;
     int writerCount = 0;
     QByteArray failedName;

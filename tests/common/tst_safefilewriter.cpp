@@ -90,6 +90,7 @@ private slots:
     void crashLeavesOldBytes();
     void refusesWithReason_data();
     void refusesWithReason();
+    void privilegesThatCannotComeBackFailTheSave_data();
     void privilegesThatCannotComeBackFailTheSave();
 };
 
@@ -464,11 +465,50 @@ void SafeFileWriterTest::refusesWithReason()
     QCOMPARE(folderEntries(space.folder), entries);
 }
 
-// The user may write root's set-user-ID program through its group, which takes the bit away, but
-// may not set it again: the save fails on that alone, and the old bytes are back with no copy
-// left beside them.
+void SafeFileWriterTest::privilegesThatCannotComeBackFailTheSave_data()
+{
+    QTest::addColumn<bool>("userOwns");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("capability");
+    QTest::addColumn<QByteArray>("refusal"); // empty: written, everything kept
+
+    const QByteArray start = "cannot keep the permissions: writing would take away ";
+    QTest::newRow("set-user-ID") << false << int(sharedGroup) << 04775 << false
+                                 << start + "its set-user-ID bit, which only its owner can set "
+                                            "again\n";
+    QTest::newRow("both bits") << false << int(sharedGroup) << 06775 << false
+                               << start + "its set-user-ID bit, which only its owner can set "
+                                          "again\n";
+    // The kernel may take the bit from a member of the group too, who may not chmod the file.
+    QTest::newRow("set-group-ID, a member of the group")
+        << false << int(sharedGroup) << 02775 << false
+        << start + "its set-group-ID bit, which only its owner, as a member of its group, can set "
+                   "again\n";
+    QTest::newRow("set-group-ID of another group")
+        << false << 0 << 02777 << false
+        << start + "its set-group-ID bit, which only its owner, as a member of its group, can set "
+                   "again\n";
+    QTest::newRow("own set-user-ID program") << true << int(sharedGroup) << 04775 << false
+                                             << QByteArray();
+    QTest::newRow("own set-group-ID program, a member of the group")
+        << true << int(sharedGroup) << 02775 << false << QByteArray();
+    QTest::newRow("a file capability")
+        << false << int(sharedGroup) << 0775 << true
+        << start + "its file capabilities, which only a process with CAP_SETFCAP can set "
+                   "again\n";
+}
+
+// The test user may write root's program (through its group, or as anyone), which takes its
+// privileges away; the kernel and the user's rights decide whether they can come back, and that
+// is decided before a byte is written: a file that would lose them is not touched at all.
 void SafeFileWriterTest::privilegesThatCannotComeBackFailTheSave()
 {
+    QFETCH(bool, userOwns);
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    QFETCH(bool, capability);
+    QFETCH(QByteArray, refusal);
     if (!runningAsRoot())
         QSKIP("needs root to give the file to root and the folder to the test user");
     Workspace space;
@@ -476,13 +516,27 @@ void SafeFileWriterTest::privilegesThatCannotComeBackFailTheSave()
     const QByteArray file = QFile::encodeName(space.file("a.txt"));
     writeBytes(space.file("a.txt"), oldBytes);
     QCOMPARE(::chown(folder.constData(), testUser, testUserGroup), 0);
-    QCOMPARE(::chown(file.constData(), 0, sharedGroup), 0);
-    QCOMPARE(::chmod(file.constData(), 04775), 0);
+    QCOMPARE(::chown(file.constData(), userOwns ? testUser : 0, gid_t(group)), 0);
+    QCOMPARE(::chmod(file.constData(), mode_t(mode)), 0);
+    if (capability) {
+        const quint32 capabilities[5] = {0x02000001, 1u << 13, 0, 0, 0};
+        if (::setxattr(file.constData(), "security.capability", capabilities,
+                       sizeof capabilities, 0) != 0)
+            QSKIP(qPrintable("no file capabilities here: " + QString(strerror(errno))));
+    }
+    const QMap<QByteArray, QByteArray> attributesBefore = attributesOf(space.file("a.txt"));
+    // Written in place, as the test user cannot give a new file to root.
+    QVERIFY(::link(file.constData(), QFile::encodeName(space.base.filePath("link")).constData()) ==
+            0);
+    const ino_t inode = statOf(space.file("a.txt")).st_ino;
 
     const ProcessResult result = replaceFile("a.txt", newBytes, true, space.folder);
-    QCOMPARE(result.status, 1);
-    QCOMPARE(result.err, QByteArray("cannot keep the permissions: Operation not permitted\n"));
-    QCOMPARE(readBytes(space.file("a.txt")), oldBytes);
+    QCOMPARE(result.err, refusal);
+    QCOMPARE(result.status, refusal.isEmpty() ? 0 : 1);
+    QCOMPARE(readBytes(space.file("a.txt")), refusal.isEmpty() ? newBytes : oldBytes);
+    QCOMPARE(statOf(space.file("a.txt")).st_mode & 07777, mode_t(mode));
+    QCOMPARE(statOf(space.file("a.txt")).st_ino, inode);
+    QCOMPARE(attributesOf(space.file("a.txt")), attributesBefore);
     QCOMPARE(folderEntries(space.folder), QStringList{"a.txt"});
 }
 

@@ -165,6 +165,7 @@ void KorvaltTest::helpAndVersion_data()
         "    -diff      Don't write any changes, output differences instead.\n"
         "    -check     Don't write any changes, report what still uses the old "
         "API.\n"
+        "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
         "    --help     Show this text and exit.\n"
         "    --version  Show korvalt's version and exit.\n"
         "\n"

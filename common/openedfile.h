@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/stat.h>
+
+// A file opened once by its name, and the folder it was found in: everything that reads it,
+// locks it, copies it, writes it in place or renames a replacement over it works through these
+// two descriptors, so that a name swapped by another process between a read and a write cannot
+// send the write anywhere else.
+//
+// The name is resolved one component at a time. A symbolic link on the way is followed only when
+// it belongs to the process's user or to root, as the kernel's protected-symlinks rule has it for
+// sticky folders: a link of another user's could lead a privileged run into a file its owner may
+// not touch.
+class OpenedFile
+{
+public:
+    enum Access {
+        ReadOnly,
+        ReadWrite, // read-write where the process may write it, otherwise read-only
+    };
+    enum Missing {
+        MustExist,
+        MayBeMissing, // a missing file is not an error: its folder is opened, to create it in
+    };
+
+    // `name` is the path's bytes as given (relative to the working folder, or absolute).
+    OpenedFile(const QByteArray &name, Access access, Missing missing = MustExist);
+    ~OpenedFile();
+    OpenedFile(const OpenedFile &) = delete;
+    OpenedFile &operator=(const OpenedFile &) = delete;
+
+    bool isOpen() const { return error.isEmpty(); }
+    QString errorString() const { return error; }
+    // The system's error number for a failure, or 0 where the refusal is this class's own.
+    int errorNumber() const { return errorCode; }
+    bool exists() const { return fd >= 0; }
+
+    int descriptor() const { return fd; }
+    int folderDescriptor() const { return folderFd; }
+    const struct stat &status() const { return fileStatus; }
+    // Whether the descriptor may be written; otherwise why not.
+    bool writable() const { return writeError == 0; }
+    int whyNotWritable() const { return writeError; }
+
+    // The name as given, and the file's own name within its folder once links are followed.
+    QByteArray givenName() const { return name; }
+    QByteArray leafName() const { return leaf; }
+    // The folder as a path, for messages and for names beside the file: relative where the name
+    // was.
+    QByteArray folderPath() const { return folder; }
+    // A name beside the file, as a path.
+    QByteArray pathBeside(const QByteArray &siblingLeaf) const;
+
+    // Whether the name, resolved again, still leads to this file: a rename may have put another
+    // in its place since it was opened.
+    bool nameStillLeadsHere() const;
+
+    // Takes the lock on the descriptor without waiting: an exclusive one for a writer, a shared
+    // one for a reader that must not see a half-written file. Busy when another open file holds
+    // a conflicting one; Unsupported where the file system gives no locks.
+    enum LockResult { Locked, Busy, Unsupported, LockFailed };
+    LockResult tryLock(bool exclusive);
+    // The same, waiting for the lock.
+    LockResult lock(bool exclusive);
+
+private:
+    enum WalkResult { WalkDone, WalkFailed, WalkAgain };
+    bool fail(const QString &why);
+    bool failWithSystemError(int errorNumber);
+    bool resolve(Access access, Missing missing);
+    WalkResult walk(Access access, Missing missing);
+    WalkResult failWalk(int errorNumber);
+    void settle(int folderDescriptor, const QByteArray &folderName, const QByteArray &leafInFolder);
+
+    QByteArray name;
+    QByteArray leaf;
+    QByteArray folder;
+    int fd = -1;
+    int folderFd = -1;
+    int writeError = EBADF;
+    struct stat fileStatus
+    {
+    };
+    QString error;
+    int errorCode = 0;
+};
+
+// The words of the link rule's refusal.
+QString untrustedLinkReason();
+
+// A name quoted for a POSIX shell: in single quotes, each single quote spelt '\''.
+QByteArray shellQuoted(const QByteArray &name);
+
+// A place between opening a file and writing it where a test can act as another process would:
+// swap a link, rename a file, take its lock. The programs set none.
+using FileSeam = void (*)(const char *moment, const QByteArray &name);
+void setFileSeam(FileSeam seam);
+void passFileSeam(const char *moment, const QByteArray &name);

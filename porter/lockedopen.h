@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "piecereader.h"
+
+#include <QByteArray>
+#include <functional>
+#include <sys/stat.h>
+
+// Opening a file for korvalt: once, by its name's bytes, and locked against other writers. A
+// writer takes an exclusive lock, -diff and -check a shared one, so that none of them sees a file
+// half written in place. A lock is never waited for while others are held: `releaseLocks`
+// commits what the run holds first.
+struct LockedOpenRules
+{
+    bool writing = false; // write mode: read-write and an exclusive lock
+    bool noWait = false;  // a busy file ends the run instead of being waited for
+    // True when the run holds the file with `status` already (named twice, or reached again
+    // through a hard link): it is committed, with every lock, before the file is opened again.
+    std::function<bool(const struct stat &status)> heldByRun;
+    std::function<void()> releaseLocks;
+};
+
+// Opens `name` into `source`, locked, the name checked to lead to the locked file, and refuses a
+// file that an interrupted write left torn. Ends the run with the fatal message otherwise.
+void openLocked(PieceReader &source, const char *name, const LockedOpenRules &rules);
