@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -250,6 +251,7 @@ void SafeFileWriter::removeLeftovers()
     QList<QByteArray> entries;
     if (!folderEntries(file->folderDescriptor(), &entries))
         return;
+    std::sort(entries.begin(), entries.end());
     for (const QByteArray &entry : entries) {
         if ((isSiblingOf(entry, file->leafName(), temporaryTag) ||
              isSiblingOf(entry, file->leafName(), partialCopyTag)) &&
@@ -425,9 +427,8 @@ bool SafeFileWriter::writeOut(const char *data, qint64 size)
 bool SafeFileWriter::commit()
 {
     const bool committed = finish() && sync() && publish();
-    if (committed && !inPlace && !syncFolder(file->folderDescriptor(), &folderError))
-        folderError = QStringLiteral("written, but its folder could not be synced: %1")
-                          .arg(folderError);
+    if (committed && !inPlace)
+        syncFolder(file->folderDescriptor(), &folderError);
     discard();
     return committed;
 }

@@ -59,7 +59,7 @@ public:
     int oldBytesDescriptor() const { return inPlace ? copyFd : -1; }
     // True when the new contents are in place; otherwise the target is as it was. A failed sync
     // of the folder after the rename is not undone, since the file is replaced: commit() is then
-    // true and folderSyncError() says why.
+    // true and folderSyncError() gives the reason.
     bool commit();
     // Gives up on the new contents, as destroying the writer does; should the old ones not come
     // back, the error then tells where they are kept.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "diskstate.h"
 
+#include "openedfile.h"
 #include "regularfile.h"
 
 #include <QCryptographicHash>
@@ -54,17 +55,23 @@ void DiskState::remember(const struct stat &status, const QByteArray &hash)
 
 QByteArray DiskState::currentHash(const QString &path)
 {
+    const OpenedFile file(QFile::encodeName(path), OpenedFile::ReadOnly);
+    return file.isOpen() ? currentHash(file) : QByteArray();
+}
+
+QByteArray DiskState::currentHash(const OpenedFile &file)
+{
     struct stat status
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (!file.exists() || ::fstat(file.descriptor(), &status) != 0)
         return QByteArray();
     const Stamp stamp = Stamp::of(status);
     if (stamp == knownStamp)
         return knownHash;
     if (stamp == lastSeenStamp)
         return lastSeenHash;
-    const FileRead read = readRegularFile(path, comparedSizeLimit);
+    const FileRead read = readRegularFile(file, comparedSizeLimit);
     // What is no longer a readable file cannot be compared, nor written; saving then says why.
     if (!read.error.isEmpty() && !read.tooLarge)
         return QByteArray();
@@ -74,15 +81,22 @@ QByteArray DiskState::currentHash(const QString &path)
     return hash;
 }
 
-bool DiskState::changedSinceKnown(const QString &path)
+bool DiskState::takeChange(const QByteArray &hash)
 {
-    if (!known)
-        return false;
-    const QByteArray hash = currentHash(path);
     if (hash.isEmpty() || hash == knownHash)
         return false;
     takenHash = hash;
     return true;
+}
+
+bool DiskState::changedSinceKnown(const QString &path)
+{
+    return known && takeChange(currentHash(path));
+}
+
+bool DiskState::changedSinceKnown(const OpenedFile &file)
+{
+    return known && takeChange(currentHash(file));
 }
 
 bool DiskState::takeUnseenChange(const QString &path)

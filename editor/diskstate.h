@@ -10,6 +10,8 @@
 // that nothing happened; when any of them differs, a hash of the bytes decides, so that a mere
 // touch, or a rewrite with the same bytes, is not taken for a change. The change time is the one
 // no program can set: a rewrite in place that puts the modification time back still moves it.
+class OpenedFile;
+
 class DiskState
 {
 public:
@@ -22,6 +24,8 @@ public:
     // The bytes at `path` differ from those read or written last. A file that no longer exists
     // has not changed: saving it again loses nothing. A change found here is taken, as below.
     bool changedSinceKnown(const QString &path);
+    // The same, for the file as opened for a save.
+    bool changedSinceKnown(const OpenedFile &file);
     // The same, for a change that has not been taken yet: each change is taken once, so that a
     // question about it is asked once.
     bool takeUnseenChange(const QString &path);
@@ -41,6 +45,8 @@ private:
     };
     // The hash of the bytes at `path` now, or an empty one when there is no file.
     QByteArray currentHash(const QString &path);
+    QByteArray currentHash(const OpenedFile &file);
+    bool takeChange(const QByteArray &hash);
 
     bool known = false;
     Stamp knownStamp;

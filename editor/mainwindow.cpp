@@ -3,8 +3,10 @@
 
 #include "diskquestions.h"
 #include "documenttext.h"
+#include "filenames.h"
 #include "findbar.h"
 #include "gotoline.h"
+#include "openedfile.h"
 #include "placement.h"
 #include "plaintextedit.h"
 #include "regularfile.h"
@@ -21,7 +23,9 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <fcntl.h>
 #include <future>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -253,12 +257,27 @@ bool MainWindow::offerToSave()
 }
 
 // Anything but a regular file, and a file too large to edit, is refused before it is read; a
-// part of a file is never shown as the whole.
+// part of a file is never shown as the whole, nor a file that another program is writing in
+// place. A file that an interrupted save left torn opens as it is, with a warning.
 void MainWindow::readDocument(const QString &path)
 {
+    if (nameLostInDecoding(path)) {
+        QMessageBox::warning(this, tr("Folivant"), undecodableNameMessage(path), QMessageBox::Ok,
+                             QMessageBox::NoButton);
+        return;
+    }
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    FileRead read = readRegularFile(path, documentSizeLimit);
-    QString problem = read.error;
+    OpenedFile file(QFile::encodeName(path), OpenedFile::ReadOnly);
+    QString problem = file.errorString();
+    QByteArray kept;
+    FileRead read;
+    if (problem.isEmpty() && file.tryLock(false) == OpenedFile::Busy)
+        problem = tr("another program is writing it");
+    if (problem.isEmpty()) {
+        kept = keptOldContents(file);
+        read = readRegularFile(file, documentSizeLimit);
+        problem = read.error;
+    }
     if (read.tooLarge)
         problem = tr("The file holds %1 bytes, more than the %2 MiB that the editor opens")
                       .arg(read.status.st_size)
@@ -283,23 +302,41 @@ void MainWindow::readDocument(const QString &path)
     diskState.remember(read.status, hash);
     setDocumentPath(path);
     statusBar()->showMessage(tr("File loaded"), statusMessageTimeout);
+    if (!kept.isEmpty())
+        QMessageBox::warning(this, tr("Folivant"),
+                             tr("The file %1 is open as it is:\nan interrupted save left its old "
+                                "contents in '%2'.")
+                                 .arg(path, QFile::decodeName(kept)),
+                             QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-// The text reaches the file through a temporary file that replaces it only once every byte is
-// written, so a failed save leaves both the file and the document as they were. A file that
-// another program changed since it was read or written here is overwritten only when the user
-// says so.
+// The name is opened once and everything goes through that descriptor: the lock against other
+// writers, the check for another program's change, and the write. The text reaches the file
+// through a temporary file that replaces it only once every byte is written, so a failed save
+// leaves both the file and the document as they were. A file that another program changed
+// since it was read or written here is overwritten only when the user says so.
 bool MainWindow::writeDocument(const QString &path)
 {
+    const auto file = std::make_shared<OpenedFile>(QFile::encodeName(path), OpenedFile::ReadWrite,
+                                                   OpenedFile::MayBeMissing);
+    QString problem;
+    if (file->isOpen() && file->exists()) {
+        if (file->tryLock(true) == OpenedFile::Busy)
+            problem = tr("another program is writing it");
+        const QByteArray kept = problem.isEmpty() ? keptOldContents(*file) : QByteArray();
+        if (!kept.isEmpty())
+            problem = tr("an interrupted save left its old contents in '%1'")
+                          .arg(QFile::decodeName(kept));
+    }
     const bool sameFile = !documentPath.isEmpty() && QFileInfo(path) == QFileInfo(documentPath);
-    if (sameFile && diskState.changedSinceKnown(path) && !confirmOverwrite(path))
+    if (problem.isEmpty() && sameFile && diskState.changedSinceKnown(*file) &&
+        !confirmOverwrite(path))
         return false;
 
-    SafeFileWriter writer(path);
-    QString problem;
+    SafeFileWriter writer(file);
     QByteArray bytes;
     QByteArray hash;
-    if (writer.open()) {
+    if (problem.isEmpty() && writer.open()) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         if (encodeDocument(documentText(editor->document()), documentLineEnd, &bytes, &problem)) {
             // Hashed while the disk is busy with the same bytes.
@@ -311,7 +348,7 @@ bool MainWindow::writeDocument(const QString &path)
             hash = hashing.get();
         }
         QApplication::restoreOverrideCursor();
-    } else {
+    } else if (problem.isEmpty()) {
         problem = writer.errorString();
     }
 
@@ -321,15 +358,23 @@ bool MainWindow::writeDocument(const QString &path)
                              QMessageBox::NoButton);
         return false;
     }
+    // The stamp of the file now at the name, in the folder it was written in.
     struct stat status
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+    if (::fstatat(file->folderDescriptor(), file->leafName().constData(), &status,
+                  AT_SYMLINK_NOFOLLOW) == 0)
         diskState.remember(status, hash);
     else
         diskState.forget();
     setDocumentPath(path);
-    statusBar()->showMessage(tr("File saved"), statusMessageTimeout);
+    QString saved = tr("File saved");
+    if (!writer.folderSyncError().isEmpty())
+        saved = tr("File saved, but its folder could not be synced: %1")
+                    .arg(writer.folderSyncError());
+    for (const QByteArray &leftover : writer.removedLeftovers())
+        saved += tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
+    statusBar()->showMessage(saved, statusMessageTimeout);
     return true;
 }
 
