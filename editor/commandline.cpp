@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 
+#include "filenames.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,4 +54,13 @@ QString fileFromCommandLine(const QCoreApplication &application)
     if (files.size() > 1)
         failUsage(parser, QCoreApplication::translate("MainWindow", "Give one file at most."));
     return files.isEmpty() ? QString() : files.first();
+}
+
+QString undecodableArgument(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && !nameSurvivesDecoding(QByteArray(argv[i])))
+            return QFile::decodeName(argv[i]);
+    }
+    return QString();
 }

@@ -15,3 +15,7 @@ void answerHelpAndVersion(int &argc, char **argv);
 // after taking its own options; ends the process with a usage message on standard error and
 // status 1 for an unknown option or more than one file.
 QString fileFromCommandLine(const QCoreApplication &application);
+
+// The first argument left by the application object whose bytes do not survive decoding (see
+// filenames.h), as text to show, or an empty string.
+QString undecodableArgument(int argc, char **argv);

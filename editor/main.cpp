@@ -25,9 +25,12 @@ int main(int argc, char **argv)
     // So that Wayland shells find the window's icon through the desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kalvenor.Folivant"));
     const QString file = fileFromCommandLine(application);
+    const QString undecodable = undecodableArgument(argc, argv);
     MainWindow window;
     window.show();
-    if (!file.isEmpty())
+    if (!undecodable.isEmpty())
+        window.refuseFileName(undecodable);
+    else if (!file.isEmpty())
         window.openFromCommandLine(file);
     return QApplication::exec();
 }

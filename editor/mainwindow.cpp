@@ -154,6 +154,11 @@ bool MainWindow::saveAs()
                                                       nullptr, QFileDialog::Options());
     if (path.isEmpty())
         return false;
+    // Never saved under another name than the one the user chose.
+    if (nameLostInDecoding(path)) {
+        refuseFileName(path);
+        return false;
+    }
     return writeDocument(path);
 }
 
@@ -220,6 +225,12 @@ void MainWindow::openFromCommandLine(const QString &path)
     setDocumentPath(file.absoluteFilePath());
 }
 
+void MainWindow::refuseFileName(const QString &name)
+{
+    QMessageBox::warning(this, tr("Folivant"), undecodableNameMessage(name), QMessageBox::Ok,
+                         QMessageBox::NoButton);
+}
+
 void MainWindow::openDroppedFile(const QString &path)
 {
     if (offerToSave())
@@ -262,8 +273,7 @@ bool MainWindow::offerToSave()
 void MainWindow::readDocument(const QString &path)
 {
     if (nameLostInDecoding(path)) {
-        QMessageBox::warning(this, tr("Folivant"), undecodableNameMessage(path), QMessageBox::Ok,
-                             QMessageBox::NoButton);
+        refuseFileName(path);
         return;
     }
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

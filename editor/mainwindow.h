@@ -27,6 +27,8 @@ public:
     // The file named on the command line: opened as File > Open would, or, when there is none
     // of that name yet, an empty document that the first save creates.
     void openFromCommandLine(const QString &path);
+    // A name that cannot be opened as given, since its bytes are not valid text: says so.
+    void refuseFileName(const QString &name);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
