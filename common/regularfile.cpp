@@ -14,9 +14,9 @@ namespace {
 
 // What a byte array can hold: Qt 5 counts its bytes in int, less its header; Qt 6 in qsizetype.
 using ByteCount = decltype(QByteArray().size());
-constexpr qint64 largestByteArray =
-    sizeof(ByteCount) < sizeof(qint64) ? qint64(std::numeric_limits<ByteCount>::max()) - 64
-                                       : std::numeric_limits<qint64>::max() / 2;
+constexpr qint64 largestByteArray = sizeof(ByteCount) < sizeof(qint64)
+                                        ? qint64(std::numeric_limits<ByteCount>::max()) - 64
+                                        : std::numeric_limits<qint64>::max() / 2;
 
 FileRead failed(FileRead read, const QString &why)
 {

@@ -2,87 +2,21 @@
 #include "safefilewriter.h"
 
 #include "filemetadata.h"
+#include "siblingfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-// The mark that an in-place write puts on its target: the path of the copy of its old bytes.
-const char interruptedMark[] = "user.kalvenor.old-contents";
-
-const char temporaryTag[] = ".new-";
-const char partialCopyTag[] = ".copy-";
-const char oldCopyTag[] = ".old-";
-constexpr int suffixLength = 6;
-
-// `.NAME` + `tag` + `suffix`: hidden, and matched by no pattern of the file's own extension. A
-// long name is shortened so that the whole stays within a name's limit.
-QByteArray siblingLeaf(const QByteArray &leaf, const char *tag, const QByteArray &suffix)
-{
-    const auto room = NAME_MAX - 1 - QByteArray(tag).size() - suffix.size();
-    return "." + leaf.left(static_cast<int>(room)) + tag + suffix;
-}
-
-QByteArray randomSuffix()
-{
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray suffix(suffixLength, '\0');
-    for (char &c : suffix)
-        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-    return suffix;
-}
-
-// Whether `entry` is a sibling of `leaf` with `tag`, as siblingLeaf() makes them.
-bool isSiblingOf(const QByteArray &entry, const QByteArray &leaf, const char *tag)
-{
-    const QByteArray start = siblingLeaf(leaf, tag, QByteArray(suffixLength, 'x'));
-    return entry.size() == start.size() &&
-           entry.startsWith(start.left(start.size() - suffixLength));
-}
-
-// The names in the folder open on `folder`, or false with errno.
-bool folderEntries(int folder, QList<QByteArray> *entries)
-{
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    DIR *listing = ::fdopendir(fd);
-    if (!listing) {
-        ::close(fd);
-        return false;
-    }
-    while (const dirent *entry = ::readdir(listing))
-        entries->append(QByteArray(entry->d_name));
-    ::closedir(listing);
-    return true;
-}
-
-// Creates a new file in `folder`, named after `leaf` with `tag`, or returns -1 with errno set.
-int createSibling(int folder, const QByteArray &leaf, const char *tag, mode_t mode,
-                  QByteArray *created, QByteArray *suffix)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *suffix = randomSuffix();
-        *created = siblingLeaf(leaf, tag, *suffix);
-        const int fd = ::openat(folder, created->constData(),
-                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -107,7 +41,8 @@ bool copyBytes(int from, qint64 offset, qint64 end, int to)
 {
     std::vector<char> buffer(1 << 20);
     while (end < 0 || offset < end) {
-        const qint64 wanted = end < 0 ? qint64(buffer.size()) : qMin(end - offset, qint64(buffer.size()));
+        const qint64 wanted =
+            end < 0 ? qint64(buffer.size()) : qMin(end - offset, qint64(buffer.size()));
         const ssize_t got = ::pread(from, buffer.data(), static_cast<size_t>(wanted), offset);
         if (got < 0 && errno == EINTR)
             continue;
@@ -124,34 +59,6 @@ bool copyBytes(int from, qint64 offset, qint64 end, int to)
         offset += got;
     }
     return true;
-}
-
-// Renames `from` to `to` in `folder` unless `to` exists. File systems without RENAME_NOREPLACE
-// (NFS, some FUSE ones) get a hard link, which refuses an existing name as well, and the old
-// name removed.
-bool renameWithoutReplacing(int folder, const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
-        return false;
-    return ::unlinkat(folder, from.constData(), 0) == 0;
-}
-
-// The folder open on `fd` as an absolute path, for messages and for the mark.
-QByteArray absolutePathOf(int fd)
-{
-    QByteArray path(PATH_MAX, '\0');
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t size = ::readlink(link.constData(), path.data(), size_t(path.size()));
-    return size > 0 && size < path.size() ? path.left(int(size)) : QByteArray();
-}
-
-bool sameFile(const struct stat &one, const struct stat &other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 } // namespace
@@ -545,46 +452,4 @@ void SafeFileWriter::discard()
         copyFd = -1;
     }
     outputFd = -1;
-}
-
-QByteArray keptOldContents(const OpenedFile &file)
-{
-    if (!file.exists())
-        return QByteArray();
-    const int fd = file.descriptor();
-    QByteArray copyPath(PATH_MAX, '\0');
-    const ssize_t size =
-        ::fgetxattr(fd, interruptedMark, copyPath.data(), size_t(copyPath.size()));
-    if (size >= 0) {
-        copyPath.truncate(int(size));
-        struct stat copyStatus
-        {
-        };
-        if (::stat(copyPath.constData(), &copyStatus) != 0) {
-            if (file.writable())
-                ::fremovexattr(fd, interruptedMark);
-            return QByteArray();
-        }
-        // Shown as a path beside the name where it is there, as the user named the file.
-        const auto slash = copyPath.lastIndexOf('/');
-        const QByteArray copyLeaf = copyPath.mid(slash + 1);
-        struct stat beside
-        {
-        };
-        if (::fstatat(file.folderDescriptor(), copyLeaf.constData(), &beside,
-                      AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(beside, copyStatus))
-            return file.pathBeside(copyLeaf);
-        return copyPath;
-    }
-    if (errno != ENOTSUP && errno != EOPNOTSUPP)
-        return QByteArray();
-    QList<QByteArray> entries;
-    if (!folderEntries(file.folderDescriptor(), &entries))
-        return QByteArray();
-    for (const QByteArray &entry : entries) {
-        if (isSiblingOf(entry, file.leafName(), oldCopyTag))
-            return file.pathBeside(entry);
-    }
-    return QByteArray();
 }

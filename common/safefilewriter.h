@@ -3,6 +3,7 @@
 
 #include "filemetadata.h"
 #include "openedfile.h"
+#include "siblingfiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -117,10 +118,10 @@ private:
     bool targetTouched = false; // a write went to the target in place, if only in part
     bool marked = false;        // the target names its copy in an extended attribute
     bool lockUnsupported = false;
-    int outputFd = -1;           // where the new bytes go: the temporary file, or the target
-    int copyFd = -1;             // the old bytes, while writing in place
-    QByteArray temporaryLeaf;    // in the target's folder
-    QByteArray copyLeaf;         // the old bytes, while writing in place
+    int outputFd = -1;        // where the new bytes go: the temporary file, or the target
+    int copyFd = -1;          // the old bytes, while writing in place
+    QByteArray temporaryLeaf; // in the target's folder
+    QByteArray copyLeaf;      // the old bytes, while writing in place
     QList<QByteArray> removed;
     QByteArray pending; // written out in large pieces
     qint64 written = 0;
@@ -128,9 +129,3 @@ private:
     bool finished = false;
     bool synced = false;
 };
-
-// The copy of its old contents that an interrupted in-place write left for the opened file, as
-// a path to show, or empty. The mark on the file tells, whichever of its names it was opened by;
-// where the file system keeps no extended attributes, a `.NAME.old-` file beside it does. A mark
-// whose copy is gone (put back by hand) is removed where the file may be written.
-QByteArray keptOldContents(const OpenedFile &file);

@@ -41,7 +41,8 @@ const QChar documentBreaks[] = {QChar(QChar::ParagraphSeparator), QChar(0xfdd0),
 bool decodeDocument(QByteArray bytes, QString *text, LineEnd *lineEnd, QString *problem)
 {
     if (!codecCounts(bytes.size())) {
-        *problem = tr("The file holds %1 bytes, more than the editor can convert").arg(bytes.size());
+        *problem =
+            tr("The file holds %1 bytes, more than the editor can convert").arg(bytes.size());
         return false;
     }
     *lineEnd = firstLineEnd(bytes);

@@ -380,8 +380,10 @@ bool MainWindow::writeDocument(const QString &path)
     setDocumentPath(path);
     QString saved = tr("File saved");
     if (!writer.folderSyncError().isEmpty())
-        saved = tr("File saved, but its folder could not be synced: %1")
-                    .arg(writer.folderSyncError());
+        saved =
+            tr("File saved, but its folder could not be synced: %1").arg(writer.folderSyncError());
+    if (writer.writtenWithoutLock())
+        saved += tr("; not locked, since its file system gives no locks");
     for (const QByteArray &leftover : writer.removedLeftovers())
         saved += tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
     statusBar()->showMessage(saved, statusMessageTimeout);

@@ -16,10 +16,10 @@ bool holds(const QVariant &value, int type)
 // is larger.
 QPoint boundedWithin(const QPoint &position, const QSize &size, const QRect &available)
 {
-    return QPoint(qBound(available.left(), position.x(),
-                         available.left() + available.width() - size.width()),
-                  qBound(available.top(), position.y(),
-                         available.top() + available.height() - size.height()));
+    return QPoint(
+        qBound(available.left(), position.x(), available.left() + available.width() - size.width()),
+        qBound(available.top(), position.y(),
+               available.top() + available.height() - size.height()));
 }
 
 } // namespace

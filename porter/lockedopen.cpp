@@ -70,8 +70,8 @@ void openLocked(PieceReader &source, const char *name, const LockedOpenRules &ru
         source.close();
         if (rules.releaseLocks)
             rules.releaseLocks();
-        const QByteArray fix = "cat " + shellQuoted(kept) + " > " + shellQuoted(name) +
-                               " && rm " + shellQuoted(kept);
+        const QByteArray fix =
+            "cat " + shellQuoted(kept) + " > " + shellQuoted(name) + " && rm " + shellQuoted(kept);
         failRun("Unable to open file '%s' for reading: an interrupted write left its old contents "
                 "in '%s'; put them back with: %s",
                 name, kept.constData(), fix.constData());

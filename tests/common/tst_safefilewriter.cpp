@@ -489,8 +489,8 @@ void SafeFileWriterTest::privilegesThatCannotComeBackFailTheSave_data()
         << false << 0 << 02777 << false
         << start + "its set-group-ID bit, which only its owner, as a member of its group, can set "
                    "again\n";
-    QTest::newRow("own set-user-ID program") << true << int(sharedGroup) << 04775 << false
-                                             << QByteArray();
+    QTest::newRow("own set-user-ID program")
+        << true << int(sharedGroup) << 04775 << false << QByteArray();
     QTest::newRow("own set-group-ID program, a member of the group")
         << true << int(sharedGroup) << 02775 << false << QByteArray();
     QTest::newRow("a file capability")
@@ -520,8 +520,8 @@ void SafeFileWriterTest::privilegesThatCannotComeBackFailTheSave()
     QCOMPARE(::chmod(file.constData(), mode_t(mode)), 0);
     if (capability) {
         const quint32 capabilities[5] = {0x02000001, 1u << 13, 0, 0, 0};
-        if (::setxattr(file.constData(), "security.capability", capabilities,
-                       sizeof capabilities, 0) != 0)
+        if (::setxattr(file.constData(), "security.capability", capabilities, sizeof capabilities,
+                       0) != 0)
             QSKIP(qPrintable("no file capabilities here: " + QString(strerror(errno))));
     }
     const QMap<QByteArray, QByteArray> attributesBefore = attributesOf(space.file("a.txt"));

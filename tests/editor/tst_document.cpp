@@ -473,8 +473,9 @@ void DocumentTest::textLongerThanTheCodecCountsIsRefused()
     LineEnd lineEnd = LineEnd::LineFeed;
     QString problem;
     QVERIFY(!decodeDocument(QByteArray(length, 'a'), &text, &lineEnd, &problem));
-    QCOMPARE(problem, QStringLiteral("The file holds %1 bytes, more than the editor can convert")
-                          .arg(length));
+    QCOMPARE(
+        problem,
+        QStringLiteral("The file holds %1 bytes, more than the editor can convert").arg(length));
     QVERIFY(text.isEmpty());
 #else
     QSKIP("a Qt 5 byte array holds fewer bytes than the codec counts");

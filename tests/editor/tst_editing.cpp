@@ -288,12 +288,11 @@ void EditingTest::replaceAllIsOneUndoStep_data()
                                                    << "\na"
                                                    << "\na"
                                                    << "Replaced 1 occurrence";
-    QTest::newRow("line break and the searched text")
-        << "a b a\nba"
-        << "a"
-        << "a\na"
-        << "a\na b a\na\nba\na"
-        << "Replaced 3 occurrences";
+    QTest::newRow("line break and the searched text") << "a b a\nba"
+                                                      << "a"
+                                                      << "a\na"
+                                                      << "a\na b a\na\nba\na"
+                                                      << "Replaced 3 occurrences";
     QTest::newRow("replacement holds the searched text") << "a a\na"
                                                          << "a"
                                                          << "aa"
@@ -494,9 +493,9 @@ void EditingTest::commandLineUsage_data()
         << QByteArray() << true;
     QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << 1 << QByteArray()
                                << QByteArray("Give one file at most.\n\nUsage: ") << true;
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 1 << QByteArray()
-                                    << QByteArray("Unknown option 'frobnicate'.\n\nUsage: ")
-                                    << true;
+    QTest::newRow("unknown option")
+        << QStringList{"--frobnicate"} << 1 << QByteArray()
+        << QByteArray("Unknown option 'frobnicate'.\n\nUsage: ") << true;
 }
 
 void EditingTest::commandLineUsage()

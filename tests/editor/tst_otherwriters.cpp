@@ -60,6 +60,8 @@ private slots:
     void heldLockFailsTheSave();
     void interruptedSave();
     void leftoversOfKilledSavesAreRemoved();
+    void privilegesThatSavingWouldTakeAway_data();
+    void privilegesThatSavingWouldTakeAway();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
 };
@@ -71,8 +73,8 @@ void OtherWritersTest::linkOfAnotherUserIsRefused()
         QSKIP("needs root to give the link to another user");
     QTemporaryDir dir;
     writeBytes(dir.filePath("real.txt"), mine);
-    QVERIFY(shell(QStringLiteral("ln -s real.txt a.txt; chown -h %1 a.txt").arg(testUser),
-                  dir.path()));
+    QVERIFY(
+        shell(QStringLiteral("ln -s real.txt a.txt; chown -h %1 a.txt").arg(testUser), dir.path()));
     MainWindow window;
     ModalScript script;
     script.choose(dir.filePath("a.txt")).press(QMessageBox::Ok);
@@ -181,10 +183,87 @@ void OtherWritersTest::leftoversOfKilledSavesAreRemoved()
     openFile(window, path);
     editorOf(window)->textCursor().insertText("x");
     QCOMPARE(save(window), QString());
-    QCOMPARE(window.statusBar()->currentMessage(),
-             "File saved; removed '" + dir.filePath(".a.txt.new-Xy12Ab") +
-                 "' left by an interrupted save");
+    QCOMPARE(window.statusBar()->currentMessage(), "File saved; removed '" +
+                                                       dir.filePath(".a.txt.new-Xy12Ab") +
+                                                       "' left by an interrupted save");
     QCOMPARE(folderEntries(dir.path()), QStringList{"a.txt"});
+}
+
+void OtherWritersTest::privilegesThatSavingWouldTakeAway_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("capability");
+    QTest::addColumn<QString>("lost");
+
+    QTest::newRow("set-user-ID") << 04775 << false
+                                 << "its set-user-ID bit, which only its owner can set again";
+    QTest::newRow("set-group-ID") << 02775 << false
+                                  << "its set-group-ID bit, which only its owner, as a member of "
+                                     "its group, can set again";
+    QTest::newRow("a file capability")
+        << 0775 << true
+        << "its file capabilities, which only a process with CAP_SETFCAP can set again";
+}
+
+// The test user edits root's program, which it may write through its group: the save is refused
+// before a byte is written, and the file keeps its bytes, mode and capabilities. The window runs
+// as that user in a process of its own, this test program again under setpriv.
+void OtherWritersTest::privilegesThatSavingWouldTakeAway()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, capability);
+    QFETCH(QString, lost);
+    const QString childFile = qEnvironmentVariable("FOLIVANT_PRIVILEGED_FILE");
+    if (!childFile.isEmpty()) {
+        MainWindow window;
+        openFile(window, childFile);
+        editorOf(window)->textCursor().insertText("x");
+        QCOMPARE(save(window), "Cannot write file " + childFile +
+                                   ":\ncannot keep the permissions: writing would take away " +
+                                   lost + ".");
+        QVERIFY(window.isWindowModified());
+        return;
+    }
+    if (!runningAsRoot())
+        QSKIP("needs root to give the file to root and to act as the test user");
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    const QString path = dir.filePath("tool");
+    writeBytes(path, mine);
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chown(native.constData(), 0, sharedGroup), 0);
+    QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+    // A second name, so that the save goes in place rather than by a file the user cannot give
+    // to root.
+    QCOMPARE(::link(native.constData(), QFile::encodeName(dir.filePath("also")).constData()), 0);
+    if (capability) {
+        const quint32 capabilities[5] = {0x02000001, 1u << 13, 0, 0, 0};
+        if (::setxattr(native.constData(), "security.capability", capabilities, sizeof capabilities,
+                       0) != 0)
+            QSKIP("no file capabilities here");
+    }
+    const QMap<QByteArray, QByteArray> attributes = attributesOf(path);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FOLIVANT_PRIVILEGED_FILE", path);
+    environment.remove("XDG_RUNTIME_DIR");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(dir.path());
+    const QStringList command = asTestUser(QCoreApplication::applicationFilePath());
+    child.start(command.first(),
+                command.mid(1) + QStringList{QStringLiteral("privilegesThatSavingWouldTakeAway:") +
+                                             QString::fromLatin1(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitCode() == 0 && output.contains("PASS   : OtherWritersTest::"
+                                                      "privilegesThatSavingWouldTakeAway("),
+             output.constData());
+    QCOMPARE(readBytes(path), mine);
+    QCOMPARE(statOf(path).st_mode & 07777, mode_t(mode));
+    QCOMPARE(attributesOf(path), attributes);
+    QCOMPARE(folderEntries(dir.path()), (QStringList{"also", "tool"}));
 }
 
 void OtherWritersTest::namesThatAreNotUtf8_data()

@@ -236,10 +236,9 @@ void KorvaltTest::messagesIgnoreLoggingSettings_data()
     QTest::addColumn<QByteArray>("messages");
     QTest::addColumn<int>("status");
     QTest::newRow("usage") << QStringList{} << usageText << 2;
-    QTest::newRow("unknown option") << QStringList{"-x"} << "Unknown option: -x\n\n" + usageText
-                                    << 2;
-    QTest::newRow("summary") << QStringList{"a.cpp"} << QByteArray("a.cpp: 1 change made.\n")
-                             << 0;
+    QTest::newRow("unknown option")
+        << QStringList{"-x"} << "Unknown option: -x\n\n" + usageText << 2;
+    QTest::newRow("summary") << QStringList{"a.cpp"} << QByteArray("a.cpp: 1 change made.\n") << 0;
     QTest::newRow("fatal") << QStringList{"missing.cpp"}
                            << QByteArray("Unable to open file 'missing.cpp' for reading: No such "
                                          "file or directory\n")
@@ -254,10 +253,10 @@ void KorvaltTest::messagesIgnoreLoggingSettings()
     QFETCH(int, status);
     QTemporaryDir dir;
     writeBytes(dir.filePath("a.cpp"), oneChange);
-    const Result result = korvaltWith(
-        arguments, dir.path(),
-        {{"QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.critical=false"},
-         {"QT_MESSAGE_PATTERN", "[%{type}] %{file}:%{line} %{message}"}});
+    const Result result =
+        korvaltWith(arguments, dir.path(),
+                    {{"QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.critical=false"},
+                     {"QT_MESSAGE_PATTERN", "[%{type}] %{file}:%{line} %{message}"}});
     QCOMPARE(result.err, messages);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.status, status);

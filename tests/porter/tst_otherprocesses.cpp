@@ -107,10 +107,9 @@ void OtherProcessesTest::linkRules_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("followed");
 
-    QTest::newRow("the user's own link") << "ln -s real.cpp t.cpp; chown -h $USER t.cpp" << true
-                                         << "t.cpp" << true;
-    QTest::newRow("root's link, for the user") << "ln -s real.cpp t.cpp" << true << "t.cpp"
-                                               << true;
+    QTest::newRow("the user's own link")
+        << "ln -s real.cpp t.cpp; chown -h $USER t.cpp" << true << "t.cpp" << true;
+    QTest::newRow("root's link, for the user") << "ln -s real.cpp t.cpp" << true << "t.cpp" << true;
     QTest::newRow("root's own link") << "ln -s real.cpp t.cpp" << false << "t.cpp" << true;
     QTest::newRow("another user's link, for root")
         << "ln -s real.cpp t.cpp; chown -h $USER t.cpp" << false << "t.cpp" << false;
@@ -139,7 +138,7 @@ void OtherProcessesTest::linkRules()
     QVERIFY2(shell("USER=" + QString::fromLatin1(userIds()) + "; " + setup, folder.path, &output),
              output.constData());
     const QString real = QFile::exists(folder.file("real.cpp")) ? folder.file("real.cpp")
-                                                                 : folder.file("sub/real.cpp");
+                                                                : folder.file("sub/real.cpp");
 
     const ProcessResult result = korvalt({{name}, folder.path, asUser, {}});
     if (followed) {
@@ -181,9 +180,8 @@ void OtherProcessesTest::nameSwappedBetweenReadAndWrite()
                   folder.path));
     const QString swap = "ln -s \"$PWD/../secret\" .swap && mv -T .swap t.cpp";
 
-    const ProcessResult result =
-        korvalt({{"t.cpp"}, folder.path, false,
-                 {{"SEAM_MOMENT", "opened"}, {"SEAM_COMMAND", swap}}});
+    const ProcessResult result = korvalt(
+        {{"t.cpp"}, folder.path, false, {{"SEAM_MOMENT", "opened"}, {"SEAM_COMMAND", swap}}});
     QCOMPARE(result.err, QByteArray("t.cpp: 1 change made.\n"));
     QCOMPARE(result.status, 0);
     QCOMPARE(readBytes(secretPath), secret);
@@ -212,8 +210,8 @@ void OtherProcessesTest::heldLock_data()
     const QByteArray theirs = "diff t.cpp\n2c2\n<COMPARE(a, b);\n---\n>QCOMPARE(a, b);\n";
     QTest::newRow("write mode waits") << QStringList{"t.cpp"} << QByteArray() << QByteArray() << 0;
     QTest::newRow("-diff waits") << QStringList{"-diff", "t.cpp"} << QByteArray() << theirs << 0;
-    QTest::newRow("-check waits") << QStringList{"-check", "t.cpp"} << QByteArray()
-                                  << QByteArray() << 0;
+    QTest::newRow("-check waits") << QStringList{"-check", "t.cpp"} << QByteArray() << QByteArray()
+                                  << 0;
     QTest::newRow("--no-wait, write mode")
         << QStringList{"--no-wait", "t.cpp"}
         << QByteArray("Unable to open file 't.cpp' for writing: another process is writing it\n")
@@ -264,8 +262,7 @@ void OtherProcessesTest::heldLock()
     QVERIFY(process.waitForFinished(60000));
     err += process.readAllStandardError();
     QCOMPARE(process.exitCode(), status);
-    QCOMPARE(process.readAllStandardOutput(),
-             arguments.contains("-check") ? QByteArray() : out);
+    QCOMPARE(process.readAllStandardOutput(), arguments.contains("-check") ? QByteArray() : out);
     if (arguments == QStringList{"t.cpp"}) {
         QCOMPARE(err, QByteArray("t.cpp: waiting for another process that is writing it\n"
                                  "t.cpp: 1 change made.\n"));
@@ -289,7 +286,9 @@ void OtherProcessesTest::interruptedWriteIsNeverPortedOver()
     QVERIFY(shell("ln a.cpp other/b.cpp", dir.path()));
 
     const ProcessResult killed =
-        korvalt({{"a.cpp"}, dir.path(), false,
+        korvalt({{"a.cpp"},
+                 dir.path(),
+                 false,
                  {{"SEAM_MOMENT", "written in place in part"}, {"SEAM_COMMAND", "kill"}}});
     QVERIFY(killed.crashed);
     QStringList copies = QDir(dir.path()).entryList({".a.cpp.old-*"}, QDir::Hidden | QDir::Files);
@@ -301,8 +300,8 @@ void OtherProcessesTest::interruptedWriteIsNeverPortedOver()
 
     const QByteArray refusal = "Unable to open file 'a.cpp' for reading: an interrupted write left "
                                "its old contents in '" +
-                               copy + "'; put them back with: cat '" + copy + "' > 'a.cpp' && rm '" +
-                               copy + "'\n";
+                               copy + "'; put them back with: cat '" + copy +
+                               "' > 'a.cpp' && rm '" + copy + "'\n";
     for (const QStringList &arguments :
          {QStringList{"a.cpp"}, QStringList{"-diff", "a.cpp"}, QStringList{"-check", "a.cpp"}}) {
         const ProcessResult result = korvalt({arguments, dir.path(), false, {}});
@@ -357,8 +356,8 @@ void OtherProcessesTest::privilegesThatWritingWouldTakeAway()
         QSKIP("needs root to give the file to root");
     UserFolder folder;
     writeBytes(folder.file("a.cpp"), oneChange);
-    QVERIFY(shell(QStringLiteral("chown 0:%1 a.cpp; chmod 4775 a.cpp").arg(sharedGroup),
-                  folder.path));
+    QVERIFY(
+        shell(QStringLiteral("chown 0:%1 a.cpp; chmod 4775 a.cpp").arg(sharedGroup), folder.path));
     const ProcessResult result = korvalt({{"a.cpp"}, folder.path, true, {}});
     QCOMPARE(result.err,
              QByteArray("Unable to open file 'a.cpp' for writing: cannot keep the permissions: "
@@ -384,7 +383,8 @@ void OtherProcessesTest::namesAreBytes()
         ::close(fd);
     }
     const ProcessResult result = runProcess(
-        {"sh", "-c", "\"$0\" -diff \"$(printf 'bad\\377.cpp')\" && \"$0\" \"$(printf 'bad\\377.cpp')\"",
+        {"sh", "-c",
+         "\"$0\" -diff \"$(printf 'bad\\377.cpp')\" && \"$0\" \"$(printf 'bad\\377.cpp')\"",
          KORVALT_PATH},
         dir.path());
     QCOMPARE(result.out, "diff " + name + "\n2c2\n<VERIFY(a);\n---\n>QVERIFY(a);\n");

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <sys/stat.h>
+
+class OpenedFile;
+
+// The files that the shared writer keeps beside the file it writes, and what they mean when a
+// run was killed: `.NAME.new-XXXXXX`, the replacement being filled; `.NAME.copy-XXXXXX`, a copy
+// of the old bytes being made; `.NAME.old-XXXXXX`, the complete old bytes while the file is
+// written in place, named by the mark on the file itself.
+
+extern const char temporaryTag[];
+extern const char partialCopyTag[];
+extern const char oldCopyTag[];
+// The extended attribute that marks a file written in place: the path of its `.old-` copy.
+extern const char interruptedMark[];
+
+// `.NAME` + `tag` + `suffix`: hidden, and matched by no pattern of the file's own extension. A
+// long name is shortened so that the whole stays within a name's limit.
+QByteArray siblingLeaf(const QByteArray &leaf, const char *tag, const QByteArray &suffix);
+// Whether `entry` is a sibling of `leaf` with `tag`, as siblingLeaf() makes them.
+bool isSiblingOf(const QByteArray &entry, const QByteArray &leaf, const char *tag);
+// Creates a new file in `folder`, named after `leaf` with `tag` and a random suffix, or returns
+// -1 with errno set.
+int createSibling(int folder, const QByteArray &leaf, const char *tag, mode_t mode,
+                  QByteArray *created, QByteArray *suffix);
+// Renames `from` to `to` in `folder` unless `to` exists; false with errno.
+bool renameWithoutReplacing(int folder, const QByteArray &from, const QByteArray &to);
+
+// The names in the folder open on `folder`, or false with errno.
+bool folderEntries(int folder, QList<QByteArray> *entries);
+// The folder open on `fd` as an absolute path, or empty where the system does not tell.
+QByteArray absolutePathOf(int fd);
+bool sameFile(const struct stat &one, const struct stat &other);
+
+// The copy of its old contents that an interrupted in-place write left for the opened file, as
+// a path to show, or empty. The mark on the file tells, whichever of its names it was opened by;
+// where the file system keeps no extended attributes, a `.NAME.old-` file beside it does. A mark
+// whose copy is gone (put back by hand) is removed where the file may be written.
+QByteArray keptOldContents(const OpenedFile &file);
