@@ -40,7 +40,7 @@ class SafeFileWriter
 {
 public:
     // `file` opened ReadWrite, and MayBeMissing where a new file may be made.
-    explicit SafeFileWriter(std::shared_ptr<OpenedFile> file);
+    explicit SafeFileWriter(std::shared_ptr<OpenedFile> opened);
     // Opens the file at `path` itself.
     explicit SafeFileWriter(const QString &path);
     ~SafeFileWriter();
@@ -96,7 +96,7 @@ private:
     bool failWithSystemError(int errorNumber);
     bool openReplacement();
     bool openInPlace();
-    bool markInterrupted(const QByteArray &copyLeaf);
+    bool markInterrupted(const QByteArray &oldLeaf);
     bool writePending();
     bool writeOut(const char *data, qint64 size);
     bool restoreInPlace();
