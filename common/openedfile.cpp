@@ -173,14 +173,30 @@ OpenedFile::WalkResult OpenedFile::walk(Access access, Missing missing)
         const bool last = rest.isEmpty();
         if (component == ".")
             continue;
+        if (last) {
+            // The file itself, opened in its folder without following anything: a link there
+            // fails the open and is looked at below, like any other.
+            const WalkResult opened = openLast(current.get(), component, access);
+            if (opened == WalkDone) {
+                settle(current.release(), walked, component);
+                return WalkDone;
+            }
+            if (opened == WalkFailed && errorCode == ENOENT && missing == MayBeMissing) {
+                error.clear();
+                errorCode = 0;
+                writeError = 0;
+                settle(current.release(), walked, component);
+                return WalkDone;
+            }
+            if (opened != WalkAgain) // a link, to be followed or refused
+                return opened;
+        }
         Descriptor next(
             ::openat(current.get(), component.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0) {
-            if (errno == ENOENT && last && missing == MayBeMissing) {
-                settle(current.release(), walked, component);
-                writeError = 0;
-                return WalkDone;
-            }
+            // Gone between the two looks: the walk starts again.
+            if (errno == ENOENT && last)
+                return WalkAgain;
             return failWalk(errno);
         }
         struct stat status
@@ -205,44 +221,45 @@ OpenedFile::WalkResult OpenedFile::walk(Access access, Missing missing)
                 return failWalk(errno);
             continue;
         }
-        if (S_ISDIR(status.st_mode)) {
-            if (last)
-                return failWalk(EISDIR);
-            walked = joined(walked, component);
-            current.reset(next.release());
-            continue;
-        }
-        if (!last)
-            return failWalk(ENOTDIR);
-        if (!S_ISREG(status.st_mode)) {
-            fail(QStringLiteral("Not a regular file"));
-            return WalkFailed;
-        }
-        // The file itself, opened in its folder without following anything; should the name
-        // have been swapped since it was looked at, the two differ and the walk starts again.
-        int opened = -1;
-        writeError = EBADF;
-        if (access == ReadWrite) {
-            opened = ::openat(current.get(), component.constData(),
-                              O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-            writeError = opened < 0 ? errno : 0;
-        }
-        if (opened < 0)
-            opened = ::openat(current.get(), component.constData(),
-                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (opened < 0)
-            return errno == ELOOP || errno == ENOENT ? WalkAgain : failWalk(errno);
-        Descriptor file(opened);
-        if (::fstat(file.get(), &fileStatus) != 0)
-            return failWalk(errno);
-        if (fileStatus.st_dev != status.st_dev || fileStatus.st_ino != status.st_ino)
+        if (last) // no longer a link: swapped between the two looks
             return WalkAgain;
-        // Reads and writes wait as on any regular file.
-        ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-        fd = file.release();
-        settle(current.release(), walked, component);
-        return WalkDone;
+        if (!S_ISDIR(status.st_mode))
+            return failWalk(ENOTDIR);
+        walked = joined(walked, component);
+        current.reset(next.release());
     }
+}
+
+// Opens the last component in `inFolder`, refusing what is not a regular file. WalkAgain when it
+// is a symbolic link, for the walk to look at.
+OpenedFile::WalkResult OpenedFile::openLast(int inFolder, const QByteArray &component,
+                                            Access access)
+{
+    // Not blocking, so that opening a pipe returns at once; the check below then refuses it.
+    const int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int opened = -1;
+    writeError = EBADF;
+    if (access == ReadWrite) {
+        opened = ::openat(inFolder, component.constData(), O_RDWR | flags);
+        writeError = opened < 0 ? errno : 0;
+        if (opened < 0 && (errno == ELOOP || errno == ENOENT))
+            return errno == ELOOP ? WalkAgain : failWalk(ENOENT);
+    }
+    if (opened < 0)
+        opened = ::openat(inFolder, component.constData(), O_RDONLY | flags);
+    if (opened < 0)
+        return errno == ELOOP ? WalkAgain : failWalk(errno);
+    Descriptor file(opened);
+    if (::fstat(file.get(), &fileStatus) != 0)
+        return failWalk(errno);
+    if (S_ISDIR(fileStatus.st_mode))
+        return failWalk(EISDIR);
+    if (!S_ISREG(fileStatus.st_mode)) {
+        fail(QStringLiteral("Not a regular file"));
+        return WalkFailed;
+    }
+    fd = file.release();
+    return WalkDone;
 }
 
 OpenedFile::WalkResult OpenedFile::failWalk(int errorNumber)
@@ -264,14 +281,17 @@ QByteArray OpenedFile::pathBeside(const QByteArray &siblingLeaf) const
     return joined(folder, siblingLeaf);
 }
 
+// Looked up in the folder the file was found in, where a rename would have put another file:
+// that folder is where the new contents go.
 bool OpenedFile::nameStillLeadsHere() const
 {
-    const OpenedFile again(name, ReadOnly, exists() ? MustExist : MayBeMissing);
-    if (!again.isOpen() || again.exists() != exists())
-        return false;
     if (!exists())
         return true;
-    return again.status().st_dev == fileStatus.st_dev && again.status().st_ino == fileStatus.st_ino;
+    struct stat now
+    {
+    };
+    return ::fstatat(folderFd, leaf.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           now.st_dev == fileStatus.st_dev && now.st_ino == fileStatus.st_ino;
 }
 
 OpenedFile::LockResult OpenedFile::tryLock(bool exclusive)

@@ -54,8 +54,8 @@ public:
     // A name beside the file, as a path.
     QByteArray pathBeside(const QByteArray &siblingLeaf) const;
 
-    // Whether the name, resolved again, still leads to this file: a rename may have put another
-    // in its place since it was opened.
+    // Whether the file's name in its folder still leads to this file: a rename may have put
+    // another in its place since it was opened.
     bool nameStillLeadsHere() const;
 
     // Takes the lock on the descriptor without waiting: an exclusive one for a writer, a shared
@@ -72,6 +72,7 @@ private:
     bool failWithSystemError(int errorNumber);
     bool resolve(Access access, Missing missing);
     WalkResult walk(Access access, Missing missing);
+    WalkResult openLast(int inFolder, const QByteArray &component, Access access);
     WalkResult failWalk(int errorNumber);
     void settle(int folderDescriptor, const QByteArray &folderName, const QByteArray &leafInFolder);
 

@@ -156,14 +156,15 @@ bool SafeFileWriter::open()
 void SafeFileWriter::removeLeftovers()
 {
     QList<QByteArray> entries;
-    if (!folderEntries(file->folderDescriptor(), &entries))
+    if (!leftoverCandidates(file->folderDescriptor(), &entries))
         return;
-    std::sort(entries.begin(), entries.end());
     for (const QByteArray &entry : entries) {
         if ((isSiblingOf(entry, file->leafName(), temporaryTag) ||
              isSiblingOf(entry, file->leafName(), partialCopyTag)) &&
-            ::unlinkat(file->folderDescriptor(), entry.constData(), 0) == 0)
+            ::unlinkat(file->folderDescriptor(), entry.constData(), 0) == 0) {
             removed.append(file->pathBeside(entry));
+            forgetLeftover(file->folderDescriptor(), entry);
+        }
     }
 }
 

@@ -3,7 +3,10 @@
 
 #include "openedfile.h"
 
+#include <QMap>
+#include <QPair>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -44,7 +47,28 @@ bool isSiblingOf(const QByteArray &entry, const QByteArray &leaf, const char *ta
            entry.startsWith(start.left(start.size() - suffixLength));
 }
 
-bool folderEntries(int folder, QList<QByteArray> *entries)
+namespace {
+
+bool keepListings = false;
+QMap<QPair<dev_t, ino_t>, QList<QByteArray>> keptListings;
+
+QPair<dev_t, ino_t> folderKey(int folder)
+{
+    struct stat status
+    {
+    };
+    if (::fstat(folder, &status) != 0)
+        return qMakePair(dev_t(0), ino_t(0));
+    return qMakePair(status.st_dev, status.st_ino);
+}
+
+bool mayBeLeftover(const QByteArray &entry)
+{
+    return entry.startsWith('.') && (entry.contains(temporaryTag) ||
+                                     entry.contains(partialCopyTag) || entry.contains(oldCopyTag));
+}
+
+bool listFolder(int folder, QList<QByteArray> *entries)
 {
     const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -54,10 +78,44 @@ bool folderEntries(int folder, QList<QByteArray> *entries)
         ::close(fd);
         return false;
     }
-    while (const dirent *entry = ::readdir(listing))
-        entries->append(QByteArray(entry->d_name));
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (mayBeLeftover(name))
+            entries->append(name);
+    }
     ::closedir(listing);
+    std::sort(entries->begin(), entries->end());
     return true;
+}
+
+} // namespace
+
+void keepFolderListings(bool keep)
+{
+    keepListings = keep;
+    keptListings.clear();
+}
+
+bool leftoverCandidates(int folder, QList<QByteArray> *entries)
+{
+    if (!keepListings)
+        return listFolder(folder, entries);
+    const QPair<dev_t, ino_t> key = folderKey(folder);
+    auto kept = keptListings.find(key);
+    if (kept == keptListings.end()) {
+        QList<QByteArray> listed;
+        if (!listFolder(folder, &listed))
+            return false;
+        kept = keptListings.insert(key, listed);
+    }
+    *entries = kept.value();
+    return true;
+}
+
+void forgetLeftover(int folder, const QByteArray &entry)
+{
+    if (keepListings)
+        keptListings[folderKey(folder)].removeAll(entry);
 }
 
 int createSibling(int folder, const QByteArray &leaf, const char *tag, mode_t mode,
@@ -137,7 +195,7 @@ QByteArray keptOldContents(const OpenedFile &file)
     if (errno != ENOTSUP && errno != EOPNOTSUPP)
         return QByteArray();
     QList<QByteArray> entries;
-    if (!folderEntries(file.folderDescriptor(), &entries))
+    if (!leftoverCandidates(file.folderDescriptor(), &entries))
         return QByteArray();
     for (const QByteArray &entry : entries) {
         if (isSiblingOf(entry, file.leafName(), oldCopyTag))

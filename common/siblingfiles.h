@@ -30,8 +30,13 @@ int createSibling(int folder, const QByteArray &leaf, const char *tag, mode_t mo
 // Renames `from` to `to` in `folder` unless `to` exists; false with errno.
 bool renameWithoutReplacing(int folder, const QByteArray &from, const QByteArray &to);
 
-// The names in the folder open on `folder`, or false with errno.
-bool folderEntries(int folder, QList<QByteArray> *entries);
+// The names in the folder open on `folder` that may be files kept beside another (hidden, with
+// one of the tags), sorted, or false with errno. While listings are kept (a run of many files), a
+// folder is listed once and forgetLeftover() takes a removed name off; otherwise every call lists
+// it, as a long-running editor must.
+bool leftoverCandidates(int folder, QList<QByteArray> *entries);
+void forgetLeftover(int folder, const QByteArray &entry);
+void keepFolderListings(bool keep);
 // The folder open on `fd` as an absolute path, or empty where the system does not tell.
 QByteArray absolutePathOf(int fd);
 bool sameFile(const struct stat &one, const struct stat &other);

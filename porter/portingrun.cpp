@@ -7,6 +7,7 @@
 #include "piecereader.h"
 #include "rewritechain.h"
 #include "safefilewriter.h"
+#include "siblingfiles.h"
 #include "writebatch.h"
 
 #include <algorithm>
@@ -312,6 +313,8 @@ int runKorvalt(int argc, char **argv)
         std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     if (argc < 2)
         printUsage(argv);
+    // A folder of many files is listed once for leftovers, not once for each file.
+    keepFolderListings(true);
 
     // Options, and one mode, in any order before the first name; "--" ends them.
     enum class Mode { Write, Diff, Check } mode = Mode::Write;
