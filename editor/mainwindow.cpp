@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "diskquestions.h"
+#include "documentfiles.h"
 #include "documenttext.h"
 #include "filenames.h"
 #include "findbar.h"
@@ -277,15 +278,12 @@ void MainWindow::readDocument(const QString &path)
         return;
     }
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    OpenedFile file(QFile::encodeName(path), OpenedFile::ReadOnly);
-    QString problem = file.errorString();
+    QString problem;
     QByteArray kept;
     FileRead read;
-    if (problem.isEmpty() && file.tryLock(false) == OpenedFile::Busy)
-        problem = tr("another program is writing it");
+    const std::unique_ptr<OpenedFile> file = openForReading(path, &problem, &kept);
     if (problem.isEmpty()) {
-        kept = keptOldContents(file);
-        read = readRegularFile(file, documentSizeLimit);
+        read = readRegularFile(*file, documentSizeLimit);
         problem = read.error;
     }
     if (read.tooLarge)
@@ -327,17 +325,8 @@ void MainWindow::readDocument(const QString &path)
 // since it was read or written here is overwritten only when the user says so.
 bool MainWindow::writeDocument(const QString &path)
 {
-    const auto file = std::make_shared<OpenedFile>(QFile::encodeName(path), OpenedFile::ReadWrite,
-                                                   OpenedFile::MayBeMissing);
     QString problem;
-    if (file->isOpen() && file->exists()) {
-        if (file->tryLock(true) == OpenedFile::Busy)
-            problem = tr("another program is writing it");
-        const QByteArray kept = problem.isEmpty() ? keptOldContents(*file) : QByteArray();
-        if (!kept.isEmpty())
-            problem = tr("an interrupted save left its old contents in '%1'")
-                          .arg(QFile::decodeName(kept));
-    }
+    const std::shared_ptr<OpenedFile> file = openForSaving(path, &problem);
     const bool sameFile = !documentPath.isEmpty() && QFileInfo(path) == QFileInfo(documentPath);
     if (problem.isEmpty() && sameFile && diskState.changedSinceKnown(*file) &&
         !confirmOverwrite(path))

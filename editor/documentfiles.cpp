@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "documentfiles.h"
+
+#include "siblingfiles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+} // namespace
+
+std::unique_ptr<OpenedFile> openForReading(const QString &path, QString *problem, QByteArray *kept)
+{
+    auto file = std::make_unique<OpenedFile>(QFile::encodeName(path), OpenedFile::ReadOnly);
+    *problem = file->errorString();
+    if (problem->isEmpty() && file->tryLock(false) == OpenedFile::Busy)
+        *problem = tr("another program is writing it");
+    if (problem->isEmpty())
+        *kept = keptOldContents(*file);
+    return file;
+}
+
+std::shared_ptr<OpenedFile> openForSaving(const QString &path, QString *problem)
+{
+    std::shared_ptr<OpenedFile> file;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        file = std::make_shared<OpenedFile>(QFile::encodeName(path), OpenedFile::ReadWrite,
+                                            OpenedFile::MayBeMissing);
+        if (!file->isOpen() || !file->exists())
+            return file; // the writer says why, or creates it
+        if (file->tryLock(true) == OpenedFile::Busy) {
+            *problem = tr("another program is writing it");
+            return file;
+        }
+        if (file->nameStillLeadsHere())
+            break;
+    }
+    const QByteArray kept = keptOldContents(*file);
+    if (!kept.isEmpty())
+        *problem =
+            tr("an interrupted save left its old contents in '%1'").arg(QFile::decodeName(kept));
+    return file;
+}
