@@ -19,6 +19,8 @@ struct LockedOpenRules
     // through a hard link): it is committed, with every lock, before the file is opened again.
     std::function<bool(const struct stat &status)> heldByRun;
     std::function<void()> releaseLocks;
+    // Called once the file is open and locked, before its first byte is read.
+    std::function<void()> opened;
 };
 
 // Opens `name` into `source`, locked, the name checked to lead to the locked file, and refuses a

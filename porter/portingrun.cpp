@@ -184,10 +184,9 @@ struct RunOptions
 void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name,
               const RunOptions &options)
 {
-    if (!batch)
-        printOutput("diff %s\n", name);
-
     LockedOpenRules rules;
+    if (!batch)
+        rules.opened = [name] { printOutput("diff %s\n", name); };
     rules.writing = batch != nullptr;
     rules.noWait = options.noWait;
     if (batch) {

@@ -219,7 +219,7 @@ void OtherProcessesTest::heldLock_data()
     QTest::newRow("--no-wait after -diff")
         << QStringList{"-diff", "--no-wait", "t.cpp"}
         << QByteArray("Unable to open file 't.cpp' for reading: another process is writing it\n")
-        << QByteArray("diff t.cpp\n") << 2;
+        << QByteArray() << 2;
 }
 
 // Another writer holds the file's lock (the test, here): korvalt says once that it waits, and
