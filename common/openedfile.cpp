@@ -4,6 +4,7 @@
 #include "filemetadata.h"
 
 #include <cerrno>
+#include <QHash>
 #include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,6 +21,16 @@ bool trustedOwner(uid_t owner)
 {
     return owner == 0 || owner == ::geteuid();
 }
+
+// A folder descriptor that files opened in it share, and the cache that keeps them for a run.
+struct FolderKept
+{
+    std::shared_ptr<FolderHandle> handle;
+    QByteArray walked;
+};
+bool keepFolders = false;
+QHash<QByteArray, FolderKept> keptFolders;
+constexpr int keptFolderLimit = 256;
 
 class Descriptor
 {
@@ -105,12 +116,22 @@ OpenedFile::OpenedFile(const QByteArray &givenName, Access access, Missing missi
     resolve(access, missing);
 }
 
+FolderHandle::~FolderHandle()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void keepOpenedFolders(bool keep)
+{
+    keepFolders = keep;
+    keptFolders.clear();
+}
+
 OpenedFile::~OpenedFile()
 {
     if (fd >= 0)
         ::close(fd);
-    if (folderFd >= 0)
-        ::close(folderFd);
 }
 
 bool OpenedFile::fail(const QString &why)
@@ -151,16 +172,34 @@ OpenedFile::WalkResult OpenedFile::walk(Access access, Missing missing)
         return failWalk(ENOENT);
     QByteArray rest = name;
     QByteArray walked; // the folder so far, as a path
-    Descriptor current;
+    std::shared_ptr<FolderHandle> current;
     auto restartAt = [&](const QByteArray &path) {
         const bool absolute = path.startsWith('/');
-        current.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        current = std::make_shared<FolderHandle>(
+            ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
         walked = absolute ? QByteArray("/") : QByteArray();
-        return current.get() >= 0;
+        return current->fd >= 0;
     };
-    if (!restartAt(rest))
+    // The folder part of the name, walked once in a run that keeps its folders; only a walk that
+    // followed no link is kept.
+    const auto lastSlash = name.lastIndexOf('/');
+    const QByteArray folderPart = lastSlash < 0 ? QByteArray() : name.left(lastSlash + 1);
+    const auto kept = keepFolders ? keptFolders.constFind(folderPart) : keptFolders.constEnd();
+    if (kept != keptFolders.constEnd()) {
+        current = kept->handle;
+        walked = kept->walked;
+        rest = name.mid(lastSlash + 1);
+    } else if (!restartAt(rest)) {
         return failWalk(errno);
+    }
     int linksFollowed = 0;
+    auto keepFolder = [&] {
+        if (!keepFolders || linksFollowed > 0 || kept != keptFolders.constEnd())
+            return;
+        if (keptFolders.size() >= keptFolderLimit)
+            keptFolders.clear();
+        keptFolders.insert(folderPart, FolderKept{current, walked});
+    };
 
     for (;;) {
         while (rest.startsWith('/'))
@@ -176,23 +215,24 @@ OpenedFile::WalkResult OpenedFile::walk(Access access, Missing missing)
         if (last) {
             // The file itself, opened in its folder without following anything: a link there
             // fails the open and is looked at below, like any other.
-            const WalkResult opened = openLast(current.get(), component, access);
+            const WalkResult opened = openLast(current->fd, component, access);
             if (opened == WalkDone) {
-                settle(current.release(), walked, component);
+                keepFolder();
+                settle(current, walked, component);
                 return WalkDone;
             }
             if (opened == WalkFailed && errorCode == ENOENT && missing == MayBeMissing) {
                 error.clear();
                 errorCode = 0;
                 writeError = 0;
-                settle(current.release(), walked, component);
+                settle(current, walked, component);
                 return WalkDone;
             }
             if (opened != WalkAgain) // a link, to be followed or refused
                 return opened;
         }
         Descriptor next(
-            ::openat(current.get(), component.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            ::openat(current->fd, component.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0) {
             // Gone between the two looks: the walk starts again.
             if (errno == ENOENT && last)
@@ -226,7 +266,7 @@ OpenedFile::WalkResult OpenedFile::walk(Access access, Missing missing)
         if (!S_ISDIR(status.st_mode))
             return failWalk(ENOTDIR);
         walked = joined(walked, component);
-        current.reset(next.release());
+        current = std::make_shared<FolderHandle>(next.release());
     }
 }
 
@@ -268,10 +308,10 @@ OpenedFile::WalkResult OpenedFile::failWalk(int errorNumber)
     return WalkFailed;
 }
 
-void OpenedFile::settle(int folderDescriptor, const QByteArray &folderName,
+void OpenedFile::settle(std::shared_ptr<FolderHandle> folderHandle, const QByteArray &folderName,
                         const QByteArray &leafInFolder)
 {
-    folderFd = folderDescriptor;
+    folderDescriptorHandle = std::move(folderHandle);
     folder = folderName.isEmpty() ? QByteArray(".") : folderName;
     leaf = leafInFolder;
 }
@@ -290,7 +330,7 @@ bool OpenedFile::nameStillLeadsHere() const
     struct stat now
     {
     };
-    return ::fstatat(folderFd, leaf.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return ::fstatat(folderDescriptor(), leaf.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
            now.st_dev == fileStatus.st_dev && now.st_ino == fileStatus.st_ino;
 }
 

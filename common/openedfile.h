@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <sys/stat.h>
 
 // A file opened once by its name, and the folder it was found in: everything that reads it,
@@ -14,6 +15,16 @@
 // it belongs to the process's user or to root, as the kernel's protected-symlinks rule has it for
 // sticky folders: a link of another user's could lead a privileged run into a file its owner may
 // not touch.
+// A folder's descriptor, shared by the files opened in it.
+struct FolderHandle
+{
+    explicit FolderHandle(int descriptor) : fd(descriptor) {}
+    ~FolderHandle();
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+    int fd;
+};
+
 class OpenedFile
 {
 public:
@@ -39,7 +50,7 @@ public:
     bool exists() const { return fd >= 0; }
 
     int descriptor() const { return fd; }
-    int folderDescriptor() const { return folderFd; }
+    int folderDescriptor() const { return folderDescriptorHandle ? folderDescriptorHandle->fd : -1; }
     const struct stat &status() const { return fileStatus; }
     // Whether the descriptor may be written; otherwise why not.
     bool writable() const { return writeError == 0; }
@@ -74,13 +85,14 @@ private:
     WalkResult walk(Access access, Missing missing);
     WalkResult openLast(int inFolder, const QByteArray &component, Access access);
     WalkResult failWalk(int errorNumber);
-    void settle(int folderDescriptor, const QByteArray &folderName, const QByteArray &leafInFolder);
+    void settle(std::shared_ptr<FolderHandle> folderHandle, const QByteArray &folderName,
+                const QByteArray &leafInFolder);
 
     QByteArray name;
     QByteArray leaf;
     QByteArray folder;
     int fd = -1;
-    int folderFd = -1;
+    std::shared_ptr<FolderHandle> folderDescriptorHandle;
     int writeError = EBADF;
     struct stat fileStatus
     {
@@ -88,6 +100,11 @@ private:
     QString error;
     int errorCode = 0;
 };
+
+// A run over many names keeps the folders it walked, by the folder part of each name, so that
+// the files of one folder do not walk its path again. Only folders reached without a link are
+// kept; an editor, whose files are minutes apart, keeps none.
+void keepOpenedFolders(bool keep);
 
 // The words of the link rule's refusal.
 QString untrustedLinkReason();

@@ -314,6 +314,7 @@ int runKorvalt(int argc, char **argv)
         printUsage(argv);
     // A folder of many files is listed once for leftovers, not once for each file.
     keepFolderListings(true);
+    keepOpenedFolders(true);
 
     // Options, and one mode, in any order before the first name; "--" ends them.
     enum class Mode { Write, Diff, Check } mode = Mode::Write;
