@@ -4,11 +4,15 @@
 #include "leftovers.h"
 #include "lockedopen.h"
 #include "messages.h"
+#include "patch.h"
 #include "piecereader.h"
 #include "rewritechain.h"
 #include "safefilewriter.h"
 #include "siblingfiles.h"
+#include "sourcetree.h"
 #include "writebatch.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -83,6 +87,15 @@ PortedLine lineAt(const char *data, qint64 number, TextOffset start, TextOffset 
     else
         read = QByteArray::fromRawData(data + start, end - start);
     return PortedLine{number, start, end, endsInCrLf, read, false, QByteArray()};
+}
+
+// The ported line as it is written: with its carriage return back where it had one.
+QByteArray portedBytes(const PortedLine &line)
+{
+    QByteArray bytes = line.ported;
+    if (line.endsInCrLf && bytes.endsWith('\n'))
+        bytes.insert(bytes.size() - 1, '\r');
+    return bytes;
 }
 
 PortedLine portLine(const RewriteChain &chain, const char *data, qint64 number, TextOffset start,
@@ -220,10 +233,7 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name,
                         source.continueFrom(writer->oldBytesDescriptor());
                 }
                 writer->write(data + copied, line.start - copied);
-                QByteArray newLine = line.ported;
-                if (line.endsInCrLf && newLine.endsWith('\n'))
-                    newLine.insert(newLine.size() - 1, '\r');
-                writer->write(newLine);
+                writer->write(portedBytes(line));
                 copied = line.end;
             });
             if (writer)
@@ -273,6 +283,42 @@ bool checkFile(const RewriteChain &chain, const char *name, const RunOptions &op
     return found;
 }
 
+// -patch: the unified diff of what write mode would do to the file, written once the file is
+// read whole, since a file that a patch cannot hold is left out. False when it is left out.
+bool patchFile(const RewriteChain &chain, const char *name, const RunOptions &options,
+               bool *changed)
+{
+    if (!FilePatch::nameInsideFolder(name)) {
+        tellUser("%s: left out of the patch: a patch names files below the current folder", name);
+        return false;
+    }
+    QByteArray out;
+    FilePatch patch(name, [&out](const QByteArray &bytes) { out += bytes; });
+    bool holdsNul = false;
+    PieceReader source;
+    qint64 lines = 0;
+    LockedOpenRules rules;
+    rules.noWait = options.noWait;
+    readPieces(
+        source, name, rules,
+        [&](const char *data, TextOffset size) {
+            holdsNul = holdsNul || std::memchr(data, '\0', static_cast<size_t>(size)) != nullptr;
+            lines += rewriteLines(chain, data, size, lines, true, [&](const PortedLine &line) {
+                const QByteArray read(data + line.start, line.end - line.start);
+                patch.addLine(read, line.changed, line.changed ? portedBytes(line) : read);
+            });
+        },
+        [] {});
+    patch.finish();
+    if (holdsNul) {
+        tellUser("%s: left out of the patch: it holds NUL bytes", name);
+        return false;
+    }
+    writeOutput(out.constData(), static_cast<size_t>(out.size()));
+    *changed = *changed || patch.changed();
+    return true;
+}
+
 } // namespace
 
 void printUsage(char **argv)
@@ -292,18 +338,47 @@ void printUsage(char **argv)
                 "options:\n"
                 "    -diff      Don't write any changes, output differences instead.\n"
                 "    -check     Don't write any changes, report what still uses the old API.\n"
+                "    -patch     Don't write any changes, output them as a unified diff.\n"
+                "    --include=GLOB     Port the files below a folder that match GLOB, not\n"
+                "                       the C and C++ sources.\n"
+                "    --exclude=GLOB     Leave out the files and folders that match GLOB.\n"
+                "    --files-from=FILE  Take names from FILE (- for standard input), one a line.\n"
+                "    --null, -0         Names in FILE are separated by NUL bytes.\n"
                 "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
                 "    --help     Show this text and exit.\n"
                 "    --version  Show korvalt's version and exit.\n"
                 "\n"
                 "exit status:\n"
                 "    0  the run is complete (with -check: nothing found)\n"
-                "    1  -check found something\n"
+                "    1  -check found something, or -patch found changes\n"
                 "    2  trouble: the usage text, or a file that could not be read or written\n",
                 argv[0] ? argv[0] : "korvalt");
     finishOutput();
     std::exit(RunComplete);
 }
+
+namespace {
+
+// One of korvalt's own files beside another (.NAME.new-XXXXXX, .old-, .copy-), named directly.
+bool isKeptBeside(const QByteArray &name)
+{
+    static const QRegularExpression kept(
+        QStringLiteral("\\A\\..+\\.(new|old|copy)-[A-Za-z0-9]{6}\\z"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return kept.match(QString::fromLatin1(name.mid(name.lastIndexOf('/') + 1))).hasMatch();
+}
+
+// The value of `--option=VALUE` in `argument`, or false when it is not that option.
+bool optionValue(const char *argument, const char *option, QByteArray *value)
+{
+    const auto length = std::strlen(option);
+    if (std::strncmp(argument, option, length) != 0 || argument[length] != '=')
+        return false;
+    *value = QByteArray(argument + length + 1);
+    return true;
+}
+
+} // namespace
 
 int runKorvalt(int argc, char **argv)
 {
@@ -312,17 +387,21 @@ int runKorvalt(int argc, char **argv)
         std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     if (argc < 2)
         printUsage(argv);
-    // A folder of many files is listed once for leftovers, not once for each file.
+    // A folder of many files is listed once for leftovers, and walked once, not once per file.
     keepFolderListings(true);
     keepOpenedFolders(true);
 
     // Options, and one mode, in any order before the first name; "--" ends them.
-    enum class Mode { Write, Diff, Check } mode = Mode::Write;
+    enum class Mode { Write, Diff, Check, Patch } mode = Mode::Write;
     bool modeGiven = false;
     RunOptions options;
+    SourceTree::Rules treeRules;
+    QList<QByteArray> listFiles;
+    bool nulSeparated = false;
     int firstFileIndex = 1;
     for (; firstFileIndex < argc && argv[firstFileIndex][0] == '-'; ++firstFileIndex) {
         const char *argument = argv[firstFileIndex];
+        QByteArray value;
         if (qstrcmp(argument, "--") == 0) {
             ++firstFileIndex;
             break;
@@ -338,9 +417,28 @@ int runKorvalt(int argc, char **argv)
             options.noWait = true;
             continue;
         }
-        const bool isDiff = qstrcmp(argument, "-diff") == 0;
-        if ((isDiff || qstrcmp(argument, "-check") == 0) && !modeGiven) {
-            mode = isDiff ? Mode::Diff : Mode::Check;
+        if (qstrcmp(argument, "--null") == 0 || qstrcmp(argument, "-0") == 0) {
+            nulSeparated = true;
+            continue;
+        }
+        if (optionValue(argument, "--include", &value) && !value.isEmpty()) {
+            treeRules.include.append(value);
+            continue;
+        }
+        if (optionValue(argument, "--exclude", &value) && !value.isEmpty()) {
+            treeRules.exclude.append(value);
+            continue;
+        }
+        if (optionValue(argument, "--files-from", &value) && !value.isEmpty()) {
+            listFiles.append(value);
+            continue;
+        }
+        const Mode named = qstrcmp(argument, "-diff") == 0    ? Mode::Diff
+                           : qstrcmp(argument, "-check") == 0 ? Mode::Check
+                           : qstrcmp(argument, "-patch") == 0 ? Mode::Patch
+                                                              : Mode::Write;
+        if (named != Mode::Write && !modeGiven) {
+            mode = named;
             modeGiven = true;
             continue;
         }
@@ -348,29 +446,60 @@ int runKorvalt(int argc, char **argv)
         printUsage(argv);
     }
 
-    const RewriteChain chain;
-    switch (mode) {
-    case Mode::Check: {
-        // A check of nothing would pass a CI step whose file list came out empty.
-        if (firstFileIndex >= argc)
-            printUsage(argv);
-        bool found = false;
-        for (int i = firstFileIndex; i < argc; ++i)
-            found = checkFile(chain, argv[i], options) || found;
-        finishOutput();
-        return found ? FoundSomething : RunComplete;
-    }
-    case Mode::Diff:
-        for (int i = firstFileIndex; i < argc; ++i)
-            portFile(chain, nullptr, argv[i], options);
-        finishOutput();
-        return RunComplete;
-    case Mode::Write:
-        break;
-    }
-    WriteBatch batch(reportChanges, reportFolderUnsynced);
+    QList<QByteArray> names;
     for (int i = firstFileIndex; i < argc; ++i)
-        portFile(chain, &batch, argv[i], options);
-    commitBatch(batch);
-    return batch.anyFolderUnsynced() ? Trouble : RunComplete;
+        names.append(QByteArray(argv[i]));
+    for (const QByteArray &list : listFiles) {
+        if (!readNameList(list, nulSeparated, &names))
+            failRun("Unable to open file '%s' for reading: %s", list.constData(),
+                    std::strerror(errno));
+    }
+    std::unique_ptr<WriteBatch> batch;
+    if (mode == Mode::Write)
+        batch = std::make_unique<WriteBatch>(reportChanges, reportFolderUnsynced);
+    // A folder that cannot be read ends the run in its place: the files before it are written.
+    SourceTree tree(names, treeRules, [&batch](const QByteArray &folder, int error) {
+        if (batch)
+            commitBatch(*batch);
+        failRun("Unable to open file '%s' for reading: %s", folder.constData(),
+                std::strerror(error));
+    });
+
+    const RewriteChain chain;
+    bool found = false;
+    bool leftOut = false;
+    bool any = false;
+    QByteArray name;
+    while (tree.next(&name)) {
+        any = true;
+        if (isKeptBeside(name)) {
+            tellUser("%s: not ported: it is a file that korvalt keeps beside another while "
+                     "writing it",
+                     name.constData());
+            continue;
+        }
+        switch (mode) {
+        case Mode::Check:
+            found = checkFile(chain, name.constData(), options) || found;
+            break;
+        case Mode::Patch:
+            leftOut = !patchFile(chain, name.constData(), options, &found) || leftOut;
+            break;
+        case Mode::Diff:
+        case Mode::Write:
+            portFile(chain, batch.get(), name.constData(), options);
+            break;
+        }
+    }
+    // A check or a patch of nothing would pass a CI step whose file list came out empty.
+    if (!any && (mode == Mode::Check || mode == Mode::Patch))
+        printUsage(argv);
+    if (batch) {
+        commitBatch(*batch);
+        return batch->anyFolderUnsynced() ? Trouble : RunComplete;
+    }
+    finishOutput();
+    if (leftOut)
+        return Trouble;
+    return found ? FoundSomething : RunComplete;
 }

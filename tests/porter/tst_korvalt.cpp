@@ -165,13 +165,19 @@ void KorvaltTest::helpAndVersion_data()
         "    -diff      Don't write any changes, output differences instead.\n"
         "    -check     Don't write any changes, report what still uses the old "
         "API.\n"
+        "    -patch     Don't write any changes, output them as a unified diff.\n"
+        "    --include=GLOB     Port the files below a folder that match GLOB, not\n"
+        "                       the C and C++ sources.\n"
+        "    --exclude=GLOB     Leave out the files and folders that match GLOB.\n"
+        "    --files-from=FILE  Take names from FILE (- for standard input), one a line.\n"
+        "    --null, -0         Names in FILE are separated by NUL bytes.\n"
         "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
         "    --help     Show this text and exit.\n"
         "    --version  Show korvalt's version and exit.\n"
         "\n"
         "exit status:\n"
         "    0  the run is complete (with -check: nothing found)\n"
-        "    1  -check found something\n"
+        "    1  -check found something, or -patch found changes\n"
         "    2  trouble: the usage text, or a file that could not be read or written\n";
     QTest::newRow("--help") << QStringList{"--help"} << help;
     QTest::newRow("--help before files") << QStringList{"--help", "a.cpp"} << help;
@@ -593,8 +599,8 @@ void KorvaltTest::refusesWhatIsNotARegularFile_data()
                                << "/dev/null" << QByteArray("Not a regular file");
     QTest::newRow("/dev/zero") << ""
                                << "/dev/zero" << QByteArray("Not a regular file");
-    QTest::newRow("a folder") << "mkdir sub.cpp"
-                              << "sub.cpp" << QByteArray("Is a directory");
+    QTest::newRow("a link loop") << "ln -s loop.cpp loop.cpp"
+                                 << "loop.cpp" << QByteArray("Too many levels of symbolic links");
     // Its text would not fit in one string.
     QTest::newRow("a line over 512 MiB")
         << "truncate -s 600M big.cpp"

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRegularExpression>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The names a run works on, in order: each name from the command line or from a list file as it
+// is, and for a folder the C and C++ sources below it. The walk is depth first, each folder's
+// entries in byte order of their names; it skips hidden entries below the folder it was given
+// (a hidden folder given itself, such as ".", is walked), does not follow links to folders and
+// skips links to files. Folders are read as the walk reaches them, so that the run meets a
+// folder it cannot read in its place among the names.
+class SourceTree
+{
+public:
+    struct Rules
+    {
+        // Globs that a file below a folder must match (replacing the default endings), and
+        // globs that take files and folders out. A glob without a slash matches an entry's own
+        // name at any depth; with one, its path below the folder given. `*` and `?` stay within
+        // a name, `**` spans folders.
+        QList<QByteArray> include;
+        QList<QByteArray> exclude;
+    };
+    // Told when a folder cannot be read, with the reason; the run ends there.
+    using FolderFailure = std::function<void(const QByteArray &folder, int error)>;
+
+    SourceTree(QList<QByteArray> names, const Rules &rules, FolderFailure failure);
+    ~SourceTree();
+    SourceTree(const SourceTree &) = delete;
+    SourceTree &operator=(const SourceTree &) = delete;
+
+    // The next name to work on, or false when there is none.
+    bool next(QByteArray *name);
+
+    // Whether a name from a folder would be ported: the default endings, or the include globs,
+    // and none of the exclude globs. `relative` is the path below the folder given.
+    bool wanted(const QByteArray &relative) const;
+    bool excluded(const QByteArray &relative) const;
+
+    static bool isSourceName(const QByteArray &name);
+    // A glob as a regular expression over a path below a folder.
+    static QRegularExpression globExpression(const QByteArray &glob);
+
+private:
+    struct Folder;
+    bool readEntries(Folder &folder);
+
+    QList<QByteArray> pending; // names given, still to be handled
+    std::vector<std::unique_ptr<Folder>> walking;
+    std::vector<QRegularExpression> includes;
+    std::vector<QRegularExpression> excludes;
+    std::vector<bool> includeHasSlash;
+    std::vector<bool> excludeHasSlash;
+    FolderFailure failed;
+};
+
+// Reads the names of a list file (`-` for standard input): one a line, or separated by NUL
+// bytes. Empty names are skipped. False, with errno, when it cannot be read.
+bool readNameList(const QByteArray &file, bool nulSeparated, QList<QByteArray> *names);

@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: MIT
+// korvalt on a whole project: folders walked, names from a list, and -patch applied for real with
+// git apply and patch -p1, which must give exactly the files that write mode gives.
+#include "filesupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray oneChange = "int a;\nVERIFY(a);\n";
+
+struct Result
+{
+    QByteArray out;
+    QByteArray err;
+    int status = -1;
+};
+
+Result run(const QString &folder, const QString &program, const QStringList &arguments,
+           const QByteArray &input = QByteArray())
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        qFatal("%s did not finish", qPrintable(program));
+    Result result;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+Result korvalt(const QString &folder, const QStringList &arguments,
+               const QByteArray &input = QByteArray())
+{
+    return run(folder, KORVALT_PATH, arguments, input);
+}
+
+bool shell(const QString &folder, const QString &script)
+{
+    return run(folder, "sh", {"-c", "set -e; " + script}).status == 0;
+}
+
+// The "diff NAME" lines of a -diff report: the names in the order they were handled.
+QByteArray namesOf(const QByteArray &report)
+{
+    QByteArray names;
+    for (const QByteArray &line : report.split('\n')) {
+        if (line.startsWith("diff "))
+            names += line.mid(5) + ' ';
+    }
+    return names.trimmed();
+}
+
+// Every file below `folder`, with its bytes, as one text to compare.
+QByteArray snapshot(const QString &folder)
+{
+    return run(folder, "sh",
+               {"-c", "find . -type f -print0 | sort -z | xargs -0 -r sh -c 'for f; do printf "
+                      "\"== %s\\n\" \"$f\"; cat \"$f\"; done' sh"})
+        .out;
+}
+
+} // namespace
+
+class ProjectTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void folders_data();
+    void folders();
+    void namesFromAList_data();
+    void namesFromAList();
+    void ownFilesAreNotPorted();
+    void nothingToCheckOrPatch_data();
+    void nothingToCheckOrPatch();
+    void patchAppliesAsWriteModeWrites_data();
+    void patchAppliesAsWriteModeWrites();
+    void patchLeavesOutWhatItCannotHold();
+};
+
+void ProjectTest::folders_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("names");
+
+    QTest::newRow("a folder") << QStringList{"src"}
+                              << QByteArray("src/a.cpp src/b.h src/build/e.cpp src/sub/c.cc "
+                                            "src/sub/d.C");
+    QTest::newRow("the working folder, hidden as it is")
+        << QStringList{"."}
+        << QByteArray("./src/a.cpp ./src/b.h ./src/build/e.cpp ./src/sub/c.cc ./src/sub/d.C");
+    QTest::newRow("a hidden folder named")
+        << QStringList{"src/.git"} << QByteArray("src/.git/x.cpp");
+    QTest::newRow("a link to a file, named")
+        << QStringList{"src/link.cpp"} << QByteArray("src/link.cpp");
+    QTest::newRow("folders and files in order")
+        << QStringList{"src/sub", "src/a.cpp", "src/sub"}
+        << QByteArray("src/sub/c.cc src/sub/d.C src/a.cpp src/sub/c.cc src/sub/d.C");
+    QTest::newRow("--exclude a folder by its name") << QStringList{"--exclude=build", "src"}
+                                                    << QByteArray("src/a.cpp src/b.h src/sub/c.cc "
+                                                                  "src/sub/d.C");
+    QTest::newRow("--exclude across folders")
+        << QStringList{"--exclude=**/*.C", "--exclude=*.h", "src"}
+        << QByteArray("src/a.cpp src/build/e.cpp src/sub/c.cc");
+    QTest::newRow("--include instead of the endings")
+        << QStringList{"--include=*.txt", "src"} << QByteArray("src/notes.txt");
+    QTest::newRow("--include a path")
+        << QStringList{"--include=sub/*", "src"} << QByteArray("src/sub/c.cc src/sub/d.C");
+    QTest::newRow("options after the mode, then --")
+        << QStringList{"--exclude=sub", "--", "src"}
+        << QByteArray("src/a.cpp src/b.h src/build/e.cpp");
+}
+
+// The walk is depth first in byte order; hidden entries below a folder, links to files and
+// links to folders (a loop among them) are passed by.
+void ProjectTest::folders()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, names);
+    QTemporaryDir dir;
+    QVERIFY(shell(dir.path(), "mkdir -p src/sub src/build src/.git; "
+                              "for f in a.cpp b.h notes.txt .hidden.cpp .git/x.cpp sub/c.cc "
+                              "sub/d.C build/e.cpp; do printf 'int a;\\nVERIFY(a);\\n' > src/$f; "
+                              "done; ln -s a.cpp src/link.cpp; ln -s sub src/dirlink; "
+                              "ln -s . src/loop"));
+    const Result result = korvalt(dir.path(), QStringList{"-diff"} + arguments);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(namesOf(result.out), names);
+}
+
+void ProjectTest::namesFromAList_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("names");
+
+    QTest::newRow("lines on standard input")
+        << QStringList{"--files-from=-"} << QByteArray("b.cpp\nsub\n\na b.cpp\n")
+        << QByteArray("b.cpp sub/c.cpp a b.cpp");
+    QTest::newRow("NUL bytes, as find -print0 gives them")
+        << QStringList{"-0", "--files-from=-"} << QByteArray("new\nline.cpp\0b.cpp\0", 19)
+        << QByteArray("new\nline.cpp b.cpp");
+    QTest::newRow("a list file after the names given")
+        << QStringList{"--files-from=list", "b.cpp"} << QByteArray() << QByteArray("b.cpp a b.cpp");
+}
+
+void ProjectTest::namesFromAList()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, names);
+    QTemporaryDir dir;
+    QVERIFY(shell(dir.path(), "mkdir sub; for f in b.cpp 'a b.cpp' 'new\nline.cpp' sub/c.cpp; do "
+                              "printf 'VERIFY(a);\\n' > \"$f\"; done; printf 'a b.cpp\\n' > list"));
+    const Result result = korvalt(dir.path(), QStringList{"-diff"} + arguments, input);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 0);
+    QByteArray shown = namesOf(result.out);
+    if (names.contains('\n')) // a name with a line feed spans two report lines
+        shown = result.out.left(result.out.indexOf("1c1")).mid(5).trimmed() + " b.cpp";
+    QCOMPARE(shown, names);
+}
+
+// korvalt's own files beside a file are never ported, even when named.
+void ProjectTest::ownFilesAreNotPorted()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath(".a.cpp.new-Ab12Cd"), oneChange);
+    const Result result = korvalt(dir.path(), {".a.cpp.new-Ab12Cd"});
+    QCOMPARE(result.err, QByteArray(".a.cpp.new-Ab12Cd: not ported: it is a file that korvalt "
+                                    "keeps beside another while writing it\n"));
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readBytes(dir.filePath(".a.cpp.new-Ab12Cd")), oneChange);
+}
+
+void ProjectTest::nothingToCheckOrPatch_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("status");
+    QTest::newRow("-check") << "-check" << 2;
+    QTest::newRow("-patch") << "-patch" << 2;
+    QTest::newRow("-diff") << "-diff" << 0;
+}
+
+// A folder without sources gives -check and -patch nothing to do: a usage error, so that a CI
+// step whose list came out empty does not pass.
+void ProjectTest::nothingToCheckOrPatch()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("empty"));
+    writeBytes(dir.filePath("empty/readme.txt"), oneChange);
+    const Result result = korvalt(dir.path(), {mode, "empty"});
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.err.startsWith("Usage: "), status == 2);
+}
+
+void ProjectTest::patchAppliesAsWriteModeWrites_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("git apply") << "git apply";
+    QTest::newRow("patch -p1") << "patch -p1";
+}
+
+// The patch of a tree, applied to a copy, gives the files that write mode writes, byte for byte:
+// line ends, Latin-1 bytes, a last line without a line feed, hunks near and far, names that git
+// quotes.
+void ProjectTest::patchAppliesAsWriteModeWrites()
+{
+    QFETCH(QString, tool);
+    QTemporaryDir dir;
+    QVERIFY(shell(dir.path(),
+                  "mkdir -p tree/sub; cd tree; "
+                  "printf 'int a;\\nVERIFY(a);\\n' > plain.cpp; "
+                  "printf 'int a;\\nVERIFY(a);' > no-final-newline.cpp; "
+                  "printf 'int a;\\r\\nVERIFY(a);\\r\\nint b;\\r\\n' > crlf.cpp; "
+                  "printf 'char c = \\351;\\nVERIFY(c == \"\\351\");\\n' > latin1.cpp; "
+                  "printf 'VERIFY(a);\\n' > 'with space.cpp'; "
+                  "printf 'VERIFY(a);\\n' > \"$(printf 'caf\\303\\251.cpp')\"; "
+                  "printf 'VERIFY(a);\\n' > 'quote\"d.cpp'; "
+                  "printf 'int unchanged;\\n' > unchanged.cpp; "
+                  "{ echo 'VERIFY(1);'; for i in 1 2 3 4 5 6; do echo \"int n$i;\"; done; "
+                  "echo 'VERIFY(2);'; for i in $(seq 1 20); do echo \"int m$i;\"; done; "
+                  "echo 'COMPARE(a, b);'; echo 'int last;'; } > sub/hunks.cpp; "
+                  "cd ..; cp -r tree written; cp -r tree patched"));
+    const Result patch = korvalt(dir.filePath("tree"), {"-patch", "."});
+    QCOMPARE(patch.err, QByteArray());
+    QCOMPARE(patch.status, 1);
+    // Named as "./NAME", which git apply refuses: the patch gives it without "./".
+    QVERIFY(patch.out.contains("--- \"a/caf\\303\\251.cpp\"\n"));
+    QVERIFY(patch.out.contains("--- a/with space.cpp\t\n"));
+    QVERIFY(patch.out.contains("\\ No newline at end of file\n"));
+    const Result written = korvalt(dir.filePath("written"), {"."});
+    QCOMPARE(written.status, 0);
+    writeBytes(dir.filePath("port.diff"), patch.out);
+
+    const Result applied = run(dir.filePath("patched"), "sh", {"-c", tool + " < ../port.diff"});
+    QVERIFY2(applied.status == 0, (applied.out + applied.err).constData());
+    QCOMPARE(snapshot(dir.filePath("patched")), snapshot(dir.filePath("written")));
+    QVERIFY(snapshot(dir.filePath("patched")) != snapshot(dir.filePath("tree")));
+}
+
+// Names outside the working folder and files holding NUL bytes cannot stand in a patch: each is
+// named, the others are in the patch, and the status says so.
+void ProjectTest::patchLeavesOutWhatItCannotHold()
+{
+    QTemporaryDir dir;
+    QVERIFY(shell(dir.path(), "mkdir work; printf 'VERIFY(a);\\n' > outside.cpp; "
+                              "printf 'VERIFY(a);\\n' > work/in.cpp; "
+                              "printf 'VERIFY(a);\\0\\n' > work/nul.cpp"));
+    const QString absolute = dir.filePath("outside.cpp");
+    const Result result =
+        korvalt(dir.filePath("work"), {"-patch", "../outside.cpp", absolute, "nul.cpp", "in.cpp"});
+    QCOMPARE(result.err, "../outside.cpp: left out of the patch: a patch names files below the "
+                         "current folder\n" +
+                             QFile::encodeName(absolute) +
+                             ": left out of the patch: a patch names files below the current "
+                             "folder\n"
+                             "nul.cpp: left out of the patch: it holds NUL bytes\n");
+    QCOMPARE(result.out, QByteArray("--- a/in.cpp\n+++ b/in.cpp\n@@ -1 +1 @@\n-VERIFY(a);\n"
+                                    "+QVERIFY(a);\n"));
+    QCOMPARE(result.status, 2);
+}
+
+QTEST_GUILESS_MAIN(ProjectTest)
+#include "tst_project.moc"
