@@ -13,9 +13,21 @@
 class LeftoverScan
 {
 public:
+    // The kinds of finding, with the ids that SARIF reports give them.
+    enum Kind { OldTestHeader, OldMacro, OldType, UnportedCall, RemovedTableParameter, KindCount };
+    struct KindInfo
+    {
+        const char *id;
+        const char *description;
+        const char *help;
+    };
+    static const KindInfo &kindInfo(Kind kind);
+
     struct Finding
     {
+        Kind kind;
         qint64 line;
+        int column; // from 1, counting characters (bytes, as korvalt reads a line)
         QString what;
         QString hint; // empty when none is known
     };
@@ -24,12 +36,12 @@ public:
 
     // Looks at one line as read and as ported, lines given in order and numbered from 1.
     void scanLine(qint64 lineNumber, const QString &lineRead, const QString &linePorted);
-    const QList<Finding> &findings() const { return found; }
     // The findings so far, which the scan then forgets.
     QList<Finding> takeFindings() { return std::exchange(found, {}); }
 
 private:
-    void report(qint64 line, const QString &what, const QString &hint = QString());
+    void report(Kind kind, qint64 line, qsizetype at, const QString &what,
+                const QString &hint = QString());
 
     QRegularExpression include;
     QRegularExpression oldMacro;

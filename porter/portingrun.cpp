@@ -8,6 +8,7 @@
 #include "piecereader.h"
 #include "rewritechain.h"
 #include "safefilewriter.h"
+#include "sarif.h"
 #include "siblingfiles.h"
 #include "sourcetree.h"
 #include "writebatch.h"
@@ -187,6 +188,7 @@ void reportFolderUnsynced(const QByteArray &name, const QString &why)
 struct RunOptions
 {
     bool noWait = false;
+    SarifReport *sarif = nullptr; // -check's findings go here rather than out as text
 };
 
 // Write mode, with `batch`, and -diff, without. In write mode the new text goes out while the
@@ -271,7 +273,12 @@ bool checkFile(const RewriteChain &chain, const char *name, const RunOptions &op
             });
             for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
                 found = true;
-                printOutput("%s:%lld: warning: ", name, static_cast<long long>(finding.line));
+                if (options.sarif) {
+                    options.sarif->add(name, finding);
+                    continue;
+                }
+                printOutput("%s:%lld:%d: warning: ", name, static_cast<long long>(finding.line),
+                            finding.column);
                 const QByteArray what = finding.what.toLocal8Bit();
                 writeOutput(what.constData(), static_cast<size_t>(what.size()));
                 if (!finding.hint.isEmpty())
@@ -344,6 +351,7 @@ void printUsage(char **argv)
                 "    --exclude=GLOB     Leave out the files and folders that match GLOB.\n"
                 "    --files-from=FILE  Take names from FILE (- for standard input), one a line.\n"
                 "    --null, -0         Names in FILE are separated by NUL bytes.\n"
+                "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
                 "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
                 "    --help     Show this text and exit.\n"
                 "    --version  Show korvalt's version and exit.\n"
@@ -398,6 +406,7 @@ int runKorvalt(int argc, char **argv)
     SourceTree::Rules treeRules;
     QList<QByteArray> listFiles;
     bool nulSeparated = false;
+    bool sarifFormat = false;
     int firstFileIndex = 1;
     for (; firstFileIndex < argc && argv[firstFileIndex][0] == '-'; ++firstFileIndex) {
         const char *argument = argv[firstFileIndex];
@@ -427,6 +436,10 @@ int runKorvalt(int argc, char **argv)
         }
         if (optionValue(argument, "--exclude", &value) && !value.isEmpty()) {
             treeRules.exclude.append(value);
+            continue;
+        }
+        if (optionValue(argument, "--format", &value) && (value == "text" || value == "sarif")) {
+            sarifFormat = value == "sarif";
             continue;
         }
         if (optionValue(argument, "--files-from", &value) && !value.isEmpty()) {
@@ -466,6 +479,11 @@ int runKorvalt(int argc, char **argv)
     });
 
     const RewriteChain chain;
+    SarifReport sarif(KORVALT_VERSION);
+    if (mode == Mode::Check && sarifFormat) {
+        options.sarif = &sarif;
+        sarif.begin();
+    }
     bool found = false;
     bool leftOut = false;
     bool any = false;
@@ -494,6 +512,8 @@ int runKorvalt(int argc, char **argv)
     // A check or a patch of nothing would pass a CI step whose file list came out empty.
     if (!any && (mode == Mode::Check || mode == Mode::Patch))
         printUsage(argv);
+    if (options.sarif)
+        options.sarif->end();
     if (batch) {
         commitBatch(*batch);
         return batch->anyFolderUnsynced() ? Trouble : RunComplete;

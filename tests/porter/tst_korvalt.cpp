@@ -171,6 +171,7 @@ void KorvaltTest::helpAndVersion_data()
         "    --exclude=GLOB     Leave out the files and folders that match GLOB.\n"
         "    --files-from=FILE  Take names from FILE (- for standard input), one a line.\n"
         "    --null, -0         Names in FILE are separated by NUL bytes.\n"
+        "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
         "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
         "    --help     Show this text and exit.\n"
         "    --version  Show korvalt's version and exit.\n"
@@ -408,31 +409,33 @@ void KorvaltTest::checkReportsWhatIsLeft_data()
         << QByteArray();
     QTest::newRow("old headers")
         << QByteArray("#include <QtTest/qttest_kde.h>\n\n# include \"QtTest/qttestsystem.h\"\n")
-        << QByteArray("1" + QByteArray(header).replace("%1", "QtTest/qttest_kde.h") + "3" +
+        << QByteArray("1:1" + QByteArray(header).replace("%1", "QtTest/qttest_kde.h") + "3:1" +
                       QByteArray(header).replace("%1", "QtTest/qttestsystem.h"));
     QTest::newRow("old main macro")
         << QByteArray("QTTEST_KDEMAIN(KUrlTest, GUI)\r\n")
-        << QByteArray("1: warning: old macro 'QTTEST_KDEMAIN'; the new API's macros are named "
+        << QByteArray("1:1: warning: old macro 'QTTEST_KDEMAIN'; the new API's macros are named "
                       "QTEST_...\n");
     QTest::newRow("old type in a comment, the library's name in prose")
         << QByteArray("// QtTestLib has QtTestData\n")
-        << QByteArray("1: warning: old type 'QtTestData'\n");
+        << QByteArray("1:18: warning: old type 'QtTestData'\n");
     QTest::newRow("column over two lines")
         << QByteArray("void T::f_data(QtTestTable &t)\n{\n    t.defineElement(\"int\",\n"
                       "                    \"n\");\n    t.defineElement(\"int\", \"m\");\n}\n")
-        << QByteArray("3: warning: old call 'defineElement(' that the rules could not rewrite; "
+        << QByteArray("3:7: warning: old call 'defineElement(' that the rules could not rewrite; "
                       "write it as QTest::addColumn<TYPE>(\"NAME\") on one line\n"
-                      "3: warning: the table 't' that the data function no longer takes is still "
+                      "3:5: warning: the table 't' that the data function no longer takes is still "
                       "used; add columns with QTest::addColumn and rows with QTest::newRow\n");
     QTest::newRow("row name that is not a literal")
         << QByteArray("*t.newData(QString::fromUtf8(\"x\")) << 1;\n")
-        << QByteArray("1: warning: old call 'newData(' that the rules could not rewrite; write it "
-                      "as QTest::newRow(\"NAME\") on one line\n");
+        << QByteArray(
+               "1:4: warning: old call 'newData(' that the rules could not rewrite; write it "
+               "as QTest::newRow(\"NAME\") on one line\n");
     QTest::newRow("the table used after its function is not the table")
         << QByteArray("void T::f_data(QtTestTable &t) {\n    t.row = 1;\n}\n"
                       "void T::g() { t.row = 2; }\nvoid T::h_data(QtTestTable &);\n")
-        << QByteArray("2: warning: the table 't' that the data function no longer takes is still "
-                      "used; add columns with QTest::addColumn and rows with QTest::newRow\n");
+        << QByteArray(
+               "2:5: warning: the table 't' that the data function no longer takes is "
+               "still used; add columns with QTest::addColumn and rows with QTest::newRow\n");
 }
 
 // -check ports in memory and writes nothing; each finding is one line that an editor can jump
@@ -463,7 +466,7 @@ void KorvaltTest::checkOverSeveralFiles()
     // The rules port QTTEST_MAIN; the macro of a project's own is left.
     writeBytes(dir.filePath("old.cpp"), "QTTEST_MAIN(T)\nQTTEST_KDEMAIN(T, GUI)\n");
     Result result = korvalt({"-check", "clean.cpp", "old.cpp", "clean.cpp"}, dir.path());
-    QCOMPARE(result.out, QByteArray("old.cpp:2: warning: old macro 'QTTEST_KDEMAIN'; the new "
+    QCOMPARE(result.out, QByteArray("old.cpp:2:1: warning: old macro 'QTTEST_KDEMAIN'; the new "
                                     "API's macros are named QTEST_...\n"));
     QCOMPARE(result.status, 1);
     result = korvalt({"-check", "clean.cpp"}, dir.path());

@@ -3,7 +3,11 @@
 // git apply and patch -p1, which must give exactly the files that write mode gives.
 #include "filesupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -85,6 +89,7 @@ private slots:
     void patchAppliesAsWriteModeWrites_data();
     void patchAppliesAsWriteModeWrites();
     void patchLeavesOutWhatItCannotHold();
+    void sarifFindings();
 };
 
 void ProjectTest::folders_data()
@@ -271,6 +276,59 @@ void ProjectTest::patchLeavesOutWhatItCannotHold()
     QCOMPARE(result.out, QByteArray("--- a/in.cpp\n+++ b/in.cpp\n@@ -1 +1 @@\n-VERIFY(a);\n"
                                     "+QVERIFY(a);\n"));
     QCOMPARE(result.status, 2);
+}
+
+// -check --format=sarif: valid against the OASIS schema, a result for each finding with its
+// rule, line and column, and names that a URI cannot hold as they are percent-encoded.
+void ProjectTest::sarifFindings()
+{
+    QTemporaryDir dir;
+    QVERIFY(shell(dir.path(),
+                  "printf '#include <QtTest/qttest_kde.h>\\nQTTEST_KDEMAIN(T, GUI)\\n"
+                  "// caf\\351 QtTestData\\n' > \"$(printf 'a b:\\351.cpp')\"; "
+                  "printf 'void T::f_data(QtTestTable &t)\\n{\\n    t.defineElement(\"int\",\\n"
+                  "   \"n\");\\n}\\n' > table.cpp; printf 'VERIFY(a);\\n' > clean.cpp"));
+    const QString absolute = dir.filePath("table.cpp");
+    const Result result = korvalt(dir.path(), {"--format=sarif", "-check", ".", absolute});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 1);
+    writeBytes(dir.filePath("report.sarif"), result.out);
+
+    const QJsonDocument report = QJsonDocument::fromJson(result.out);
+    QVERIFY(report.isObject());
+    const QJsonObject sarifRun = report["runs"].toArray().first().toObject();
+    QCOMPARE(sarifRun["tool"]["driver"]["name"].toString(), QString("korvalt"));
+    QCOMPARE(sarifRun["columnKind"].toString(), QString("unicodeCodePoints"));
+    QStringList rules;
+    for (const QJsonValue rule : sarifRun["tool"]["driver"]["rules"].toArray())
+        rules << rule["id"].toString();
+    QCOMPARE(rules, (QStringList{"old-test-header", "old-macro", "old-type", "unported-call",
+                                 "removed-table-parameter"}));
+    QStringList results;
+    for (const QJsonValue finding : sarifRun["results"].toArray()) {
+        const QJsonObject location = finding["locations"][0]["physicalLocation"].toObject();
+        results << finding["ruleId"].toString() + ' ' +
+                       location["artifactLocation"]["uri"].toString() + ' ' +
+                       location["artifactLocation"]["uriBaseId"].toString() + ':' +
+                       QString::number(location["region"]["startLine"].toInt()) + ':' +
+                       QString::number(location["region"]["startColumn"].toInt());
+        QCOMPARE(finding["level"].toString(), QString("warning"));
+    }
+    const QString fileUri = "file://" + QString(QUrl::toPercentEncoding(absolute, "/"));
+    QCOMPARE(results, (QStringList{"old-test-header ./a%20b%3A%E9.cpp SRCROOT:1:1",
+                                   "old-macro ./a%20b%3A%E9.cpp SRCROOT:2:1",
+                                   "old-type ./a%20b%3A%E9.cpp SRCROOT:3:9",
+                                   "unported-call ./table.cpp SRCROOT:3:7",
+                                   "removed-table-parameter ./table.cpp SRCROOT:3:5",
+                                   "unported-call " + fileUri + " :3:7",
+                                   "removed-table-parameter " + fileUri + " :3:5"}));
+    QVERIFY(sarifRun["results"][2]["message"]["text"].toString().contains("old type 'QtTestData'"));
+
+    if (!QFile::exists(SARIF_SCHEMA))
+        QSKIP("the SARIF schema is not at " SARIF_SCHEMA "; it is checked where it is (CI)");
+    const Result validated =
+        run(dir.path(), "python3", {VALIDATE_SARIF, SARIF_SCHEMA, dir.filePath("report.sarif")});
+    QVERIFY2(validated.status == 0, (validated.out + validated.err).constData());
 }
 
 QTEST_GUILESS_MAIN(ProjectTest)

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "leftovers.h"
+
+#include <QByteArray>
+
+// -check's findings as SARIF 2.1.0, for CI and code review: one run, korvalt as its tool with a
+// rule for each kind of finding, and a result for each finding, written as it is found.
+class SarifReport
+{
+public:
+    explicit SarifReport(const char *version);
+    // Before the first result, and after the last.
+    void begin();
+    void add(const QByteArray &name, const LeftoverScan::Finding &finding);
+    void end();
+
+    // A string as JSON writes it, quoted; its text as Unicode.
+    static QByteArray jsonString(const QString &text);
+    // A file's name as a URI reference: relative names stay relative (to SRCROOT), absolute ones
+    // become file:// URIs; every byte but the unreserved ones and "/" percent-encoded.
+    static QByteArray uriOf(const QByteArray &name);
+
+private:
+    QByteArray toolVersion;
+    bool first = true;
+};
