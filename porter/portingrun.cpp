@@ -336,6 +336,21 @@ void printUsage(char **argv)
     std::exit(Trouble);
 }
 
+// --list-rules: the rules in their order, then the kinds of -check findings.
+void printRules()
+{
+    int number = 0;
+    for (const RewriteChain::RuleInfo &rule : RewriteChain::rules())
+        printOutput("%d. %s: %s\n", ++number, rule.name, rule.what);
+    printOutput("\n-check findings:\n");
+    for (int kind = 0; kind < LeftoverScan::KindCount; ++kind) {
+        const LeftoverScan::KindInfo &info =
+            LeftoverScan::kindInfo(static_cast<LeftoverScan::Kind>(kind));
+        printOutput("%s: %s\n", info.id, info.description);
+    }
+    finishOutput();
+}
+
 // --help: the usage text with a line on each option and the statuses, on standard output.
 [[noreturn]] void printHelp(char **argv)
 {
@@ -353,6 +368,7 @@ void printUsage(char **argv)
                 "    --null, -0         Names in FILE are separated by NUL bytes.\n"
                 "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
                 "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
+                "    --list-rules  Show the rules in their order and the kinds of findings.\n"
                 "    --help     Show this text and exit.\n"
                 "    --version  Show korvalt's version and exit.\n"
                 "\n"
@@ -420,6 +436,10 @@ int runKorvalt(int argc, char **argv)
         if (qstrcmp(argument, "--version") == 0) {
             printOutput("korvalt %s\n", KORVALT_VERSION);
             finishOutput();
+            return RunComplete;
+        }
+        if (qstrcmp(argument, "--list-rules") == 0) {
+            printRules();
             return RunComplete;
         }
         if (qstrcmp(argument, "--no-wait") == 0) {

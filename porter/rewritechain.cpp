@@ -37,7 +37,6 @@ enum Trigger : unsigned {
     FetchName = 1u << 12, // FETCH, FETCH_GLOBAL
     TestName = 1u << 13,
     WarnName = 1u << 14,
-    AllTriggers = (1u << 15) - 1
 };
 
 struct TriggerText
@@ -93,6 +92,8 @@ const LiteralRenaming literalRenamings[] = {
 struct TriggerTable
 {
     static constexpr int textCount = sizeof(triggerTexts) / sizeof(triggerTexts[0]);
+    // A bit for each text in textsStartingWithPair: a text beyond them would never be found.
+    static_assert(textCount <= 16, "textsStartingWithPair holds 16 trigger texts");
 
     std::array<bool, 256> startsTrigger{};
     std::array<quint16, 65536> textsStartingWithPair{}; // a bit for each entry of triggerTexts
@@ -361,6 +362,29 @@ const auto withQ = [](auto &out, const auto &m) {
 };
 
 } // namespace
+
+const QVector<RewriteChain::RuleInfo> &RewriteChain::rules()
+{
+    static const QVector<RuleInfo> all = {
+        {"table-parameter", "a data function's QtTestTable & parameter is dropped"},
+        {"column-definition", "t.defineElement(\"TYPE\", \"NAME\") becomes "
+                              "QTest::addColumn<TYPE>(\"NAME\")"},
+        {"row-definition", "*t.newData(\"NAME\") becomes QTest::newRow(\"NAME\")"},
+        {"namespace", "namespace QtTest becomes namespace QTest"},
+        {"qualifier", "QtTest:: becomes QTest::"},
+        {"main-macro", "QTTEST_MAIN becomes QTEST_MAIN"},
+        {"appless-main-macro", "QTTEST_APPLESS_MAIN becomes QTEST_APPLESS_MAIN"},
+        {"noop-main-macro", "QTTEST_NOOP_MAIN becomes QTEST_NOOP_MAIN"},
+        {"event-loop", "QtTestEventLoop becomes QTestEventLoop"},
+        {"event-list", "QtTestEventList becomes QTestEventList"},
+        {"accessibility", "QtTestAccessibility becomes QTestAccessibility"},
+        {"sleep", "QTest::sleep becomes QTest::qSleep"},
+        {"wait", "QTest::wait becomes QTest::qWait"},
+        {"test-macros", "VERIFY, FAIL, VERIFY2, COMPARE, SKIP, VERIFY_EVENT, EXPECT_FAIL, FETCH, "
+                        "FETCH_GLOBAL, TEST and WARN get their Q"},
+    };
+    return all;
+}
 
 RewriteChain::RewriteChain(Matching matching)
     : dataSignature(

@@ -31,6 +31,14 @@ public:
 
     explicit RewriteChain(Matching matching = WithShortcuts);
 
+    // The fourteen rules in the order they are applied, as --list-rules shows them.
+    struct RuleInfo
+    {
+        const char *name;
+        const char *what;
+    };
+    static const QVector<RuleInfo> &rules();
+
     QString rewriteLine(const QString &line) const;
     // The same for a line given as its Latin-1 bytes: true, with the new line in `ported`, when
     // a step changed it.

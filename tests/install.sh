@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # `cmake --install --strip` puts exactly the programs, the desktop entry, the AppStream metainfo,
-# the manual pages and the application icon in place, and each of them is sound.
+# the manual pages, korvalt's bash completion and the application icon in place, and each of
+# them is sound.
 # usage: install.sh BUILD_DIR
 set -euo pipefail
 work=$(mktemp -d)
@@ -10,6 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$1" --prefix "$work/prefix" --strip >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')
 expected="./bin/Folivant ./bin/korvalt ./share/applications/org.kalvenor.Folivant.desktop"
+expected+=" ./share/bash-completion/completions/korvalt"
 for size in 128 16 256 32 48 64; do
     expected+=" ./share/icons/hicolor/${size}x${size}/apps/org.kalvenor.Folivant.png"
 done
@@ -34,4 +36,13 @@ for size in 16 32 48 64 128 256; do
     [ "$header" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "the ${size}x${size} icon's header says $header"
 done
 "$work/prefix/bin/korvalt" -diff >/dev/null
+# The completion offers the modes and options before a name, and names after it.
+complete_words() { # WORD... : what completing the last word offers
+    bash -c 'source "$0"; COMP_WORDS=(korvalt "$@"); COMP_CWORD=$#; _korvalt; echo "${COMPREPLY[*]}"' \
+        "$share/bash-completion/completions/korvalt" "$@"
+}
+[ "$(complete_words -p)" = "-patch" ] || fail "completion of -p: $(complete_words -p)"
+[ "$(complete_words --fo)" = "--format=text --format=sarif" ] || fail "completion of --fo: $(complete_words --fo)"
+(cd "$work" && touch -- -x.cpp && [ "$(complete_words a.cpp -x)" = "-x.cpp" ]) ||
+    fail "completion after a name: $(cd "$work" && complete_words a.cpp -x)"
 echo "PASS: $installed"

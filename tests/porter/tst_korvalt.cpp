@@ -173,6 +173,7 @@ void KorvaltTest::helpAndVersion_data()
         "    --null, -0         Names in FILE are separated by NUL bytes.\n"
         "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
         "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
+        "    --list-rules  Show the rules in their order and the kinds of findings.\n"
         "    --help     Show this text and exit.\n"
         "    --version  Show korvalt's version and exit.\n"
         "\n"

@@ -90,6 +90,7 @@ private slots:
     void patchAppliesAsWriteModeWrites();
     void patchLeavesOutWhatItCannotHold();
     void sarifFindings();
+    void listsTheRules();
 };
 
 void ProjectTest::folders_data()
@@ -329,6 +330,28 @@ void ProjectTest::sarifFindings()
     const Result validated =
         run(dir.path(), "python3", {VALIDATE_SARIF, SARIF_SCHEMA, dir.filePath("report.sarif")});
     QVERIFY2(validated.status == 0, (validated.out + validated.err).constData());
+}
+
+// The fourteen rules in the order they run, then the kinds of -check findings by their SARIF ids.
+void ProjectTest::listsTheRules()
+{
+    QTemporaryDir dir;
+    const Result result = korvalt(dir.path(), {"--list-rules"});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QByteArray());
+    const QList<QByteArray> lines = result.out.split('\n');
+    QStringList names;
+    for (int i = 0; i < 14; ++i) {
+        QVERIFY2(lines.at(i).startsWith(QByteArray::number(i + 1) + ". "), lines.at(i).constData());
+        names << QString::fromLatin1(
+            lines.at(i).mid(lines.at(i).indexOf(' ') + 1).split(':').first());
+    }
+    QCOMPARE(names.first(), QString("table-parameter"));
+    QCOMPARE(names.last(), QString("test-macros"));
+    QCOMPARE(lines.at(14), QByteArray());
+    for (const char *kind : {"old-test-header:", "old-macro:", "old-type:", "unported-call:",
+                             "removed-table-parameter:"})
+        QVERIFY2(result.out.contains("\n" + QByteArray(kind)), kind);
 }
 
 QTEST_GUILESS_MAIN(ProjectTest)
