@@ -1,6 +1,59 @@
 // SPDX-License-Identifier: MIT
 #include "leftovers.h"
 
+#include "rewritechain.h"
+
+#include <cstring>
+
+namespace {
+
+// One of these is in every line that the expressions below can match: "qttest" for the header,
+// "QTTEST_" for the macro, "QtTest" for the types (and "QtTestTable"), and the two call names.
+const char *const candidateTexts[] = {"qttest", "QTTEST_", "QtTest", "defineElement", "newData"};
+
+} // namespace
+
+namespace {
+
+// The first place at or after `from` in `data` where one of candidateTexts begins, or -1: one
+// pass, each byte looked up in a table of the texts' first bytes.
+qint64 nextCandidate(const char *data, qint64 size, qint64 from)
+{
+    struct FirstBytes
+    {
+        bool starts[256] = {};
+        FirstBytes()
+        {
+            for (const char *text : candidateTexts)
+                starts[static_cast<uchar>(text[0])] = true;
+        }
+    };
+    static const FirstBytes first;
+    for (qint64 at = from; at < size; ++at) {
+        if (!first.starts[static_cast<uchar>(data[at])])
+            continue;
+        for (const char *text : candidateTexts) {
+            const auto length = static_cast<qint64>(std::strlen(text));
+            if (text[0] == data[at] && length <= size - at &&
+                std::memcmp(data + at, text, static_cast<size_t>(length)) == 0)
+                return at;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+LeftoverCandidates::LeftoverCandidates(const char *piece, qint64 pieceSize)
+    : data(piece), size(pieceSize)
+{
+}
+
+qint64 LeftoverCandidates::next(qint64 from)
+{
+    return nextCandidate(data, size, from);
+}
+
 LeftoverScan::LeftoverScan()
     : include(QStringLiteral("#\\s*include\\s*[<\"]([^>\"]*qttest[^>\"]*)[>\"]")),
       oldMacro(QStringLiteral("\\bQTTEST_\\w*")), oldType(QStringLiteral("\\bQtTest[A-Z]\\w*")),
@@ -35,7 +88,86 @@ void LeftoverScan::report(Kind kind, qint64 line, qsizetype at, const QString &w
     found.append(Finding{kind, line, static_cast<int>(at) + 1, what, hint});
 }
 
-void LeftoverScan::scanLine(qint64 lineNumber, const QString &lineRead, const QString &linePorted)
+namespace {
+
+bool holds(const QByteArray &line, const char *text)
+{
+    return ::memmem(line.constData(), static_cast<size_t>(line.size()), text, std::strlen(text));
+}
+
+// The expressions' \w and \s: QRegularExpression matches them in ASCII only.
+bool isAsciiWord(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Where `table` is used in `line` as the expression (?<![\w.>:])TABLE\s*\. would find it, or -1.
+qsizetype tableUseIn(const QByteArray &line, const QByteArray &table)
+{
+    for (auto at = line.indexOf(table); at >= 0; at = line.indexOf(table, at + 1)) {
+        const char before = at > 0 ? line.at(at - 1) : ' ';
+        if (isAsciiWord(before) || before == '.' || before == '>' || before == ':')
+            continue;
+        auto after = at + table.size();
+        while (after < line.size() && isAsciiSpace(line.at(after)))
+            ++after;
+        if (after < line.size() && line.at(after) == '.')
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The expressions run only on the lines that hold their literal texts; the table is followed in
+// the bytes.
+void LeftoverScan::scanLine(qint64 lineNumber, const QByteArray &lineRead,
+                            const QByteArray &linePorted)
+{
+    if (nextCandidate(linePorted.constData(), linePorted.size(), 0) >= 0)
+        scanForOldApi(lineNumber, latin1String(linePorted));
+
+    // A data function whose table the rules took out of its signature: its body is followed,
+    // by its braces, for uses of the table.
+    if (table.isEmpty() && holds(lineRead, "QtTestTable")) {
+        const QRegularExpressionMatch signature = tableParameter.match(latin1String(lineRead));
+        if (signature.hasMatch() && !tableParameter.match(latin1String(linePorted)).hasMatch() &&
+            !(linePorted.contains(';') && !linePorted.contains('{'))) {
+            table = signature.captured(1).toLatin1();
+            depth = 0;
+            inBody = false;
+        }
+    }
+    if (table.isEmpty())
+        return;
+    if (inBody || linePorted.contains('{')) {
+        const qsizetype use = tableUseIn(linePorted, table);
+        if (use >= 0)
+            report(RemovedTableParameter, lineNumber, use,
+                   QStringLiteral("the table '%1' that the data function no longer takes is "
+                                  "still used")
+                       .arg(QLatin1String(table)),
+                   QStringLiteral("add columns with QTest::addColumn and rows with "
+                                  "QTest::newRow"));
+    }
+    for (const char c : linePorted) {
+        if (c == '{') {
+            ++depth;
+            inBody = true;
+        } else if (c == '}') {
+            --depth;
+        }
+    }
+    if (inBody && depth <= 0)
+        table.clear();
+}
+
+void LeftoverScan::scanForOldApi(qint64 lineNumber, const QString &linePorted)
 {
     for (auto match = include.globalMatch(linePorted); match.hasNext();) {
         const QRegularExpressionMatch header = match.next();
@@ -69,38 +201,4 @@ void LeftoverScan::scanLine(qint64 lineNumber, const QString &lineRead, const QS
                    ? QStringLiteral("write it as QTest::addColumn<TYPE>(\"NAME\") on one line")
                    : QStringLiteral("write it as QTest::newRow(\"NAME\") on one line"));
     }
-
-    // A data function whose table the rules took out of its signature: its body is followed,
-    // by its braces, for uses of the table.
-    const QRegularExpressionMatch signature = tableParameter.match(lineRead);
-    if (table.isEmpty() && signature.hasMatch() && !tableParameter.match(linePorted).hasMatch() &&
-        !(linePorted.contains(QLatin1Char(';')) && !linePorted.contains(QLatin1Char('{')))) {
-        table = signature.captured(1);
-        tableUse.setPattern(
-            QStringLiteral("(?<![\\w.>:])%1\\s*\\.").arg(QRegularExpression::escape(table)));
-        depth = 0;
-        inBody = false;
-    }
-    if (table.isEmpty())
-        return;
-    if (inBody || linePorted.contains(QLatin1Char('{'))) {
-        const QRegularExpressionMatch use = tableUse.match(linePorted);
-        if (use.hasMatch())
-            report(RemovedTableParameter, lineNumber, use.capturedStart(),
-                   QStringLiteral("the table '%1' that the data function no longer takes is "
-                                  "still used")
-                       .arg(table),
-                   QStringLiteral("add columns with QTest::addColumn and rows with "
-                                  "QTest::newRow"));
-    }
-    for (const QChar c : linePorted) {
-        if (c == QLatin1Char('{')) {
-            ++depth;
-            inBody = true;
-        } else if (c == QLatin1Char('}')) {
-            --depth;
-        }
-    }
-    if (inBody && depth <= 0)
-        table.clear();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -34,12 +35,16 @@ public:
 
     LeftoverScan();
 
-    // Looks at one line as read and as ported, lines given in order and numbered from 1.
-    void scanLine(qint64 lineNumber, const QString &lineRead, const QString &linePorted);
+    // Looks at one line as read and as ported, as their Latin-1 bytes, lines given in order and
+    // numbered from 1.
+    void scanLine(qint64 lineNumber, const QByteArray &lineRead, const QByteArray &linePorted);
+    // While a data function's body is followed, every line must be scanned.
+    bool followingTable() const { return !table.isEmpty(); }
     // The findings so far, which the scan then forgets.
     QList<Finding> takeFindings() { return std::exchange(found, {}); }
 
 private:
+    void scanForOldApi(qint64 lineNumber, const QString &linePorted);
     void report(Kind kind, qint64 line, qsizetype at, const QString &what,
                 const QString &hint = QString());
 
@@ -48,9 +53,23 @@ private:
     QRegularExpression oldType;
     QRegularExpression oldCall;
     QRegularExpression tableParameter;
-    QRegularExpression tableUse; // of the table being followed
-    QString table;               // the data function's table, while inside its body
+    QByteArray table; // the data function's table, while inside its body
     int depth = 0;
     bool inBody = false;
     QList<Finding> found;
+};
+
+// Where in a piece of a file lines begin that may hold a finding: every finding needs one of a
+// few literal texts in the line as read (the rules remove such texts, they never make them),
+// so the lines between are passed by without building a string.
+class LeftoverCandidates
+{
+public:
+    LeftoverCandidates(const char *data, qint64 size);
+    // The first place at or after `from` where one of the texts begins, or -1.
+    qint64 next(qint64 from);
+
+private:
+    const char *data;
+    qint64 size;
 };

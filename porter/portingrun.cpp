@@ -254,6 +254,40 @@ void portFile(const RewriteChain &chain, WriteBatch *batch, const char *name,
         commitBatch(*batch);
 }
 
+// The lines of a piece that may hold a finding, ported and scanned; the others only counted.
+// Returns the piece's lines.
+qint64 checkLines(const RewriteChain &chain, const char *data, TextOffset size, qint64 linesBefore,
+                  LeftoverScan &scan)
+{
+    LeftoverCandidates candidates(data, size);
+    qint64 number = linesBefore;
+    for (TextOffset start = 0; start < size;) {
+        if (!scan.followingTable()) {
+            const auto hit = static_cast<TextOffset>(candidates.next(start));
+            if (hit < 0) {
+                number += std::count(data + start, data + size, '\n');
+                break;
+            }
+            const auto *lineFeedBefore = static_cast<const char *>(
+                ::memrchr(data + start, '\n', static_cast<size_t>(hit - start)));
+            const TextOffset lineStart =
+                lineFeedBefore ? static_cast<TextOffset>(lineFeedBefore - data) + 1 : start;
+            number += std::count(data + start, data + lineStart, '\n');
+            start = lineStart;
+        }
+        const auto *lineFeed = static_cast<const char *>(
+            std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
+        const TextOffset end = lineFeed ? static_cast<TextOffset>(lineFeed - data) + 1 : size;
+        ++number;
+        const PortedLine line = RewriteChain::mayChange(data + start, end - start)
+                                    ? portLine(chain, data, number, start, end)
+                                    : lineAt(data, number, start, end);
+        scan.scanLine(line.number, line.read, line.changed ? line.ported : line.read);
+        start = end;
+    }
+    return number - linesBefore;
+}
+
 // -check: ports the file in memory and reports, compiler-style, every line of the ported text
 // that still holds the old API. True when something was found.
 bool checkFile(const RewriteChain &chain, const char *name, const RunOptions &options)
@@ -267,10 +301,7 @@ bool checkFile(const RewriteChain &chain, const char *name, const RunOptions &op
     readPieces(
         source, name, rules,
         [&](const char *data, TextOffset size) {
-            lines += rewriteLines(chain, data, size, lines, true, [&scan](const PortedLine &line) {
-                const QString read = latin1String(line.read);
-                scan.scanLine(line.number, read, line.changed ? latin1String(line.ported) : read);
-            });
+            lines += checkLines(chain, data, size, lines, scan);
             for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
                 found = true;
                 if (options.sarif) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures korvalt, best of several runs each, and prints every ratio in one report:
-# - a corpus of about 50 MB of old-API test sources (5 files), in write mode and with -diff,
+# - a corpus of about 50 MB of old-API test sources (5 files), in write mode, with -diff and with
+#   -check,
 #   against `sed -n p`, which only passes the lines through, and against the same rewrites as a
 #   `sed -E` script and a perl script;
 # - a tree of 5,000 files of 1 to 20 KB of which 1% need changes, and one where all of them do,
@@ -61,6 +62,7 @@ for source in corpus tree1 tree100; do
     if [ "$source" = corpus ]; then list=("${corpus_files[@]}"); else list=("${tree_files[@]}"); fi
     took[$source.write]=$(best "$source" write "$korvalt" "${list[@]}")
     took[$source.diff]=$(best "$source" read "$korvalt" -diff "${list[@]}")
+    took[$source.check]=$(best "$source" read "$korvalt" -check "${list[@]}")
     took[$source.floor]=$(best "$source" read sed -n p "${list[@]}")
     took[$source.sed]=$(best "$source" write sed_chain "${list[@]}")
     took[$source.perl]=$(best "$source" write perl_chain "${list[@]}")
@@ -92,6 +94,7 @@ echo "corpus, write mode / sed -n p:       $(ratio "${took[corpus.write]}" "${to
 echo "corpus, -diff / sed -n p:            $(ratio "${took[corpus.diff]}" "${took[corpus.floor]}")x (goal at most 1.5)"
 echo "tree 1%, write mode / sed -n p:      $(ratio "${took[tree1.write]}" "${took[tree1.floor]}")x (goal at most 1.5)"
 echo "tree 1%, -diff / sed -n p:           $(ratio "${took[tree1.diff]}" "${took[tree1.floor]}")x (goal at most 1.5)"
+echo "corpus, -check / -diff:              $(ratio "${took[corpus.check]}" "${took[corpus.diff]}")x (goal at most 1.5)"
 echo "tree all changed, sed -E -i / korvalt: $(ratio "${took[tree100.sed]}" "${took[tree100.write]}")x (goal at least 2)"
 echo "tree all changed, perl / korvalt:      $(ratio "${took[tree100.perl]}" "${took[tree100.write]}")x"
 echo "corpus, sed -E -i / korvalt:         $(ratio "${took[corpus.sed]}" "${took[corpus.write]}")x"
