@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures korvalt, best of several runs each, and prints every ratio in one report:
-# - a corpus of about 50 MB of old-API test sources (5 files), in write mode, with -diff and with
-#   -check,
-#   against `sed -n p`, which only passes the lines through, and against the same rewrites as a
-#   `sed -E` script and a perl script;
+# - a corpus of about 50 MB of old-API test sources (5 files), in write mode, with -diff and
+#   with -check, against `sed -n p`, which only passes the lines through, and against the same
+#   rewrites as a `sed -E` script and a perl script;
 # - a tree of 5,000 files of 1 to 20 KB of which 1% need changes, and one where all of them do,
 #   against `sed -n p` and the sed and perl scripts rewriting the files in place;
 # - peak memory, and korvalt's output checked against the plain rewrite chain;
