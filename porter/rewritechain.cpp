@@ -68,24 +68,6 @@ const unsigned macroTriggers[] = {VerifyName, FailName,   VerifyName, CompareNam
                                   SkipName,   VerifyName, FailName,   FetchName,
                                   FetchName,  TestName,   WarnName};
 
-struct LiteralRenaming
-{
-    const char *from;
-    const char *to;
-    unsigned trigger;
-};
-
-const LiteralRenaming literalRenamings[] = {
-    {"QTTEST_MAIN", "QTEST_MAIN", OldMainMacro},
-    {"QTTEST_APPLESS_MAIN", "QTEST_APPLESS_MAIN", OldMainMacro},
-    {"QTTEST_NOOP_MAIN", "QTEST_NOOP_MAIN", OldMainMacro},
-    {"QtTestEventLoop", "QTestEventLoop", OldEventType},
-    {"QtTestEventList", "QTestEventList", OldEventType},
-    {"QtTestAccessibility", "QTestAccessibility", OldAccessibility},
-    {"QTest::sleep", "QTest::qSleep", SleepCall},
-    {"QTest::wait", "QTest::qWait", WaitCall},
-};
-
 // Finds the trigger texts by their first two characters, so that most characters of a line cost
 // one lookup in a small table, and a pair that starts some trigger text is checked only against
 // the texts that start with it.
@@ -361,44 +343,110 @@ const auto withQ = [](auto &out, const auto &m) {
     append(out, m.whole);
 };
 
+// A composer as a function for each kind of text, so that a rule's row can hold it.
+using ComposeString = void (*)(QString &, const Match<QStringView> &);
+using ComposeBytes = void (*)(QByteArray &, const Match<QLatin1String> &);
+
+template <const auto &Compose>
+void composeString(QString &out, const Match<QStringView> &match)
+{
+    Compose(out, match);
+}
+
+template <const auto &Compose>
+void composeBytes(QByteArray &out, const Match<QLatin1String> &match)
+{
+    Compose(out, match);
+}
+
+// One rule of the chain, from which the plain chain, the shortcut chain and --list-rules are all
+// built: its name and what it rewrites; its expression, or the literal text it renames; the
+// trigger text that a line must hold for it to run; and its hand-written matcher and
+// replacement. The test macros' rule is one row over the macro names.
+struct Rule
+{
+    enum Kind { Expression, Literal, TestMacros };
+    const char *name;
+    const char *what;
+    Kind kind;
+    const char *pattern; // the expression; for a literal rule, the text it renames
+    bool minimal;
+    const char *renamed; // for a literal rule, the new text
+    unsigned trigger;    // for the test macros, each name's own (macroTriggers)
+    FoundMatch (*find)(const Latin1Line &line, int from);
+    ComposeString composeText;
+    ComposeBytes composeLatin1;
+};
+
+const Rule rules[] = {
+    {"table-parameter", "a data function's QtTestTable & parameter is dropped", Rule::Expression,
+     "_data(\\s*)\\((\\s*)QtTestTable\\s*\\&\\s*\\w*\\s*\\)", false, nullptr, OldNamespace,
+     findDataSignature, composeString<dropTable>, composeBytes<dropTable>},
+    {"column-definition",
+     "t.defineElement(\"TYPE\", \"NAME\") becomes QTest::addColumn<TYPE>(\"NAME\")",
+     Rule::Expression, "\\w+\\.defineElement\\s*\\(\\s*\"(.+)\"\\s*,\\s*\"(.+)\"\\s*\\)", true,
+     nullptr, ColumnCall, findColumnDefinition, composeString<addColumn>, composeBytes<addColumn>},
+    {"row-definition", "*t.newData(\"NAME\") becomes QTest::newRow(\"NAME\")", Rule::Expression,
+     "\\*\\w+\\.newData(\\s*)(\\(\\s*\".*\"\\s*\\))", true, nullptr, RowCall, findRowCreation,
+     composeString<newRow>, composeBytes<newRow>},
+    {"namespace", "namespace QtTest becomes namespace QTest", Rule::Expression,
+     "namespace(\\s+)QtTest", false, nullptr, OldNamespace, findNamespaceDeclaration,
+     composeString<newNamespace>, composeBytes<newNamespace>},
+    {"qualifier", "QtTest:: becomes QTest::", Rule::Expression, "QtTest(\\s*)::", false, nullptr,
+     OldNamespace, findNamespaceQualifier, composeString<newQualifier>, composeBytes<newQualifier>},
+    {"main-macro", "QTTEST_MAIN becomes QTEST_MAIN", Rule::Literal, "QTTEST_MAIN", false,
+     "QTEST_MAIN", OldMainMacro, nullptr, nullptr, nullptr},
+    {"appless-main-macro", "QTTEST_APPLESS_MAIN becomes QTEST_APPLESS_MAIN", Rule::Literal,
+     "QTTEST_APPLESS_MAIN", false, "QTEST_APPLESS_MAIN", OldMainMacro, nullptr, nullptr, nullptr},
+    {"noop-main-macro", "QTTEST_NOOP_MAIN becomes QTEST_NOOP_MAIN", Rule::Literal,
+     "QTTEST_NOOP_MAIN", false, "QTEST_NOOP_MAIN", OldMainMacro, nullptr, nullptr, nullptr},
+    {"event-loop", "QtTestEventLoop becomes QTestEventLoop", Rule::Literal, "QtTestEventLoop",
+     false, "QTestEventLoop", OldEventType, nullptr, nullptr, nullptr},
+    {"event-list", "QtTestEventList becomes QTestEventList", Rule::Literal, "QtTestEventList",
+     false, "QTestEventList", OldEventType, nullptr, nullptr, nullptr},
+    {"accessibility", "QtTestAccessibility becomes QTestAccessibility", Rule::Literal,
+     "QtTestAccessibility", false, "QTestAccessibility", OldAccessibility, nullptr, nullptr,
+     nullptr},
+    {"sleep", "QTest::sleep becomes QTest::qSleep", Rule::Literal, "QTest::sleep", false,
+     "QTest::qSleep", SleepCall, nullptr, nullptr, nullptr},
+    {"wait", "QTest::wait becomes QTest::qWait", Rule::Literal, "QTest::wait", false,
+     "QTest::qWait", WaitCall, nullptr, nullptr, nullptr},
+    {"test-macros",
+     "VERIFY, FAIL, VERIFY2, COMPARE, SKIP, VERIFY_EVENT, EXPECT_FAIL, FETCH, FETCH_GLOBAL, TEST "
+     "and WARN get their Q",
+     Rule::TestMacros, "\\b%1(\\s*\\()", false, nullptr, 0, nullptr, composeString<withQ>,
+     composeBytes<withQ>},
+};
+constexpr int ruleCount = sizeof(rules) / sizeof(rules[0]);
+static_assert(ruleCount == 14, "the chain has fourteen rules");
+static_assert(sizeof(macroNames) / sizeof(macroNames[0]) ==
+                  sizeof(macroTriggers) / sizeof(macroTriggers[0]),
+              "a trigger for each macro name");
+
 } // namespace
 
 const QVector<RewriteChain::RuleInfo> &RewriteChain::rules()
 {
-    static const QVector<RuleInfo> all = {
-        {"table-parameter", "a data function's QtTestTable & parameter is dropped"},
-        {"column-definition", "t.defineElement(\"TYPE\", \"NAME\") becomes "
-                              "QTest::addColumn<TYPE>(\"NAME\")"},
-        {"row-definition", "*t.newData(\"NAME\") becomes QTest::newRow(\"NAME\")"},
-        {"namespace", "namespace QtTest becomes namespace QTest"},
-        {"qualifier", "QtTest:: becomes QTest::"},
-        {"main-macro", "QTTEST_MAIN becomes QTEST_MAIN"},
-        {"appless-main-macro", "QTTEST_APPLESS_MAIN becomes QTEST_APPLESS_MAIN"},
-        {"noop-main-macro", "QTTEST_NOOP_MAIN becomes QTEST_NOOP_MAIN"},
-        {"event-loop", "QtTestEventLoop becomes QTestEventLoop"},
-        {"event-list", "QtTestEventList becomes QTestEventList"},
-        {"accessibility", "QtTestAccessibility becomes QTestAccessibility"},
-        {"sleep", "QTest::sleep becomes QTest::qSleep"},
-        {"wait", "QTest::wait becomes QTest::qWait"},
-        {"test-macros", "VERIFY, FAIL, VERIFY2, COMPARE, SKIP, VERIFY_EVENT, EXPECT_FAIL, FETCH, "
-                        "FETCH_GLOBAL, TEST and WARN get their Q"},
-    };
+    static const QVector<RuleInfo> all = [] {
+        QVector<RuleInfo> listed;
+        for (const Rule &rule : ::rules)
+            listed.append(RuleInfo{rule.name, rule.what});
+        return listed;
+    }();
     return all;
 }
 
-RewriteChain::RewriteChain(Matching matching)
-    : dataSignature(
-          compiled(QStringLiteral("_data(\\s*)\\((\\s*)QtTestTable\\s*\\&\\s*\\w*\\s*\\)"))),
-      columnDefinition(compiled(
-          QStringLiteral("\\w+\\.defineElement\\s*\\(\\s*\"(.+)\"\\s*,\\s*\"(.+)\"\\s*\\)"), true)),
-      rowCreation(compiled(QStringLiteral("\\*\\w+\\.newData(\\s*)(\\(\\s*\".*\"\\s*\\))"), true)),
-      namespaceDeclaration(compiled(QStringLiteral("namespace(\\s+)QtTest"))),
-      namespaceQualifier(compiled(QStringLiteral("QtTest(\\s*)::"))),
-      shortcuts(matching == WithShortcuts)
+RewriteChain::RewriteChain(Matching matching) : shortcuts(matching == WithShortcuts)
 {
-    const QString macroPattern = QStringLiteral("\\b%1(\\s*\\()");
-    for (const char *name : macroNames)
-        macroCalls.append(compiled(macroPattern.arg(QLatin1String(name))));
+    for (const Rule &rule : ::rules) {
+        if (rule.kind == Rule::Expression) {
+            expressions.append(compiled(QString::fromLatin1(rule.pattern), rule.minimal));
+        } else if (rule.kind == Rule::TestMacros) {
+            for (const char *name : macroNames)
+                expressions.append(compiled(
+                    QString::fromLatin1(rule.pattern).arg(QLatin1String(name)), rule.minimal));
+        }
+    }
 }
 
 TextOffset RewriteChain::findTrigger(const char *latin1, TextOffset size, TextOffset from)
@@ -453,37 +501,39 @@ bool RewriteChain::rewriteLatin1(const char *latin1, TextOffset size, QByteArray
     if (triggers == 0)
         return false;
     QByteArray text(latin1, static_cast<int>(size));
-
-    if (triggers & OldNamespace) // 1
-        replaceFound(text, findDataSignature, dropTable);
-    if (triggers & ColumnCall) // 2
-        replaceFound(text, findColumnDefinition, addColumn);
-    if (triggers & RowCall) // 3
-        replaceFound(text, findRowCreation, newRow);
-    if (triggers & OldNamespace) { // 4 and 5
-        replaceFound(text, findNamespaceDeclaration, newNamespace);
-        replaceFound(text, findNamespaceQualifier, newQualifier);
-    }
-    for (const LiteralRenaming &renaming : literalRenamings) { // 6 to 13
-        if (!(triggers & renaming.trigger))
-            continue;
-        const QLatin1String from(renaming.from);
-        const QLatin1String to(renaming.to);
-        replaceFound(
-            text,
-            [from](const Latin1Line &line, int at) {
-                return FoundMatch{indexOfLatin1(line, from, at), static_cast<int>(from.size())};
-            },
-            [to](QByteArray &out, const Match<QLatin1String> &) { append(out, to); });
-    }
-    for (int i = 0; i < macroCalls.size(); ++i) { // 14
-        if (!(triggers & macroTriggers[i]))
-            continue;
-        const QLatin1String name(macroNames[i]);
-        replaceFound(
-            text,
-            [name](const Latin1Line &line, int from) { return findMacroCall(line, name, from); },
-            withQ);
+    for (const Rule &rule : ::rules) {
+        switch (rule.kind) {
+        case Rule::Expression:
+            if (triggers & rule.trigger)
+                replaceFound(text, rule.find, rule.composeLatin1);
+            break;
+        case Rule::Literal: {
+            if (!(triggers & rule.trigger))
+                break;
+            const QLatin1String from(rule.pattern);
+            const QLatin1String to(rule.renamed);
+            replaceFound(
+                text,
+                [from](const Latin1Line &line, int at) {
+                    return FoundMatch{indexOfLatin1(line, from, at), static_cast<int>(from.size())};
+                },
+                [to](QByteArray &out, const Match<QLatin1String> &) { append(out, to); });
+            break;
+        }
+        case Rule::TestMacros:
+            for (std::size_t i = 0; i < std::size(macroNames); ++i) {
+                if (!(triggers & macroTriggers[i]))
+                    continue;
+                const QLatin1String name(macroNames[i]);
+                replaceFound(
+                    text,
+                    [name](const Latin1Line &line, int from) {
+                        return findMacroCall(line, name, from);
+                    },
+                    rule.composeLatin1);
+            }
+            break;
+        }
     }
     if (text.size() == size &&
         std::memcmp(text.constData(), latin1, static_cast<size_t>(size)) == 0)
@@ -492,18 +542,25 @@ bool RewriteChain::rewriteLatin1(const char *latin1, TextOffset size, QByteArray
     return true;
 }
 
-// Plain matching: every expression over every whole line, in the order of the steps.
+// Plain matching: every expression over every whole line, in the order of the rules.
 QString RewriteChain::rewriteWithExpressions(const QString &line) const
 {
     QString text = line;
-    replaceMatches(text, dataSignature, dropTable);           // 1
-    replaceMatches(text, columnDefinition, addColumn);        // 2
-    replaceMatches(text, rowCreation, newRow);                // 3
-    replaceMatches(text, namespaceDeclaration, newNamespace); // 4
-    replaceMatches(text, namespaceQualifier, newQualifier);   // 5
-    for (const LiteralRenaming &renaming : literalRenamings)  // 6 to 13
-        text.replace(QLatin1String(renaming.from), QLatin1String(renaming.to), Qt::CaseSensitive);
-    for (const QRegExp &macroCall : macroCalls) // 14
-        replaceMatches(text, macroCall, withQ);
+    int expression = 0;
+    for (const Rule &rule : ::rules) {
+        switch (rule.kind) {
+        case Rule::Expression:
+            replaceMatches(text, expressions.at(expression++), rule.composeText);
+            break;
+        case Rule::Literal:
+            text.replace(QLatin1String(rule.pattern), QLatin1String(rule.renamed),
+                         Qt::CaseSensitive);
+            break;
+        case Rule::TestMacros:
+            for (std::size_t i = 0; i < std::size(macroNames); ++i)
+                replaceMatches(text, expressions.at(expression++), rule.composeText);
+            break;
+        }
+    }
     return text;
 }

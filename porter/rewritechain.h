@@ -55,11 +55,7 @@ private:
     static unsigned triggersIn(const char *latin1, TextOffset size);
     QString rewriteWithExpressions(const QString &line) const;
 
-    QRegExp dataSignature;
-    QRegExp columnDefinition;
-    QRegExp rowCreation;
-    QRegExp namespaceDeclaration;
-    QRegExp namespaceQualifier;
-    QVector<QRegExp> macroCalls; // one for each entry of macroNames, in the same order
+    // The rules' expressions in their order; the test macros' rule has one for each name.
+    QVector<QRegExp> expressions;
     bool shortcuts;
 };
