@@ -65,7 +65,7 @@ private:
 class LeftoverCandidates
 {
 public:
-    LeftoverCandidates(const char *data, qint64 size);
+    LeftoverCandidates(const char *piece, qint64 pieceSize);
     // The first place at or after `from` where one of the texts begins, or -1.
     qint64 next(qint64 from);
 

@@ -9,6 +9,9 @@
 
 namespace {
 
+void (*beforeFailingRun)(void *) = nullptr;
+void *beforeFailingContext = nullptr;
+
 void tellUserNow(const char *format, va_list arguments)
 {
     std::vfprintf(stderr, format, arguments);
@@ -46,8 +49,18 @@ void tellUser(const char *format, ...)
     va_end(arguments);
 }
 
+void setBeforeFailing(void (*beforeFailing)(void *context), void *context)
+{
+    beforeFailingRun = beforeFailing;
+    beforeFailingContext = context;
+}
+
 void failRun(const char *format, ...)
 {
+    if (auto before = beforeFailingRun) {
+        beforeFailingRun = nullptr; // once, should it fail itself
+        before(beforeFailingContext);
+    }
     const int outputError = flushOutput();
     va_list arguments;
     va_start(arguments, format);

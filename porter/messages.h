@@ -13,6 +13,8 @@ enum ExitStatus : int {
 // Messages go to standard error as they are. Qt's message output would let QT_LOGGING_RULES
 // drop them and QT_MESSAGE_PATTERN rewrite them, and its fatal message aborts.
 void tellUser(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Called by failRun before the process ends: what the run must give up first.
+void setBeforeFailing(void (*beforeFailing)(void *context), void *context);
 // The message, then the end of the run with status 2. Standard output is flushed first, so
 // that the report so far comes out whole.
 [[noreturn]] void failRun(const char *format, ...) __attribute__((format(printf, 1, 2)));

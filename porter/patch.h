@@ -17,7 +17,7 @@ class FilePatch
 public:
     using Write = std::function<void(const QByteArray &bytes)>;
 
-    FilePatch(const QByteArray &name, Write write);
+    FilePatch(const QByteArray &fileName, Write writeBytes);
 
     // `read` and `ported` end in their line feed, but for the file's last line where it has
     // none.
@@ -33,7 +33,7 @@ public:
     static QByteArray pathInPatch(const QByteArray &fileName);
     // Whether the name can stand in a patch applied in the current folder: relative, and not
     // through "..".
-    static bool nameInsideFolder(const QByteArray &name);
+    static bool nameInsideFolder(const QByteArray &fileName);
 
 private:
     static constexpr int context = 3;

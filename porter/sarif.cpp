@@ -79,7 +79,7 @@ void SarifReport::begin()
     put(out);
 }
 
-void SarifReport::add(const QByteArray &name, const LeftoverScan::Finding &finding)
+QByteArray SarifReport::resultOf(const QByteArray &name, const LeftoverScan::Finding &finding)
 {
     const LeftoverScan::KindInfo &info = LeftoverScan::kindInfo(finding.kind);
     QString message = finding.what;
@@ -88,15 +88,23 @@ void SarifReport::add(const QByteArray &name, const LeftoverScan::Finding &findi
     QByteArray location = "\"uri\": " + jsonString(QString::fromLatin1(uriOf(name)));
     if (!name.startsWith('/'))
         location += ", \"uriBaseId\": \"SRCROOT\"";
-    QByteArray out = first ? "\n" : ",\n";
-    first = false;
-    out += "        {\"ruleId\": " + text(info.id) +
+    return "        {\"ruleId\": " + text(info.id) +
            ", \"ruleIndex\": " + QByteArray::number(int(finding.kind)) +
            ", \"level\": \"warning\", \"message\": {\"text\": " + jsonString(message) +
            "},\n         \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {" +
            location + "}, \"region\": {\"startLine\": " + QByteArray::number(finding.line) +
            ", \"startColumn\": " + QByteArray::number(finding.column) + "}}}]}";
-    put(out);
+}
+
+void SarifReport::add(const QByteArray &name, const LeftoverScan::Finding &finding)
+{
+    addResult(resultOf(name, finding));
+}
+
+void SarifReport::addResult(const QByteArray &result)
+{
+    put((first ? "\n" : ",\n") + result);
+    first = false;
 }
 
 void SarifReport::end()

@@ -14,10 +14,15 @@ public:
     // Before the first result, and after the last.
     void begin();
     void add(const QByteArray &name, const LeftoverScan::Finding &finding);
+    // A result made beforehand, by resultOf().
+    void addResult(const QByteArray &result);
     void end();
 
+    // One finding as a SARIF result: it can be made on any thread and added in order later.
+    static QByteArray resultOf(const QByteArray &name, const LeftoverScan::Finding &finding);
+
     // A string as JSON writes it, quoted; its text as Unicode.
-    static QByteArray jsonString(const QString &text);
+    static QByteArray jsonString(const QString &value);
     // A file's name as a URI reference: relative names stay relative (to SRCROOT), absolute ones
     // become file:// URIs; every byte but the unreserved ones and "/" percent-encoded.
     static QByteArray uriOf(const QByteArray &name);

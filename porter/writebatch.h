@@ -35,6 +35,11 @@ public:
     bool holds(const struct stat &status) const;
     bool full() const { return writerCount >= writerLimit; }
 
+    // Writes out what `writer` holds of its new bytes, and gives back what writing took away,
+    // before the writer joins a batch: a worker does that while the batch commits others. False
+    // when it failed; adding the writer then reports that.
+    static bool finishOnItsOwn(SafeFileWriter &writer) { return writer.finish(); }
+
     // Commits the batch, reporting each file. False on the first file that fails, whose name and
     // reason are then given; the files after it are left as they were.
     bool commit();

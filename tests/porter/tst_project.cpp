@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -91,6 +92,8 @@ private slots:
     void patchLeavesOutWhatItCannotHold();
     void sarifFindings();
     void listsTheRules();
+    void jobsGiveTheSameOutput_data();
+    void jobsGiveTheSameOutput();
 };
 
 void ProjectTest::folders_data()
@@ -352,6 +355,84 @@ void ProjectTest::listsTheRules()
     for (const char *kind : {"old-test-header:", "old-macro:", "old-type:", "unported-call:",
                              "removed-table-parameter:"})
         QVERIFY2(result.out.contains("\n" + QByteArray(kind)), kind);
+}
+
+void ProjectTest::jobsGiveTheSameOutput_data()
+{
+    QTest::addColumn<QStringList>("mode");
+    QTest::addColumn<bool>("failing"); // a file in the middle cannot be read
+    QTest::newRow("write mode") << QStringList{} << false;
+    QTest::newRow("write mode, a failure in the middle") << QStringList{} << true;
+    QTest::newRow("-diff") << QStringList{"-diff"} << false;
+    QTest::newRow("-diff, a failure in the middle") << QStringList{"-diff"} << true;
+    QTest::newRow("-check") << QStringList{"-check"} << false;
+    QTest::newRow("-patch") << QStringList{"-patch"} << false;
+}
+
+// With eight workers every output is what one gives: the bytes on disk, the summaries and
+// reports in the order of the names, the status, and a run that stops at a file it cannot read
+// with the files before it written and those after it untouched.
+void ProjectTest::jobsGiveTheSameOutput()
+{
+    QFETCH(QStringList, mode);
+    QFETCH(bool, failing);
+    QTemporaryDir dir;
+    QRandomGenerator random(4242);
+    const QList<QByteArray> vocabulary = {"VERIFY(a);",
+                                          "COMPARE(a, b);",
+                                          "int x = 0;",
+                                          "QtTest::wait(10);",
+                                          "QTTEST_KDEMAIN(T, GUI)",
+                                          "*t.newData(\"row\") << 1;",
+                                          "void T::f_data(QtTestTable &t)",
+                                          "{",
+                                          "}",
+                                          "t.x = 1;",
+                                          "// a comment",
+                                          "#include <QtTest/qttest_kde.h>",
+                                          "\r"};
+    QVERIFY(QDir(dir.path()).mkpath("one/tree"));
+    for (int folder = 0; folder < 12; ++folder) {
+        const QString path = QStringLiteral("one/tree/f%1").arg(folder, 2, 10, QLatin1Char('0'));
+        QVERIFY(QDir(dir.path()).mkpath(path));
+        for (int file = 0; file < 15; ++file) {
+            QByteArray text;
+            const int lines = int(random.bounded(1, 60));
+            for (int line = 0; line < lines; ++line)
+                text += vocabulary.at(int(random.bounded(vocabulary.size()))) + '\n';
+            writeBytes(dir.filePath(path + QStringLiteral("/t%1.cpp").arg(file)), text);
+        }
+    }
+    if (failing)
+        QVERIFY(shell(dir.filePath("one/tree"), "rm f06/t7.cpp; mkfifo f06/t7.cpp"));
+    QVERIFY(shell(dir.path(), "cp -a one eight; cp -a one before"));
+
+    // The folders in order, with the file that cannot be read named between them.
+    QStringList names;
+    for (int folder = 0; folder < 12; ++folder) {
+        if (folder == 6 && failing)
+            names << "tree/f06/t7.cpp";
+        names << QStringLiteral("tree/f%1").arg(folder, 2, 10, QLatin1Char('0'));
+    }
+    const Result one = korvalt(dir.filePath("one"), mode + QStringList{"-j", "1"} + names);
+    const Result eight = korvalt(dir.filePath("eight"), mode + QStringList{"--jobs=8"} + names);
+    QCOMPARE(eight.status, one.status);
+    QCOMPARE(eight.err, one.err);
+    QCOMPARE(eight.out, one.out);
+    QCOMPARE(snapshot(dir.filePath("eight")), snapshot(dir.filePath("one")));
+    QCOMPARE(one.status, failing ? 2 : mode.isEmpty() || mode.first() == "-diff" ? 0 : 1);
+    if (failing) {
+        QVERIFY(one.err.endsWith("Unable to open file 'tree/f06/t7.cpp' for reading: Not a "
+                                 "regular file\n"));
+        if (mode.isEmpty()) {
+            QVERIFY(one.err.contains("tree/f05/t9.cpp: "));
+            QVERIFY(!one.err.contains("tree/f06/t0.cpp: "));
+            QCOMPARE(snapshot(dir.filePath("one/tree/f07")),
+                     snapshot(dir.filePath("before/tree/f07")));
+        }
+    }
+    if (!failing && mode.isEmpty())
+        QVERIFY(snapshot(dir.filePath("eight")).contains("QVERIFY(a);"));
 }
 
 QTEST_GUILESS_MAIN(ProjectTest)

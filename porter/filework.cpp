@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+#include "filework.h"
+
+#include "leftovers.h"
+#include "messages.h"
+#include "patch.h"
+#include "portedlines.h"
+#include "rewritechain.h"
+#include "sarif.h"
+#include "writebatch.h"
+
+#include <charconv>
+#include <cstring>
+
+void FileOutput::out(const QByteArray &bytes)
+{
+    if (direct)
+        writeOutput(bytes.constData(), static_cast<size_t>(bytes.size()));
+    else
+        heldOut += bytes;
+}
+
+void FileOutput::message(const QByteArray &line)
+{
+    if (direct)
+        tellUser("%s", line.constData());
+    else
+        heldErr += line + '\n';
+}
+
+void FileOutput::flush()
+{
+    if (!heldOut.isEmpty())
+        writeOutput(heldOut.constData(), static_cast<size_t>(heldOut.size()));
+    if (!heldErr.isEmpty()) {
+        heldErr.chop(1);
+        tellUser("%s", heldErr.constData());
+    }
+    heldOut.clear();
+    heldErr.clear();
+}
+
+namespace {
+
+// The local 8-bit form of a line read as Latin-1. Where the locale's encoding keeps ASCII as it
+// is, which is checked once, a line of ASCII characters needs no encoder.
+QByteArray localBytes(const QByteArray &latin1)
+{
+    static const bool asciiKept = [] {
+        QByteArray ascii;
+        for (int c = 0; c < 128; ++c)
+            ascii += static_cast<char>(c);
+        return QString::fromLatin1(ascii.constData(), ascii.size()).toLocal8Bit() == ascii;
+    }();
+    if (asciiKept && std::all_of(latin1.cbegin(), latin1.cend(), [](char c) { return c >= 0; }))
+        return latin1;
+    return latin1String(latin1).toLocal8Bit();
+}
+
+// One change in the -diff report, put together and written at once. Raw bytes, so that a line
+// holding a NUL byte is shown whole.
+QByteArray changeReport(qint64 lineNumber, const QByteArray &lineRead,
+                        const QByteArray &lineReturned)
+{
+    char digits[24];
+    const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, lineNumber).ptr;
+    const auto digitCount = static_cast<TextOffset>(digitsEnd - digits);
+    QByteArray change;
+    change.reserve(2 * digitCount + lineRead.size() + lineReturned.size() + 8);
+    change.append(digits, digitCount).append('c').append(digits, digitCount).append("\n<");
+    change.append(localBytes(lineRead)).append("---\n>").append(localBytes(lineReturned));
+    return change;
+}
+
+// Each piece of the opened file in turn, handed to `visitPiece(data, size)`; false, with the
+// reason kept in `work`, when reading fails.
+template <typename VisitPiece>
+bool readPieces(FileWork &work, VisitPiece visitPiece)
+{
+    PieceReader &source = *work.source;
+    const char *data = nullptr;
+    qint64 size = 0;
+    while (source.next(&data, &size))
+        visitPiece(data, static_cast<TextOffset>(size));
+    if (!source.failed())
+        return true;
+    work.readFailure = source.errorString();
+    return false;
+}
+
+// Write mode and -diff. In write mode the new text goes out while the lines are rewritten, from
+// the first change on, so that the disk is busy while the processor is. The bytes of earlier
+// pieces, before the first change, are copied by the kernel, or, written in place, are there
+// already. The new bytes are finished here; the run commits them in the order of the names.
+void portOrReport(const RewriteChain &chain, FileWork &work)
+{
+    const bool writing = work.mode == RunMode::Write;
+    if (!writing)
+        work.output.out("diff " + work.name + '\n');
+    PieceReader &source = *work.source;
+    std::unique_ptr<SafeFileWriter> &writer = work.writer;
+    qint64 lines = 0;
+    const bool read = readPieces(work, [&](const char *data, TextOffset size) {
+        TextOffset copied = 0;
+        lines += rewriteLines(chain, data, size, lines, false, [&](const PortedLine &line) {
+            if (!line.changed)
+                return;
+            ++work.changeCount;
+            if (!writing) {
+                work.output.out(changeReport(line.number, line.read, line.ported));
+                return;
+            }
+            if (!writer) {
+                writer = std::make_unique<SafeFileWriter>(source.file());
+                writer->open(); // a failure is remembered and reported by the batch
+                for (const QByteArray &leftover : writer->removedLeftovers())
+                    work.output.message(work.name + ": removed '" + leftover +
+                                        "' left by an interrupted run");
+                writer->keepOldBytes(source.pieceOffset());
+                if (writer->oldBytesDescriptor() >= 0)
+                    source.continueFrom(writer->oldBytesDescriptor());
+            }
+            writer->write(data + copied, line.start - copied);
+            writer->write(portedBytes(line));
+            copied = line.end;
+        });
+        if (writer)
+            writer->write(data + copied, size - copied);
+    });
+    if (!read)
+        writer.reset();
+    else if (writer)
+        WriteBatch::finishOnItsOwn(*writer);
+}
+
+// The lines of a piece that may hold a finding, ported and scanned; the others only counted.
+// Returns the piece's lines.
+qint64 checkLines(const RewriteChain &chain, const char *data, TextOffset size, qint64 linesBefore,
+                  LeftoverScan &scan)
+{
+    LeftoverCandidates candidates(data, size);
+    qint64 number = linesBefore;
+    for (TextOffset start = 0; start < size;) {
+        if (!scan.followingTable()) {
+            const auto hit = static_cast<TextOffset>(candidates.next(start));
+            if (hit < 0) {
+                number += std::count(data + start, data + size, '\n');
+                break;
+            }
+            const auto *lineFeedBefore = static_cast<const char *>(
+                ::memrchr(data + start, '\n', static_cast<size_t>(hit - start)));
+            const TextOffset lineStart =
+                lineFeedBefore ? static_cast<TextOffset>(lineFeedBefore - data) + 1 : start;
+            number += std::count(data + start, data + lineStart, '\n');
+            start = lineStart;
+        }
+        const auto *lineFeed = static_cast<const char *>(
+            std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
+        const TextOffset end = lineFeed ? static_cast<TextOffset>(lineFeed - data) + 1 : size;
+        ++number;
+        const PortedLine line = RewriteChain::mayChange(data + start, end - start)
+                                    ? portLine(chain, data, number, start, end)
+                                    : lineAt(data, number, start, end);
+        scan.scanLine(line.number, line.read, line.changed ? line.ported : line.read);
+        start = end;
+    }
+    return number - linesBefore;
+}
+
+// -check: ports the file in memory and reports, compiler-style, every line of the ported text
+// that still holds the old API.
+void check(const RewriteChain &chain, FileWork &work)
+{
+    LeftoverScan scan;
+    qint64 lines = 0;
+    readPieces(work, [&](const char *data, TextOffset size) {
+        lines += checkLines(chain, data, size, lines, scan);
+        for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
+            work.found = true;
+            if (work.sarif) {
+                work.sarifResults.append(SarifReport::resultOf(work.name, finding));
+                continue;
+            }
+            QByteArray line = work.name + ':' + QByteArray::number(finding.line) + ':' +
+                              QByteArray::number(finding.column) +
+                              ": warning: " + finding.what.toLocal8Bit();
+            if (!finding.hint.isEmpty())
+                line += "; " + finding.hint.toLocal8Bit();
+            work.output.out(line + '\n');
+        }
+    });
+}
+
+// -patch: the unified diff of what write mode would do to the file, given out once the file is
+// read whole, since a file that a patch cannot hold is left out.
+void patch(const RewriteChain &chain, FileWork &work)
+{
+    QByteArray out;
+    FilePatch filePatch(work.name, [&out](const QByteArray &bytes) { out += bytes; });
+    bool holdsNul = false;
+    qint64 lines = 0;
+    const bool read = readPieces(work, [&](const char *data, TextOffset size) {
+        holdsNul = holdsNul || std::memchr(data, '\0', static_cast<size_t>(size)) != nullptr;
+        lines += rewriteLines(chain, data, size, lines, true, [&](const PortedLine &line) {
+            const QByteArray lineRead(data + line.start, line.end - line.start);
+            filePatch.addLine(lineRead, line.changed, line.changed ? portedBytes(line) : lineRead);
+        });
+    });
+    if (!read)
+        return;
+    filePatch.finish();
+    if (holdsNul) {
+        work.output.message(work.name + ": left out of the patch: it holds NUL bytes");
+        work.leftOut = true;
+        return;
+    }
+    work.output.out(out);
+    work.found = filePatch.changed();
+}
+
+} // namespace
+
+void doFileWork(const RewriteChain &chain, FileWork &work)
+{
+    if (!work.source)
+        return;
+    switch (work.mode) {
+    case RunMode::Write:
+    case RunMode::Diff:
+        portOrReport(chain, work);
+        break;
+    case RunMode::Check:
+        check(chain, work);
+        break;
+    case RunMode::Patch:
+        patch(chain, work);
+        break;
+    }
+    // A writer keeps the opened file, with its lock, for as long as it needs it; the reader and
+    // its buffer go now.
+    work.source.reset();
+}

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+#include "jobs.h"
+
+OrderedWork::OrderedWork(int workers, const RewriteChain &rewriteChain, Commit commitWork)
+    : chain(rewriteChain), commit(std::move(commitWork)),
+      ahead(static_cast<std::size_t>(4 * workers))
+{
+    if (workers <= 1)
+        return;
+    for (int i = 0; i < workers; ++i)
+        threads.emplace_back([this] { runWorker(); });
+}
+
+OrderedWork::~OrderedWork()
+{
+    stop();
+}
+
+void OrderedWork::stop()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+        waiting.clear();
+    }
+    workAdded.notify_all();
+    for (std::thread &thread : threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+    inOrder.clear();
+}
+
+void OrderedWork::runWorker()
+{
+    for (;;) {
+        std::shared_ptr<Entry> entry;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            workAdded.wait(lock, [this] { return stopping || !waiting.empty(); });
+            if (stopping)
+                return;
+            entry = waiting.front();
+            waiting.pop_front();
+        }
+        doFileWork(chain, *entry->work);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            entry->done = true;
+        }
+        workDone.notify_all();
+    }
+}
+
+void OrderedWork::add(std::unique_ptr<FileWork> work)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->hasFile = work->source != nullptr;
+    if (entry->hasFile)
+        entry->status = work->source->status();
+    entry->work = std::move(work);
+    if (direct()) {
+        doFileWork(chain, *entry->work);
+        commit(*entry->work);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        inOrder.push_back(entry);
+        waiting.push_back(entry);
+    }
+    workAdded.notify_one();
+    // Files whose turn has come are committed as they are done; the run waits only when too
+    // many are ahead.
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (inOrder.empty() || (!inOrder.front()->done && inOrder.size() < ahead))
+                return;
+        }
+        commitFront();
+    }
+}
+
+void OrderedWork::commitFront()
+{
+    std::shared_ptr<Entry> front;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        workDone.wait(lock, [this] { return inOrder.front()->done; });
+        front = inOrder.front();
+        inOrder.pop_front();
+    }
+    commit(*front->work);
+}
+
+void OrderedWork::drain()
+{
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (inOrder.empty())
+                return;
+        }
+        commitFront();
+    }
+}
+
+bool OrderedWork::holds(const struct stat &status) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const std::shared_ptr<Entry> &entry : inOrder) {
+        if (entry->hasFile && entry->status.st_dev == status.st_dev &&
+            entry->status.st_ino == status.st_ino)
+            return true;
+    }
+    return false;
+}
