@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -49,6 +50,8 @@ bool isSiblingOf(const QByteArray &entry, const QByteArray &leaf, const char *ta
 
 namespace {
 
+// Writers on several threads share the listings.
+std::mutex listingsMutex;
 bool keepListings = false;
 QMap<QPair<dev_t, ino_t>, QList<QByteArray>> keptListings;
 
@@ -92,12 +95,14 @@ bool listFolder(int folder, QList<QByteArray> *entries)
 
 void keepFolderListings(bool keep)
 {
+    const std::lock_guard<std::mutex> lock(listingsMutex);
     keepListings = keep;
     keptListings.clear();
 }
 
 bool leftoverCandidates(int folder, QList<QByteArray> *entries)
 {
+    const std::lock_guard<std::mutex> lock(listingsMutex);
     if (!keepListings)
         return listFolder(folder, entries);
     const QPair<dev_t, ino_t> key = folderKey(folder);
@@ -114,6 +119,7 @@ bool leftoverCandidates(int folder, QList<QByteArray> *entries)
 
 void forgetLeftover(int folder, const QByteArray &entry)
 {
+    const std::lock_guard<std::mutex> lock(listingsMutex);
     if (keepListings)
         keptListings[folderKey(folder)].removeAll(entry);
 }
