@@ -64,16 +64,20 @@ bool PieceReader::next(const char **data, qint64 *size)
         searched = bufferUsed;
         if (bufferUsed > lineLimit)
             return fail(QStringLiteral("A line holds more than %1 bytes").arg(lineLimit));
-        if (qint64(buffer.size()) < bufferUsed + readSize)
-            buffer.resize(static_cast<size_t>(bufferUsed + readSize));
+        // As much as the file holds, up to a piece: a small file needs no mebibyte of buffer,
+        // which would cost more to clear than to read the file.
+        const qint64 wanted =
+            qBound<qint64>(4096, opened->status().st_size - readOffset + 1, readSize);
+        if (qint64(buffer.size()) < bufferUsed + wanted)
+            buffer.resize(static_cast<size_t>(bufferUsed + wanted));
         const ssize_t got =
-            ::pread(source, buffer.data() + bufferUsed, static_cast<size_t>(readSize), readOffset);
+            ::pread(source, buffer.data() + bufferUsed, static_cast<size_t>(wanted), readOffset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return fail(systemError(errno));
         // A regular file reads short only at its end, which saves a read that returns nothing.
-        atEnd = got < readSize;
+        atEnd = got < wanted;
         bufferUsed += got;
         readOffset += got;
     }
