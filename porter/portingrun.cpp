@@ -259,7 +259,21 @@ int runKorvalt(int argc, char **argv)
             (!batch->add(done.name, done.changeCount, std::move(done.writer)) || batch->full()))
             commitBatch(*batch);
     });
-    setBeforeFailing([](void *context) { static_cast<OrderedWork *>(context)->stop(); }, &work);
+    // Before the run ends early: the workers stop and give up the files after the one that
+    // failed, and the files of the last batch are closed.
+    struct BeforeFailing
+    {
+        OrderedWork *work;
+        WriteBatch *batch;
+    } beforeFailing{&work, batch.get()};
+    setBeforeFailing(
+        [](void *context) {
+            auto *run = static_cast<BeforeFailing *>(context);
+            run->work->stop();
+            if (run->batch)
+                run->batch->waitForClosing();
+        },
+        &beforeFailing);
 
     // Files are opened and locked here, in the order of the names; a lock is never waited for
     // while results are held: they are committed first.

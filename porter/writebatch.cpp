@@ -4,8 +4,11 @@
 #include <QMap>
 #include <QPair>
 #include <QSet>
+#include <future>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
     : report(std::move(reportDone)), reportUnsynced(std::move(reportFolderUnsynced))
@@ -14,9 +17,21 @@ WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
     {
     };
     const rlim_t room = ::getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
-    // Three for each writer (the file, its folder, the new bytes or the copy), and a few for the
-    // file being read, its folder and the streams.
-    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 16 ? (room - 16) / 3 : 1, 128));
+    // Three for each writer (the file, its folder, the new bytes or the copy), two more for each
+    // writer of the batch before, whose files are still being closed, and a few for the file
+    // being read, its folder and the streams.
+    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 16 ? (room - 16) / 5 : 1, 128));
+}
+
+WriteBatch::~WriteBatch()
+{
+    waitForClosing();
+}
+
+void WriteBatch::waitForClosing()
+{
+    if (closing.valid())
+        closing.wait();
 }
 
 bool WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer)
@@ -89,12 +104,21 @@ bool WriteBatch::commit()
             !folders.contains(qMakePair(folder.st_dev, folder.st_ino)))
             folders.insert(qMakePair(folder.st_dev, folder.st_ino), published);
     }
+    // The folders are synced at once, each on a thread of its own: a journaling file system
+    // makes concurrent syncs durable together rather than one after the other.
     QMap<std::size_t, QString> unsyncedFolders; // by the entry that synced it
+    std::vector<std::pair<std::size_t, std::future<QString>>> syncing;
     for (const std::size_t entry : folders) {
-        QString why;
-        if (!SafeFileWriter::syncFolder(entries[entry].writer->openedFile().folderDescriptor(),
-                                        &why))
-            unsyncedFolders.insert(entry, why);
+        const int folder = entries[entry].writer->openedFile().folderDescriptor();
+        syncing.emplace_back(entry, std::async(std::launch::async, [folder] {
+                                 QString why;
+                                 return SafeFileWriter::syncFolder(folder, &why) ? QString() : why;
+                             }));
+    }
+    for (auto &folder : syncing) {
+        const QString why = folder.second.get();
+        if (!why.isEmpty())
+            unsyncedFolders.insert(folder.first, why);
     }
     for (std::size_t i = 0; i < published; ++i) {
         report(entries[i].name, entries[i].changes);
@@ -109,8 +133,21 @@ bool WriteBatch::commit()
         failedName = entries[published].name;
         failedWhy = failed->errorString();
     }
-    // Destroying the writers that were not published leaves their targets as they were.
+    // The published writers of files replaced by rename are closed on another thread: closing
+    // the last descriptor of the file that the rename replaced frees its blocks, which takes
+    // longer than the rename. Destroying the writers that were not published leaves their
+    // targets as they were; that, and closing files written in place, whose lock another open
+    // in this run may wait for, is done here.
+    std::vector<std::unique_ptr<SafeFileWriter>> replaced;
+    for (std::size_t i = 0; i < published; ++i) {
+        if (entries[i].writer && !entries[i].writer->writesInPlace())
+            replaced.push_back(std::move(entries[i].writer));
+    }
     entries.clear();
+    waitForClosing();
+    if (!replaced.empty())
+        closing = std::async(std::launch::async,
+                             [writers = std::move(replaced)]() mutable { writers.clear(); });
     writerCount = 0;
     return failedName.isEmpty();
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -26,6 +27,11 @@ public:
     using FolderReport = std::function<void(const QByteArray &name, const QString &why)>;
 
     WriteBatch(Report reportDone, FolderReport reportFolderUnsynced);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch &) = delete;
+    WriteBatch &operator=(const WriteBatch &) = delete;
+    // The files of the last batch, closed in the background, closed.
+    void waitForClosing();
 
     // A file that was ported: `writer` is null when nothing changed. Its new bytes are written
     // out at once: false when that failed, and the batch is to be committed to report it.
@@ -63,6 +69,7 @@ private:
     std::size_t syncTogether(std::size_t end);
 
     Report report;
+    std::future<void> closing; // the last batch's replaced files, being closed
     FolderReport reportUnsynced;
     bool folderSyncFailed = false;
     std::vector<Entry> entries;
