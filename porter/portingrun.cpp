@@ -84,29 +84,31 @@ void printRules()
 // --help: the usage text with a line on each option and the statuses, on standard output.
 [[noreturn]] void printHelp(char **argv)
 {
-    printOutput("Usage: %s [-diff] FILES\n"
-                "updates files from QtTestLib 2.x to QTestLib 4.1\n"
-                "\n"
-                "options:\n"
-                "    -diff      Don't write any changes, output differences instead.\n"
-                "    -check     Don't write any changes, report what still uses the old API.\n"
-                "    -patch     Don't write any changes, output them as a unified diff.\n"
-                "    --include=GLOB     Port the files below a folder that match GLOB, not\n"
-                "                       the C and C++ sources.\n"
-                "    --exclude=GLOB     Leave out the files and folders that match GLOB.\n"
-                "    --files-from=FILE  Take names from FILE (- for standard input), one a line.\n"
-                "    --null, -0         Names in FILE are separated by NUL bytes.\n"
-                "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
-                "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
-                "    --list-rules  Show the rules in their order and the kinds of findings.\n"
-                "    --help     Show this text and exit.\n"
-                "    --version  Show korvalt's version and exit.\n"
-                "\n"
-                "exit status:\n"
-                "    0  the run is complete (with -check: nothing found)\n"
-                "    1  -check found something, or -patch found changes\n"
-                "    2  trouble: the usage text, or a file that could not be read or written\n",
-                argv[0] ? argv[0] : "korvalt");
+    printOutput(
+        "Usage: %s [-diff] FILES\n"
+        "updates files from QtTestLib 2.x to QTestLib 4.1\n"
+        "\n"
+        "options:\n"
+        "    -diff      Don't write any changes, output differences instead.\n"
+        "    -check     Don't write any changes, report what still uses the old API.\n"
+        "    -patch     Don't write any changes, output them as a unified diff.\n"
+        "    --include=GLOB     Port the files below a folder that match GLOB, not\n"
+        "                       the C and C++ sources.\n"
+        "    --exclude=GLOB     Leave out the files and folders that match GLOB.\n"
+        "    --files-from=FILE  Take names from FILE (- for standard input), one a line.\n"
+        "    --null, -0         Names in FILE are separated by NUL bytes.\n"
+        "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
+        "    -j N, --jobs=N     Work on N files at once (default 1); the output is the same.\n"
+        "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
+        "    --list-rules  Show the rules in their order and the kinds of findings.\n"
+        "    --help     Show this text and exit.\n"
+        "    --version  Show korvalt's version and exit.\n"
+        "\n"
+        "exit status:\n"
+        "    0  the run is complete (with -check: nothing found)\n"
+        "    1  -check found something, or -patch found changes\n"
+        "    2  trouble: the usage text, or a file that could not be read or written\n",
+        argv[0] ? argv[0] : "korvalt");
     finishOutput();
     std::exit(RunComplete);
 }

@@ -133,7 +133,7 @@ void KorvaltTest::rejectsCommandLine_data()
     QTest::newRow("no argument") << QStringList{} << usageText;
     // A CI step whose file list came out empty must not pass.
     QTest::newRow("-check without files") << QStringList{"-check"} << usageText;
-    for (const char *option : {"-x", "-DIFF", "--diff", "-", "-help", "--versions"})
+    for (const char *option : {"-x", "-DIFF", "--diff", "-", "-help", "--versions", "--jobs=0"})
         QTest::newRow(option) << QStringList{option, "a.cpp"}
                               << "Unknown option: " + QByteArray(option) + "\n\n" + usageText;
 }
@@ -172,6 +172,7 @@ void KorvaltTest::helpAndVersion_data()
         "    --files-from=FILE  Take names from FILE (- for standard input), one a line.\n"
         "    --null, -0         Names in FILE are separated by NUL bytes.\n"
         "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
+        "    -j N, --jobs=N     Work on N files at once (default 1); the output is the same.\n"
         "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
         "    --list-rules  Show the rules in their order and the kinds of findings.\n"
         "    --help     Show this text and exit.\n"
