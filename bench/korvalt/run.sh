@@ -4,7 +4,8 @@
 # - a corpus of about 50 MB of old-API test sources (5 files), in write mode, with -diff and
 #   with -check, against `sed -n p`, which only passes the lines through, and against the same
 #   rewrites as a `sed -E` script and a perl script;
-# - a tree of 5,000 files of 1 to 20 KB of which 1% need changes, and one where all of them do,
+# - a tree of 5,000 files of 1 to 20 KB of which 1% need changes, and one where all of them do
+#   (also with -j 8),
 #   against `sed -n p` and the sed and perl scripts rewriting the files in place;
 # - peak memory, and korvalt's output checked against the plain rewrite chain;
 # - lines of 40,000 characters shaped to make each rule's search hard (longlines.sh).
@@ -66,6 +67,8 @@ for source in corpus tree1 tree100; do
     took[$source.sed]=$(best "$source" write sed_chain "${list[@]}")
     took[$source.perl]=$(best "$source" write perl_chain "${list[@]}")
 done
+took[tree100.write8]=$(best tree100 write "$korvalt" -j 8 "${tree_files[@]}")
+took[tree100.diff8]=$(best tree100 read "$korvalt" -j 8 -diff "${tree_files[@]}")
 
 rm -rf "$work/run"
 cp -r "$work/corpus" "$work/run"
@@ -94,6 +97,7 @@ echo "corpus, -diff / sed -n p:            $(ratio "${took[corpus.diff]}" "${too
 echo "tree 1%, write mode / sed -n p:      $(ratio "${took[tree1.write]}" "${took[tree1.floor]}")x (goal at most 1.5)"
 echo "tree 1%, -diff / sed -n p:           $(ratio "${took[tree1.diff]}" "${took[tree1.floor]}")x (goal at most 1.5)"
 echo "corpus, -check / -diff:              $(ratio "${took[corpus.check]}" "${took[corpus.diff]}")x (goal at most 1.5)"
+echo "tree all changed, -j 1 / -j 8, write: $(ratio "${took[tree100.write]}" "${took[tree100.write8]}")x, -diff: $(ratio "${took[tree100.diff]}" "${took[tree100.diff8]}")x (on $(nproc) processors)"
 echo "tree all changed, sed -E -i / korvalt: $(ratio "${took[tree100.sed]}" "${took[tree100.write]}")x (goal at least 2)"
 echo "tree all changed, perl / korvalt:      $(ratio "${took[tree100.perl]}" "${took[tree100.write]}")x"
 echo "corpus, sed -E -i / korvalt:         $(ratio "${took[corpus.sed]}" "${took[corpus.write]}")x"
