@@ -330,8 +330,11 @@ void ProjectTest::sarifFindings()
 
     if (!QFile::exists(SARIF_SCHEMA))
         QSKIP("the SARIF schema is not at " SARIF_SCHEMA "; it is checked where it is (CI)");
+    // Debian's Python, where the scripts install python3-jsonschema.
+    const QString python =
+        QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : "python3";
     const Result validated =
-        run(dir.path(), "python3", {VALIDATE_SARIF, SARIF_SCHEMA, dir.filePath("report.sarif")});
+        run(dir.path(), python, {VALIDATE_SARIF, SARIF_SCHEMA, dir.filePath("report.sarif")});
     QVERIFY2(validated.status == 0, (validated.out + validated.err).constData());
 }
 
