@@ -30,8 +30,9 @@ WriteBatch::~WriteBatch()
 
 void WriteBatch::waitForClosing()
 {
-    if (closing.valid())
-        closing.wait();
+    for (std::future<void> &part : closing)
+        part.wait();
+    closing.clear();
 }
 
 bool WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer)
@@ -145,9 +146,16 @@ bool WriteBatch::commit()
     }
     entries.clear();
     waitForClosing();
-    if (!replaced.empty())
-        closing = std::async(std::launch::async,
-                             [writers = std::move(replaced)]() mutable { writers.clear(); });
+    // On a few threads: the kernel frees the blocks of several files at once.
+    constexpr std::size_t closers = 4;
+    const std::size_t share = (replaced.size() + closers - 1) / closers;
+    for (std::size_t from = 0; from < replaced.size(); from += share) {
+        std::vector<std::unique_ptr<SafeFileWriter>> part;
+        for (std::size_t i = from; i < qMin(from + share, replaced.size()); ++i)
+            part.push_back(std::move(replaced[i]));
+        closing.push_back(std::async(std::launch::async,
+                                     [writers = std::move(part)]() mutable { writers.clear(); }));
+    }
     writerCount = 0;
     return failedName.isEmpty();
 }

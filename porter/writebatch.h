@@ -69,7 +69,7 @@ private:
     std::size_t syncTogether(std::size_t end);
 
     Report report;
-    std::future<void> closing; // the last batch's replaced files, being closed
+    std::vector<std::future<void>> closing; // the last batch's replaced files, being closed
     FolderReport reportUnsynced;
     bool folderSyncFailed = false;
     std::vector<Entry> entries;
