@@ -3,11 +3,12 @@
 
 #include "filemetadata.h"
 
-#include <cerrno>
 #include <QHash>
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -30,7 +31,18 @@ struct FolderKept
 };
 bool keepFolders = false;
 QHash<QByteArray, FolderKept> keptFolders;
-constexpr int keptFolderLimit = 256;
+// Up to 256 folders, fewer where the process may open few files.
+int keptFolderLimit()
+{
+    static const int limit = [] {
+        struct rlimit files
+        {
+        };
+        const rlim_t room = ::getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
+        return static_cast<int>(qBound<rlim_t>(1, room / 8, 256));
+    }();
+    return limit;
+}
 
 class Descriptor
 {
@@ -196,7 +208,7 @@ OpenedFile::WalkResult OpenedFile::walk(Access access, Missing missing)
     auto keepFolder = [&] {
         if (!keepFolders || linksFollowed > 0 || kept != keptFolders.constEnd())
             return;
-        if (keptFolders.size() >= keptFolderLimit)
+        if (keptFolders.size() >= keptFolderLimit())
             keptFolders.clear();
         keptFolders.insert(folderPart, FolderKept{current, walked});
     };

@@ -50,7 +50,10 @@ public:
     bool exists() const { return fd >= 0; }
 
     int descriptor() const { return fd; }
-    int folderDescriptor() const { return folderDescriptorHandle ? folderDescriptorHandle->fd : -1; }
+    int folderDescriptor() const
+    {
+        return folderDescriptorHandle ? folderDescriptorHandle->fd : -1;
+    }
     const struct stat &status() const { return fileStatus; }
     // Whether the descriptor may be written; otherwise why not.
     bool writable() const { return writeError == 0; }

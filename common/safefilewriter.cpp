@@ -144,7 +144,9 @@ bool SafeFileWriter::open()
                             .arg(QFile::decodeName(kept)));
         privileges = privilegesKilledByWriting(file->descriptor(), original);
     }
-    removeLeftovers();
+    // Only a writer that holds the file's lock knows that no other writer is at work on it.
+    if (exists && !lockUnsupported)
+        removeLeftovers();
     passFileSeam("writer opened", file->givenName());
     if (exists && original.st_nlink > 1)
         return openInPlace();
@@ -382,12 +384,17 @@ bool SafeFileWriter::publish()
         return fail(QStringLiteral("The new bytes are published only once they are synced"));
     const int folder = file->folderDescriptor();
     if (inPlace) {
-        // The copy goes first: a mark without its copy is taken for one put back by hand.
+        // The copy goes first, durably: a mark without its copy is taken for one put back by
+        // hand. Then the mark, durably, so that no crash brings back the one or the other to
+        // say that the committed bytes are torn. The new bytes are in place already, so a
+        // failure here is no failure of the write; the mark left says where the copy was.
         if (::unlinkat(folder, copyLeaf.constData(), 0) != 0)
             return failWithSystemError(errno);
         copyLeaf.clear();
-        if (marked)
-            ::fremovexattr(outputFd, interruptedMark);
+        QString why;
+        syncFolder(folder, &why);
+        if (marked && ::fremovexattr(outputFd, interruptedMark) == 0)
+            ::fsync(outputFd);
         marked = false;
         outputFd = -1;
         return true;

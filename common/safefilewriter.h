@@ -81,14 +81,13 @@ public:
 
 private:
     // commit() in its stages, for a batch that commits many files at once: finish() each, make
-    // their bytes durable all together (or each by sync()), then publish() each and sync their
+    // their bytes durable (together, then each by sync()), then publish() each and sync their
     // folders. Only in that order: a stage called before the one it needs fails. A writer that
     // fails a stage, or is destroyed before publish(), leaves its target as it was.
     friend class WriteBatch;
     bool finish();  // the new bytes written out, and what writing took away given back
     bool sync();    // the new bytes durable, on their own
     bool publish(); // the new contents in place of the old; their folder is still to be synced
-    void markSynced() { synced = finished && !failed; }
     int outputDescriptor() const { return outputFd; }
     const OpenedFile &openedFile() const { return *file; }
 

@@ -7,11 +7,11 @@
 #include <QPair>
 #include <QRandomGenerator>
 #include <algorithm>
-#include <mutex>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -43,9 +43,14 @@ QByteArray siblingLeaf(const QByteArray &leaf, const char *tag, const QByteArray
 
 bool isSiblingOf(const QByteArray &entry, const QByteArray &leaf, const char *tag)
 {
-    const QByteArray start = siblingLeaf(leaf, tag, QByteArray(suffixLength, 'x'));
-    return entry.size() == start.size() &&
-           entry.startsWith(start.left(start.size() - suffixLength));
+    const QByteArray whole = "." + leaf + tag;
+    // A name shortened to fit could be another file's: only whole names are recognised.
+    if (whole.size() + suffixLength > NAME_MAX || entry.size() != whole.size() + suffixLength ||
+        !entry.startsWith(whole))
+        return false;
+    return std::all_of(entry.cend() - suffixLength, entry.cend(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
 }
 
 namespace {
@@ -169,6 +174,19 @@ bool sameFile(const struct stat &one, const struct stat &other)
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+// Only a name that a writer gives its copy: `.NAME.old-` and six letters or digits.
+bool isOldCopyName(const QByteArray &leaf)
+{
+    const QByteArray tag = oldCopyTag;
+    if (!leaf.startsWith('.') || leaf.size() < 1 + 1 + tag.size() + suffixLength)
+        return false;
+    const QByteArray suffix = leaf.right(suffixLength);
+    return leaf.mid(leaf.size() - suffixLength - tag.size(), tag.size()) == tag &&
+           std::all_of(suffix.cbegin(), suffix.cend(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
 QByteArray keptOldContents(const OpenedFile &file)
 {
     if (!file.exists())
@@ -178,24 +196,28 @@ QByteArray keptOldContents(const OpenedFile &file)
     const ssize_t size = ::fgetxattr(fd, interruptedMark, copyPath.data(), size_t(copyPath.size()));
     if (size >= 0) {
         copyPath.truncate(int(size));
+        const QByteArray copyLeaf = copyPath.mid(copyPath.lastIndexOf('/') + 1);
+        // Anyone who may write the file may write its mark: a mark that names no copy of ours
+        // is not one.
+        if (!isOldCopyName(copyLeaf))
+            return QByteArray();
+        // Looked for beside the name first, as the user named the file; the folder may have
+        // moved since the mark was made.
         struct stat copyStatus
         {
         };
-        if (::stat(copyPath.constData(), &copyStatus) != 0) {
+        if (::fstatat(file.folderDescriptor(), copyLeaf.constData(), &copyStatus,
+                      AT_SYMLINK_NOFOLLOW) == 0)
+            return file.pathBeside(copyLeaf);
+        const int besideError = errno;
+        if (::lstat(copyPath.constData(), &copyStatus) == 0)
+            return copyPath;
+        // Put back by hand, and removed: the mark goes too. Any other failure to look keeps it.
+        if (besideError == ENOENT && errno == ENOENT) {
             if (file.writable())
                 ::fremovexattr(fd, interruptedMark);
             return QByteArray();
         }
-        // Shown as a path beside the name where it is there, as the user named the file.
-        const auto slash = copyPath.lastIndexOf('/');
-        const QByteArray copyLeaf = copyPath.mid(slash + 1);
-        struct stat beside
-        {
-        };
-        if (::fstatat(file.folderDescriptor(), copyLeaf.constData(), &beside,
-                      AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(beside, copyStatus))
-            return file.pathBeside(copyLeaf);
         return copyPath;
     }
     if (errno != ENOTSUP && errno != EOPNOTSUPP)
@@ -204,7 +226,7 @@ QByteArray keptOldContents(const OpenedFile &file)
     if (!leftoverCandidates(file.folderDescriptor(), &entries))
         return QByteArray();
     for (const QByteArray &entry : entries) {
-        if (isSiblingOf(entry, file.leafName(), oldCopyTag))
+        if (isSiblingOf(entry, file.leafName(), oldCopyTag) && isOldCopyName(entry))
             return file.pathBeside(entry);
     }
     return QByteArray();

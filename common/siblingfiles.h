@@ -21,7 +21,8 @@ extern const char interruptedMark[];
 // `.NAME` + `tag` + `suffix`: hidden, and matched by no pattern of the file's own extension. A
 // long name is shortened so that the whole stays within a name's limit.
 QByteArray siblingLeaf(const QByteArray &leaf, const char *tag, const QByteArray &suffix);
-// Whether `entry` is a sibling of `leaf` with `tag`, as siblingLeaf() makes them.
+// Whether `entry` is a sibling of `leaf` with `tag`, as siblingLeaf() makes them: the whole
+// name, and six letters or digits.
 bool isSiblingOf(const QByteArray &entry, const QByteArray &leaf, const char *tag);
 // Creates a new file in `folder`, named after `leaf` with `tag` and a random suffix, or returns
 // -1 with errno set.

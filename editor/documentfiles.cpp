@@ -40,6 +40,10 @@ std::shared_ptr<OpenedFile> openForSaving(const QString &path, QString *problem)
         }
         if (file->nameStillLeadsHere())
             break;
+        if (attempt == 2) {
+            *problem = tr("another program is writing it");
+            return file;
+        }
     }
     const QByteArray kept = keptOldContents(*file);
     if (!kept.isEmpty())

@@ -1,9 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "jobs.h"
 
+#include <sys/resource.h>
+
+namespace {
+
+// Files given ahead of their turn: a few per worker, as the descriptors allow. Each holds up to
+// three (the file, its replacement or copy, the copy while reading); the batch keeps half of the
+// process's descriptors (see WriteBatch), the run's walked folders an eighth.
+std::size_t filesAhead(int workers)
+{
+    struct rlimit files
+    {
+    };
+    const rlim_t room = ::getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
+    const rlim_t kept = room / 2 + room / 8 + 16; // the batch's share, the folders, the streams
+    const rlim_t spare = room > kept ? (room - kept) / 3 : 1;
+    return static_cast<std::size_t>(qBound<rlim_t>(1, spare, rlim_t(4 * workers)));
+}
+
+} // namespace
+
 OrderedWork::OrderedWork(int workers, const RewriteChain &rewriteChain, Commit commitWork)
-    : chain(rewriteChain), commit(std::move(commitWork)),
-      ahead(static_cast<std::size_t>(4 * workers))
+    : chain(rewriteChain), commit(std::move(commitWork)), ahead(filesAhead(workers))
 {
     if (workers <= 1)
         return;

@@ -24,8 +24,11 @@ void tellOutputFailed(int error)
     tellUser("Unable to write to standard output: %s", std::strerror(error));
 }
 
+void runBeforeFailing();
+
 [[noreturn]] void failOutput(int error)
 {
+    runBeforeFailing();
     tellOutputFailed(error);
     std::exit(Trouble);
 }
@@ -49,6 +52,18 @@ void tellUser(const char *format, ...)
     va_end(arguments);
 }
 
+namespace {
+
+void runBeforeFailing()
+{
+    if (auto before = beforeFailingRun) {
+        beforeFailingRun = nullptr; // once, should it fail itself
+        before(beforeFailingContext);
+    }
+}
+
+} // namespace
+
 void setBeforeFailing(void (*beforeFailing)(void *context), void *context)
 {
     beforeFailingRun = beforeFailing;
@@ -57,10 +72,7 @@ void setBeforeFailing(void (*beforeFailing)(void *context), void *context)
 
 void failRun(const char *format, ...)
 {
-    if (auto before = beforeFailingRun) {
-        beforeFailingRun = nullptr; // once, should it fail itself
-        before(beforeFailingContext);
-    }
+    runBeforeFailing();
     const int outputError = flushOutput();
     va_list arguments;
     va_start(arguments, format);

@@ -20,7 +20,8 @@ WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
     // Three for each writer (the file, its folder, the new bytes or the copy), two more for each
     // writer of the batch before, whose files are still being closed, and a few for the file
     // being read, its folder and the streams.
-    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 16 ? (room - 16) / 5 : 1, 128));
+    // Half of them: the other half is for the files that workers have ahead of their turn.
+    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 32 ? (room / 2 - 16) / 5 : 1, 128));
 }
 
 WriteBatch::~WriteBatch()
@@ -55,26 +56,21 @@ bool WriteBatch::holds(const struct stat &status) const
 }
 
 // Makes the new bytes of the first `end` entries durable: one sync of each file system they are
-// on. Should that report an error, which may be any file's there, each file is synced on its own
-// to find the first one that failed. Returns how many entries are durable.
+// on, which writes them out together, then each file's own, which finds the first one that
+// failed. Returns how many entries are durable.
 std::size_t WriteBatch::syncTogether(std::size_t end)
 {
     QSet<dev_t> synced;
-    bool allSynced = true;
     for (std::size_t i = 0; i < end; ++i) {
         SafeFileWriter *writer = entries[i].writer.get();
         if (!writer || synced.contains(writer->originalStatus().st_dev))
             continue;
         synced.insert(writer->originalStatus().st_dev);
-        allSynced = ::syncfs(writer->outputDescriptor()) == 0 && allSynced;
+        ::syncfs(writer->outputDescriptor());
     }
-    if (allSynced) {
-        for (std::size_t i = 0; i < end; ++i) {
-            if (entries[i].writer)
-                entries[i].writer->markSynced();
-        }
-        return end;
-    }
+    // A file system's sync tells only of errors since the descriptor it was given was opened,
+    // and not for which file: each file's own sync, cheap now that its pages are clean, tells
+    // of its own.
     for (std::size_t i = 0; i < end; ++i) {
         if (entries[i].writer && !entries[i].writer->sync())
             return i;

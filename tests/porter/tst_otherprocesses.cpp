@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -95,6 +96,8 @@ private slots:
     void heldLock_data();
     void heldLock();
     void interruptedWriteIsNeverPortedOver();
+    void markSurvivesAMovedFolder();
+    void markOfAnotherKindIsNoMark();
     void leftoversOfKilledRunsAreRemoved();
     void privilegesThatWritingWouldTakeAway();
     void namesAreBytes();
@@ -326,6 +329,45 @@ void OtherProcessesTest::interruptedWriteIsNeverPortedOver()
     QCOMPARE(readBytes(dir.filePath("a.cpp")), QByteArray(before).replace("VERIFY", "QVERIFY"));
     QVERIFY(!attributesOf(dir.filePath("a.cpp")).contains("user.kalvenor.old-contents"));
     QCOMPARE(folderEntries(dir.path()), (QStringList{"a.cpp", "other"}));
+}
+
+// The folder of a file that an interrupted write left torn is moved: the copy is found beside
+// the file, and the file is still refused.
+void OtherProcessesTest::markSurvivesAMovedFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("d"));
+    writeBytes(dir.filePath("d/a.cpp"), "torn VERIFY(a);\n");
+    writeBytes(dir.filePath("d/.a.cpp.old-Ab12Cd"), oneChange);
+    const QByteArray copy = QFile::encodeName(dir.filePath("d/.a.cpp.old-Ab12Cd"));
+    if (::setxattr(QFile::encodeName(dir.filePath("d/a.cpp")).constData(),
+                   "user.kalvenor.old-contents", copy.constData(), size_t(copy.size()), 0) != 0)
+        QSKIP("no extended attributes here");
+    QVERIFY(shell("mv d e", dir.path()));
+    const ProcessResult result = korvalt({{"e/a.cpp"}, dir.path(), false, {}});
+    QVERIFY2(result.err.startsWith("Unable to open file 'e/a.cpp' for reading: an interrupted "
+                                   "write left its old contents in 'e/.a.cpp.old-Ab12Cd'"),
+             result.err.constData());
+    QCOMPARE(result.status, 2);
+    QCOMPARE(readBytes(dir.filePath("e/a.cpp")), QByteArray("torn VERIFY(a);\n"));
+    QVERIFY(attributesOf(dir.filePath("e/a.cpp")).contains("user.kalvenor.old-contents"));
+}
+
+// Whoever may write a file may write its mark: one that names no copy of korvalt's is not taken
+// for one, and no command is offered that would copy another file over it.
+void OtherProcessesTest::markOfAnotherKindIsNoMark()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.cpp"), oneChange);
+    writeBytes(dir.filePath("private"), "private\n");
+    const QByteArray other = QFile::encodeName(dir.filePath("private"));
+    if (::setxattr(QFile::encodeName(dir.filePath("a.cpp")).constData(),
+                   "user.kalvenor.old-contents", other.constData(), size_t(other.size()), 0) != 0)
+        QSKIP("no extended attributes here");
+    const ProcessResult result = korvalt({{"-diff", "a.cpp"}, dir.path(), false, {}});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out, QByteArray("diff a.cpp\n2c2\n<VERIFY(a);\n---\n>QVERIFY(a);\n"));
 }
 
 // Temporary files of killed runs hold nothing the user needs: the next writer of that file

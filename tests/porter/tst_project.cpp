@@ -94,6 +94,7 @@ private slots:
     void listsTheRules();
     void jobsGiveTheSameOutput_data();
     void jobsGiveTheSameOutput();
+    void jobsWithFewFilesOpen();
 };
 
 void ProjectTest::folders_data()
@@ -436,6 +437,20 @@ void ProjectTest::jobsGiveTheSameOutput()
     }
     if (!failing && mode.isEmpty())
         QVERIFY(snapshot(dir.filePath("eight")).contains("QVERIFY(a);"));
+}
+
+// Eight workers and many folders where the process may open only 128 files: the files ahead of
+// their turn, the batch and the folders kept share what there is.
+void ProjectTest::jobsWithFewFilesOpen()
+{
+    QTemporaryDir dir;
+    QVERIFY(shell(dir.path(), "for d in $(seq 1 60); do mkdir d$d; for i in $(seq 1 10); do "
+                              "printf 'VERIFY(a);\\n' > d$d/f$i.cpp; done; done"));
+    const Result result =
+        run(dir.path(), "prlimit", {"--nofile=128", KORVALT_PATH, "-j", "8", "."});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err.count("1 change made."), 600);
+    QCOMPARE(readBytes(dir.filePath("d60/f10.cpp")), QByteArray("QVERIFY(a);\n"));
 }
 
 QTEST_GUILESS_MAIN(ProjectTest)
