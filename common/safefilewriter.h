@@ -67,6 +67,7 @@ public:
     void abandon() { discard(); }
 
     const struct stat &originalStatus() const { return original; }
+    qint64 bytesWritten() const { return written; }
     QString errorString() const { return error; }
     QString folderSyncError() const { return folderError; }
     bool writesInPlace() const { return inPlace; }

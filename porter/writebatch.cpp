@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "writebatch.h"
 
+#include <QFile>
 #include <QMap>
 #include <QPair>
 #include <QSet>
@@ -55,27 +56,64 @@ bool WriteBatch::holds(const struct stat &status) const
     return false;
 }
 
-// Makes the new bytes of the first `end` entries durable: one sync of each file system they are
-// on, which writes them out together, then each file's own, which finds the first one that
-// failed. Returns how many entries are durable.
+namespace {
+
+// The bytes that the whole system has yet to write out, from /proc/meminfo's "Dirty:", or -1.
+qint64 dirtyBytes()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("Dirty:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Makes the new bytes of the first `end` entries durable. One sync of each file system they are
+// on writes them out together, then each file's own finds the first one that failed. But a
+// file system's sync also waits for every other program's unwritten bytes: where there are many
+// more of those than the batch's own, each file is synced by its own descriptor instead, several
+// at once. Returns how many entries are durable.
 std::size_t WriteBatch::syncTogether(std::size_t end)
 {
-    QSet<dev_t> synced;
+    qint64 own = 0;
     for (std::size_t i = 0; i < end; ++i) {
-        SafeFileWriter *writer = entries[i].writer.get();
-        if (!writer || synced.contains(writer->originalStatus().st_dev))
-            continue;
-        synced.insert(writer->originalStatus().st_dev);
-        ::syncfs(writer->outputDescriptor());
+        if (entries[i].writer)
+            own += entries[i].writer->bytesWritten();
     }
-    // A file system's sync tells only of errors since the descriptor it was given was opened,
-    // and not for which file: each file's own sync, cheap now that its pages are clean, tells
-    // of its own.
-    for (std::size_t i = 0; i < end; ++i) {
-        if (entries[i].writer && !entries[i].writer->sync())
-            return i;
+    const qint64 dirty = dirtyBytes();
+    const bool othersWriting = dirty > own + (qint64(64) << 20);
+    if (!othersWriting) {
+        QSet<dev_t> synced;
+        for (std::size_t i = 0; i < end; ++i) {
+            SafeFileWriter *writer = entries[i].writer.get();
+            if (!writer || synced.contains(writer->originalStatus().st_dev))
+                continue;
+            synced.insert(writer->originalStatus().st_dev);
+            ::syncfs(writer->outputDescriptor());
+        }
     }
-    return end;
+    // Each file's own sync: cheap after the file system's, on a few threads otherwise.
+    const std::size_t threads = othersWriting ? 8 : 1;
+    std::vector<std::future<std::size_t>> syncing;
+    for (std::size_t t = 0; t < threads; ++t) {
+        syncing.push_back(std::async(threads > 1 ? std::launch::async : std::launch::deferred,
+                                     [this, t, threads, end] {
+                                         for (std::size_t i = t; i < end; i += threads) {
+                                             if (entries[i].writer && !entries[i].writer->sync())
+                                                 return i;
+                                         }
+                                         return end;
+                                     }));
+    }
+    std::size_t durable = end;
+    for (std::future<std::size_t> &part : syncing)
+        durable = qMin(durable, part.get());
+    return durable;
 }
 
 bool WriteBatch::commit()
