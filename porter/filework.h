@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 class RewriteChain;
 
@@ -24,6 +25,8 @@ public:
     void message(const QByteArray &line);
     // What is held, out to standard output and standard error.
     void flush();
+    // The messages held, each line with its line end, which the caller then tells.
+    QByteArray takeMessages() { return std::exchange(heldErr, QByteArray()); }
 
 private:
     bool direct;

@@ -17,12 +17,17 @@ namespace {
 }
 
 // Said once in a run: a file system without locks is usually the same for every file.
-void tellNoLocks(const char *name)
+void tellNoLocks(const char *name, const LockedOpenRules &rules)
 {
     static bool told = false;
-    if (!told)
-        tellUser("%s: not locked, since its file system gives no locks", name);
+    if (told)
+        return;
     told = true;
+    const QByteArray note = QByteArray(name) + ": not locked, since its file system gives no locks";
+    if (rules.note)
+        rules.note(note);
+    else
+        tellUser("%s", note.constData());
 }
 
 } // namespace
@@ -53,7 +58,7 @@ void openLocked(PieceReader &source, const char *name, const LockedOpenRules &ru
             locked = file.lock(rules.writing);
         }
         if (locked == OpenedFile::Unsupported)
-            tellNoLocks(name);
+            tellNoLocks(name, rules);
         else if (locked == OpenedFile::LockFailed)
             failOpening(name, false, systemError(errno), rules);
         // A writer that renamed a new file over the name while this one waited has left it

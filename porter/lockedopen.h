@@ -21,6 +21,9 @@ struct LockedOpenRules
     std::function<void()> releaseLocks;
     // Called once the file is open and locked, before its first byte is read.
     std::function<void()> opened;
+    // Where a note about the file goes (that its file system gives no locks); by default, at
+    // once to standard error.
+    std::function<void(const QByteArray &note)> note;
 };
 
 // Opens `name` into `source`, locked, the name checked to lead to the locked file, and refuses a

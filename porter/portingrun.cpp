@@ -247,8 +247,14 @@ int runKorvalt(int argc, char **argv)
     // Each file's results, in the order of the names: its output, then its new contents into
     // the batch, or the end of the run where it could not be read.
     OrderedWork work(jobCount, chain, [&](FileWork &done) {
+        // In write mode a file's messages are told with its summary, in order, by the batch.
+        const QByteArray messages = batch ? done.output.takeMessages() : QByteArray();
         done.output.flush();
         if (!done.readFailure.isEmpty()) {
+            if (batch) {
+                batch->addMessages(messages);
+                commitBatch(*batch);
+            }
             if (batch)
                 commitBatch(*batch);
             failReading(done.name.constData(), done.readFailure);
@@ -257,8 +263,17 @@ int runKorvalt(int argc, char **argv)
             sarif.addResult(result);
         found = found || done.found;
         leftOut = leftOut || done.leftOut;
-        if (batch && done.opened &&
-            (!batch->add(done.name, done.changeCount, std::move(done.writer)) || batch->full()))
+        if (!batch)
+            return;
+        if (!done.opened) {
+            batch->addMessages(messages);
+            return;
+        }
+        // A full batch is committed in the background while the run goes on; one whose file
+        // failed to write is committed at once, to end the run there.
+        if (!batch->add(done.name, done.changeCount, std::move(done.writer), messages))
+            commitBatch(*batch);
+        else if (batch->full() && !batch->commitInBackground())
             commitBatch(*batch);
     });
     // Before the run ends early: the workers stop and give up the files after the one that
@@ -272,8 +287,10 @@ int runKorvalt(int argc, char **argv)
         [](void *context) {
             auto *run = static_cast<BeforeFailing *>(context);
             run->work->stop();
-            if (run->batch)
+            if (run->batch) {
+                run->batch->waitForBackground();
                 run->batch->waitForClosing();
+            }
         },
         &beforeFailing);
 
@@ -300,7 +317,8 @@ int runKorvalt(int argc, char **argv)
     QByteArray name;
     while (tree.next(&name)) {
         any = true;
-        auto file = std::make_unique<FileWork>(name, mode, work.direct());
+        // Write mode holds a file's messages for the batch, which tells them in order.
+        auto file = std::make_unique<FileWork>(name, mode, work.direct() && !batch);
         file->sarif = sarifReport;
         if (isKeptBeside(name)) {
             file->output.message(name + ": not ported: it is a file that korvalt keeps beside "
@@ -311,6 +329,8 @@ int runKorvalt(int argc, char **argv)
             file->leftOut = true;
         } else {
             file->source = std::make_unique<PieceReader>();
+            FileWork *opening = file.get();
+            rules.note = [opening](const QByteArray &note) { opening->output.message(note); };
             openLocked(*file->source, name.constData(), rules);
             file->opened = true;
         }

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPair>
 #include <QSet>
+#include <cstdio>
 #include <future>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
 
 WriteBatch::~WriteBatch()
 {
+    waitForBackground();
     waitForClosing();
 }
 
@@ -37,17 +39,28 @@ void WriteBatch::waitForClosing()
     closing.clear();
 }
 
-bool WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer)
+bool WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer,
+                     const QByteArray &messages)
 {
     const bool finished = !writer || writer->finish();
     if (writer)
         ++writerCount;
-    entries.push_back(Entry{name, changes, std::move(writer)});
+    entries.push_back(Entry{name, changes, std::move(writer), messages});
     return finished;
+}
+
+void WriteBatch::addMessages(const QByteArray &messages)
+{
+    if (!messages.isEmpty())
+        entries.push_back(Entry{QByteArray(), -1, nullptr, messages});
 }
 
 bool WriteBatch::holds(const struct stat &status) const
 {
+    for (const auto &file : backgroundFiles) {
+        if (file.first == status.st_dev && file.second == status.st_ino)
+            return true;
+    }
     for (const Entry &entry : entries) {
         if (entry.writer && entry.writer->originalStatus().st_dev == status.st_dev &&
             entry.writer->originalStatus().st_ino == status.st_ino)
@@ -78,19 +91,19 @@ qint64 dirtyBytes()
 // file system's sync also waits for every other program's unwritten bytes: where there are many
 // more of those than the batch's own, each file is synced by its own descriptor instead, several
 // at once. Returns how many entries are durable.
-std::size_t WriteBatch::syncTogether(std::size_t end)
+std::size_t WriteBatch::syncTogether(std::vector<Entry> &batchEntries, std::size_t end)
 {
     qint64 own = 0;
     for (std::size_t i = 0; i < end; ++i) {
-        if (entries[i].writer)
-            own += entries[i].writer->bytesWritten();
+        if (batchEntries[i].writer)
+            own += batchEntries[i].writer->bytesWritten();
     }
     const qint64 dirty = dirtyBytes();
     const bool othersWriting = dirty > own + (qint64(64) << 20);
     if (!othersWriting) {
         QSet<dev_t> synced;
         for (std::size_t i = 0; i < end; ++i) {
-            SafeFileWriter *writer = entries[i].writer.get();
+            SafeFileWriter *writer = batchEntries[i].writer.get();
             if (!writer || synced.contains(writer->originalStatus().st_dev))
                 continue;
             synced.insert(writer->originalStatus().st_dev);
@@ -102,9 +115,10 @@ std::size_t WriteBatch::syncTogether(std::size_t end)
     std::vector<std::future<std::size_t>> syncing;
     for (std::size_t t = 0; t < threads; ++t) {
         syncing.push_back(std::async(threads > 1 ? std::launch::async : std::launch::deferred,
-                                     [this, t, threads, end] {
+                                     [&batchEntries, t, threads, end] {
                                          for (std::size_t i = t; i < end; i += threads) {
-                                             if (entries[i].writer && !entries[i].writer->sync())
+                                             if (batchEntries[i].writer &&
+                                                 !batchEntries[i].writer->sync())
                                                  return i;
                                          }
                                          return end;
@@ -116,17 +130,55 @@ std::size_t WriteBatch::syncTogether(std::size_t end)
     return durable;
 }
 
+bool WriteBatch::waitForBackground()
+{
+    if (!background.valid())
+        return true;
+    const bool committed = background.get();
+    backgroundFiles.clear();
+    return committed;
+}
+
+bool WriteBatch::commitInBackground()
+{
+    if (!waitForBackground() || !failedName.isEmpty())
+        return false;
+    for (const Entry &entry : entries) {
+        if (entry.writer)
+            backgroundFiles.emplace_back(entry.writer->originalStatus().st_dev,
+                                         entry.writer->originalStatus().st_ino);
+    }
+    auto batch = std::make_shared<std::vector<Entry>>(std::move(entries));
+    entries.clear();
+    writerCount = 0;
+    background = std::async(std::launch::async, [this, batch] { return commitEntries(*batch); });
+    return true;
+}
+
 bool WriteBatch::commit()
 {
-    std::size_t end = 0; // the entries that got through every stage so far
-    while (end < entries.size() && (!entries[end].writer || entries[end].writer->finish()))
+    // A batch that failed in the background stays the failure to report.
+    if (!waitForBackground() || !failedName.isEmpty())
+        return false;
+    const bool committed = commitEntries(entries);
+    entries.clear();
+    writerCount = 0;
+    return committed;
+}
+
+// Runs on the run's thread or in the background, never both at once.
+bool WriteBatch::commitEntries(std::vector<Entry> &batchEntries)
+{
+    std::size_t end = 0; // the batchEntries that got through every stage so far
+    while (end < batchEntries.size() &&
+           (!batchEntries[end].writer || batchEntries[end].writer->finish()))
         ++end;
-    end = syncTogether(end);
+    end = syncTogether(batchEntries, end);
     std::size_t published = 0;
     // Each folder synced once, by the first writer that renamed a file in it.
     QMap<QPair<dev_t, ino_t>, std::size_t> folders;
     for (; published < end; ++published) {
-        SafeFileWriter *writer = entries[published].writer.get();
+        SafeFileWriter *writer = batchEntries[published].writer.get();
         if (!writer)
             continue;
         if (!writer->publish())
@@ -144,7 +196,7 @@ bool WriteBatch::commit()
     QMap<std::size_t, QString> unsyncedFolders; // by the entry that synced it
     std::vector<std::pair<std::size_t, std::future<QString>>> syncing;
     for (const std::size_t entry : folders) {
-        const int folder = entries[entry].writer->openedFile().folderDescriptor();
+        const int folder = batchEntries[entry].writer->openedFile().folderDescriptor();
         syncing.emplace_back(entry, std::async(std::launch::async, [folder] {
                                  QString why;
                                  return SafeFileWriter::syncFolder(folder, &why) ? QString() : why;
@@ -156,16 +208,24 @@ bool WriteBatch::commit()
             unsyncedFolders.insert(folder.first, why);
     }
     for (std::size_t i = 0; i < published; ++i) {
-        report(entries[i].name, entries[i].changes);
+        if (!batchEntries[i].messages.isEmpty())
+            std::fwrite(batchEntries[i].messages.constData(), 1,
+                        static_cast<size_t>(batchEntries[i].messages.size()), stderr);
+        if (batchEntries[i].changes < 0)
+            continue;
+        report(batchEntries[i].name, batchEntries[i].changes);
         if (unsyncedFolders.contains(i)) {
-            reportUnsynced(entries[i].name, unsyncedFolders.value(i));
+            reportUnsynced(batchEntries[i].name, unsyncedFolders.value(i));
             folderSyncFailed = true;
         }
     }
-    if (published < entries.size()) {
-        SafeFileWriter *failed = entries[published].writer.get();
+    if (published < batchEntries.size()) {
+        if (!batchEntries[published].messages.isEmpty())
+            std::fwrite(batchEntries[published].messages.constData(), 1,
+                        static_cast<size_t>(batchEntries[published].messages.size()), stderr);
+        SafeFileWriter *failed = batchEntries[published].writer.get();
         failed->abandon();
-        failedName = entries[published].name;
+        failedName = batchEntries[published].name;
         failedWhy = failed->errorString();
     }
     // The published writers of files replaced by rename are closed on another thread: closing
@@ -175,10 +235,10 @@ bool WriteBatch::commit()
     // in this run may wait for, is done here.
     std::vector<std::unique_ptr<SafeFileWriter>> replaced;
     for (std::size_t i = 0; i < published; ++i) {
-        if (entries[i].writer && !entries[i].writer->writesInPlace())
-            replaced.push_back(std::move(entries[i].writer));
+        if (batchEntries[i].writer && !batchEntries[i].writer->writesInPlace())
+            replaced.push_back(std::move(batchEntries[i].writer));
     }
-    entries.clear();
+    batchEntries.clear();
     waitForClosing();
     // On a few threads: the kernel frees the blocks of several files at once.
     constexpr std::size_t closers = 4;
@@ -190,6 +250,5 @@ bool WriteBatch::commit()
         closing.push_back(std::async(std::launch::async,
                                      [writers = std::move(part)]() mutable { writers.clear(); }));
     }
-    writerCount = 0;
     return failedName.isEmpty();
 }

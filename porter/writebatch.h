@@ -35,7 +35,11 @@ public:
 
     // A file that was ported: `writer` is null when nothing changed. Its new bytes are written
     // out at once: false when that failed, and the batch is to be committed to report it.
-    bool add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer);
+    // `messages` (lines, each with its line end) are told just before the file's summary.
+    bool add(const QByteArray &name, int changes, std::unique_ptr<SafeFileWriter> writer,
+             const QByteArray &messages = QByteArray());
+    // Messages about a name that is not ported, told in their place among the summaries.
+    void addMessages(const QByteArray &messages);
     // True when a file of the batch is the file with `status`: it must be committed before that
     // file is read again.
     bool holds(const struct stat &status) const;
@@ -47,8 +51,14 @@ public:
     static bool finishOnItsOwn(SafeFileWriter &writer) { return writer.finish(); }
 
     // Commits the batch, reporting each file. False on the first file that fails, whose name and
-    // reason are then given; the files after it are left as they were.
+    // reason are then given; the files after it are left as they were. The batch committed in
+    // the background, if any, is waited for first.
     bool commit();
+    // Commits the batch on another thread, while the run goes on: false when the batch before
+    // it failed, which is then given as commit() gives it.
+    bool commitInBackground();
+    // The batch committed in the background, done; false when it failed.
+    bool waitForBackground();
     QByteArray failedFileName() const { return failedName; }
     // Whether any commit so far left a folder unsynced.
     bool anyFolderUnsynced() const { return folderSyncFailed; }
@@ -58,21 +68,25 @@ private:
     struct Entry
     {
         QByteArray name;
-        int changes;
+        int changes; // -1: only messages
         std::unique_ptr<SafeFileWriter> writer;
+        QByteArray messages;
     };
+    bool commitEntries(std::vector<Entry> &batchEntries);
 
     // Each writer holds a file or two open until it is committed, so a batch takes at most 128,
     // fewer where the process may open few files.
     int writerLimit;
 
-    std::size_t syncTogether(std::size_t end);
+    std::size_t syncTogether(std::vector<Entry> &batchEntries, std::size_t end);
 
     Report report;
     std::vector<std::future<void>> closing; // the last batch's replaced files, being closed
     FolderReport reportUnsynced;
     bool folderSyncFailed = false;
     std::vector<Entry> entries;
+    std::future<bool> background;                         // the batch committed meanwhile
+    std::vector<std::pair<dev_t, ino_t>> backgroundFiles; // its files, for holds()
     int writerCount = 0;
     QByteArray failedName;
     QString failedWhy;
