@@ -271,9 +271,9 @@ int runKorvalt(int argc, char **argv)
         }
         // A full batch is committed in the background while the run goes on; one whose file
         // failed to write is committed at once, to end the run there.
-        if (!batch->add(done.name, done.changeCount, std::move(done.writer), messages))
-            commitBatch(*batch);
-        else if (batch->full() && !batch->commitInBackground())
+        const bool written =
+            batch->add(done.name, done.changeCount, std::move(done.writer), messages);
+        if (!written || (batch->full() && !batch->commitInBackground()))
             commitBatch(*batch);
     });
     // Before the run ends early: the workers stop and give up the files after the one that
