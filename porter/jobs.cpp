@@ -2,6 +2,7 @@
 #include "jobs.h"
 
 #include <sys/resource.h>
+#include <system_error>
 
 namespace {
 
@@ -26,8 +27,14 @@ OrderedWork::OrderedWork(int workers, const RewriteChain &rewriteChain, Commit c
 {
     if (workers <= 1)
         return;
-    for (int i = 0; i < workers; ++i)
-        threads.emplace_back([this] { runWorker(); });
+    // As many as the process may start: with none, the files are worked on one at a time.
+    for (int i = 0; i < workers; ++i) {
+        try {
+            threads.emplace_back([this] { runWorker(); });
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
 }
 
 OrderedWork::~OrderedWork()

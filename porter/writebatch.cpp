@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <future>
 #include <sys/resource.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -71,6 +72,18 @@ bool WriteBatch::holds(const struct stat &status) const
 
 namespace {
 
+// `work` on a thread of its own, or, where the process may start no more threads (a limit on
+// its memory or its tasks), later on the calling thread, when its result is asked for.
+template <typename Work>
+auto onAnotherThread(Work work) -> std::future<decltype(work())>
+{
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+        return std::async(std::launch::deferred, work);
+    }
+}
+
 // The bytes that the whole system has yet to write out, from /proc/meminfo's "Dirty:", or -1.
 qint64 dirtyBytes()
 {
@@ -114,15 +127,15 @@ std::size_t WriteBatch::syncTogether(std::vector<Entry> &batchEntries, std::size
     const std::size_t threads = othersWriting ? 8 : 1;
     std::vector<std::future<std::size_t>> syncing;
     for (std::size_t t = 0; t < threads; ++t) {
-        syncing.push_back(std::async(threads > 1 ? std::launch::async : std::launch::deferred,
-                                     [&batchEntries, t, threads, end] {
-                                         for (std::size_t i = t; i < end; i += threads) {
-                                             if (batchEntries[i].writer &&
-                                                 !batchEntries[i].writer->sync())
-                                                 return i;
-                                         }
-                                         return end;
-                                     }));
+        const auto syncShare = [&batchEntries, t, threads, end] {
+            for (std::size_t i = t; i < end; i += threads) {
+                if (batchEntries[i].writer && !batchEntries[i].writer->sync())
+                    return i;
+            }
+            return end;
+        };
+        syncing.push_back(threads > 1 ? onAnotherThread(syncShare)
+                                      : std::async(std::launch::deferred, syncShare));
     }
     std::size_t durable = end;
     for (std::future<std::size_t> &part : syncing)
@@ -151,7 +164,7 @@ bool WriteBatch::commitInBackground()
     auto batch = std::make_shared<std::vector<Entry>>(std::move(entries));
     entries.clear();
     writerCount = 0;
-    background = std::async(std::launch::async, [this, batch] { return commitEntries(*batch); });
+    background = onAnotherThread([this, batch] { return commitEntries(*batch); });
     return true;
 }
 
@@ -197,7 +210,7 @@ bool WriteBatch::commitEntries(std::vector<Entry> &batchEntries)
     std::vector<std::pair<std::size_t, std::future<QString>>> syncing;
     for (const std::size_t entry : folders) {
         const int folder = batchEntries[entry].writer->openedFile().folderDescriptor();
-        syncing.emplace_back(entry, std::async(std::launch::async, [folder] {
+        syncing.emplace_back(entry, onAnotherThread([folder] {
                                  QString why;
                                  return SafeFileWriter::syncFolder(folder, &why) ? QString() : why;
                              }));
@@ -247,8 +260,9 @@ bool WriteBatch::commitEntries(std::vector<Entry> &batchEntries)
         std::vector<std::unique_ptr<SafeFileWriter>> part;
         for (std::size_t i = from; i < qMin(from + share, replaced.size()); ++i)
             part.push_back(std::move(replaced[i]));
-        closing.push_back(std::async(std::launch::async,
-                                     [writers = std::move(part)]() mutable { writers.clear(); }));
+        auto writers =
+            std::make_shared<std::vector<std::unique_ptr<SafeFileWriter>>>(std::move(part));
+        closing.push_back(onAnotherThread([writers] { writers->clear(); }));
     }
     return failedName.isEmpty();
 }
