@@ -82,6 +82,4 @@ void openLocked(PieceReader &source, const char *name, const LockedOpenRules &ru
                 name, kept.constData(), fix.constData());
     }
     passFileSeam("opened", file.givenName());
-    if (rules.opened)
-        rules.opened();
 }

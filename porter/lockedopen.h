@@ -19,8 +19,6 @@ struct LockedOpenRules
     // through a hard link): it is committed, with every lock, before the file is opened again.
     std::function<bool(const struct stat &status)> heldByRun;
     std::function<void()> releaseLocks;
-    // Called once the file is open and locked, before its first byte is read.
-    std::function<void()> opened;
     // Where a note about the file goes (that its file system gives no locks); by default, at
     // once to standard error.
     std::function<void(const QByteArray &note)> note;

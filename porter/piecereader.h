@@ -35,7 +35,6 @@ public:
 
     // Where the last piece began in the file.
     qint64 pieceOffset() const { return pieceStart; }
-    int descriptor() const { return fd; }
     const struct stat &status() const { return opened->status(); }
     // The rest of the file is read from `copy`, which holds the same bytes: the file itself is
     // about to be written over.

@@ -96,11 +96,6 @@ QByteArray SarifReport::resultOf(const QByteArray &name, const LeftoverScan::Fin
            ", \"startColumn\": " + QByteArray::number(finding.column) + "}}}]}";
 }
 
-void SarifReport::add(const QByteArray &name, const LeftoverScan::Finding &finding)
-{
-    addResult(resultOf(name, finding));
-}
-
 void SarifReport::addResult(const QByteArray &result)
 {
     put((first ? "\n" : ",\n") + result);

@@ -13,8 +13,7 @@ public:
     explicit SarifReport(const char *version);
     // Before the first result, and after the last.
     void begin();
-    void add(const QByteArray &name, const LeftoverScan::Finding &finding);
-    // A result made beforehand, by resultOf().
+    // A result made by resultOf().
     void addResult(const QByteArray &result);
     void end();
 

@@ -31,25 +31,8 @@ Result korvalt(const QStringList &arguments, const QString &folder)
 Result korvaltWith(const QStringList &arguments, const QString &folder,
                    const QMap<QString, QString> &settings, const QString &outputFile = QString())
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C.UTF-8");
-    for (auto setting = settings.cbegin(); setting != settings.cend(); ++setting)
-        environment.insert(setting.key(), setting.value());
-    process.setProcessEnvironment(environment);
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
-    process.start(KORVALT_PATH, arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000))
-        qFatal("korvalt did not finish");
-    Result result;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.status = result.crashed ? -1 : process.exitCode();
-    return result;
+    return runProcess(QStringList{KORVALT_PATH} + arguments, folder,
+                      ProcessOptions{settings, QByteArray(), outputFile});
 }
 
 // As a user who owns nothing here: as root through setpriv, otherwise as the user we are.

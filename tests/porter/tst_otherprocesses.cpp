@@ -31,23 +31,7 @@ ProcessResult korvalt(const Run &run)
     QStringList command{KORVALT_PATH};
     if (run.asUser && runningAsRoot())
         command = asTestUser(KORVALT_PATH);
-    QProcess process;
-    process.setWorkingDirectory(run.folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C.UTF-8");
-    for (auto it = run.environment.cbegin(); it != run.environment.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
-    process.start(command.first(), command.mid(1) + run.arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000))
-        qFatal("korvalt did not finish");
-    ProcessResult result;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.status = result.crashed ? -1 : process.exitCode();
-    return result;
+    return runProcess(command + run.arguments, run.folder, ProcessOptions{run.environment, {}, {}});
 }
 
 // Runs a shell script in `folder`, as root where we are; false with its output otherwise.

@@ -15,31 +15,12 @@ namespace {
 
 const QByteArray oneChange = "int a;\nVERIFY(a);\n";
 
-struct Result
-{
-    QByteArray out;
-    QByteArray err;
-    int status = -1;
-};
+using Result = ProcessResult;
 
 Result run(const QString &folder, const QString &program, const QStringList &arguments,
            const QByteArray &input = QByteArray())
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C.UTF-8");
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000))
-        qFatal("%s did not finish", qPrintable(program));
-    Result result;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return result;
+    return runProcess(QStringList{program} + arguments, folder, ProcessOptions{{}, input, {}});
 }
 
 Result korvalt(const QString &folder, const QStringList &arguments,

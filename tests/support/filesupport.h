@@ -91,16 +91,32 @@ struct ProcessResult
     bool crashed = false;
 };
 
+// What else a run of a program is given: settings added to its environment, bytes on its
+// standard input, and a file for its standard output instead of a pipe.
+struct ProcessOptions
+{
+    QMap<QString, QString> environment;
+    QByteArray input;
+    QString outputFile;
+};
+
 // Runs `command` (program first) in `folder` with a fixed locale and waits for it.
 inline ProcessResult runProcess(const QStringList &command, const QString &folder,
+                                const ProcessOptions &options,
                                 const QString &locale = QStringLiteral("C.UTF-8"))
 {
     QProcess process;
     process.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LC_ALL", locale);
+    for (auto setting = options.environment.cbegin(); setting != options.environment.cend();
+         ++setting)
+        environment.insert(setting.key(), setting.value());
     process.setProcessEnvironment(environment);
+    if (!options.outputFile.isEmpty())
+        process.setStandardOutputFile(options.outputFile);
     process.start(command.first(), command.mid(1));
+    process.write(options.input);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000))
         qFatal("%s did not finish", qPrintable(command.join(' ')));
@@ -110,4 +126,10 @@ inline ProcessResult runProcess(const QStringList &command, const QString &folde
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.status = result.crashed ? -1 : process.exitCode();
     return result;
+}
+
+inline ProcessResult runProcess(const QStringList &command, const QString &folder,
+                                const QString &locale = QStringLiteral("C.UTF-8"))
+{
+    return runProcess(command, folder, ProcessOptions(), locale);
 }
