@@ -44,3 +44,18 @@ bool askToReload(QWidget *parent, const QString &path, bool unsavedText)
     box.exec();
     return box.clickedButton() == reload;
 }
+
+bool askToSaveAsUtf8(QWidget *parent, const QString &encoding, const QString &character, int line)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Folivant"),
+                    tr("The encoding %1 cannot hold '%2' (line %3). Save the file as UTF-8 "
+                       "instead?")
+                        .arg(encoding, character, QString::number(line)),
+                    QMessageBox::NoButton, parent);
+    QPushButton *asUtf8 = box.addButton(tr("Save as UTF-8"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == asUtf8;
+}

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "findbar.h"
 
+#include "lineendtable.h"
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -206,7 +208,7 @@ void FindBar::replaceCurrent()
 {
     QTextCursor cursor = editor->textCursor();
     if (cursor.hasSelection() && isMatch(cursor.selectedText(), findField->text(), options())) {
-        cursor.insertText(replaceField->text());
+        LineEndTable::insertText(cursor, replaceField->text());
         editor->setTextCursor(cursor);
     }
     findNext();

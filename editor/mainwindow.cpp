@@ -2,17 +2,17 @@
 #include "mainwindow.h"
 
 #include "diskquestions.h"
+#include "document.h"
 #include "documentfiles.h"
-#include "documenttext.h"
+#include "documentformat.h"
 #include "filenames.h"
 #include "findbar.h"
 #include "gotoline.h"
+#include "keptbytes.h"
 #include "openedfile.h"
 #include "placement.h"
 #include "plaintextedit.h"
-#include "regularfile.h"
 #include "resourcebundle.h"
-#include "safefilewriter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,18 +24,15 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextEdit>
-#include <fcntl.h>
-#include <future>
 #include <memory>
-#include <utility>
 
 namespace {
 
 const char organisationName[] = "Kalvenor";
 const char applicationName[] = "Folivant Example";
 const int statusMessageTimeout = 2000;
-// Larger files are refused: opening 50 MB already takes seconds and hundreds of megabytes.
-const qint64 documentSizeLimit = qint64(256) << 20;
+// A warning about the file's own bytes stays longer than a confirmation.
+const int warningMessageTimeout = 10000;
 // Posted when the window becomes active, to look at the file on disk from the event loop.
 const QEvent::Type diskCheckEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 // Posted when the window is first shown, to fit it on the screen with its frame.
@@ -49,6 +46,12 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
     plainTextEdit->setFileDropHandler([this](const QString &path) { openDroppedFile(path); });
     editor = plainTextEdit;
     setCentralWidget(editor);
+    document = new Document(editor, this);
+    keptBytes = new KeptBytes(
+        editor, [this](const QString &message) { statusBar()->showMessage(message, 0); },
+        [this] { return document->encoding().displayName(); });
+    connect(plainTextEdit, SIGNAL(keptBytesPasted()), keptBytes, SLOT(keptBytesPasted()));
+    encodingCommands = new EncodingCommands(this);
     setWindowIcon(applicationIcon());
     setAcceptDrops(true);
     findBar = new FindBar(editor, statusBar(), this);
@@ -126,9 +129,8 @@ void MainWindow::newFile()
 {
     if (!offerToSave())
         return;
-    editor->clear();
-    documentLineEnd = LineEnd::LineFeed;
-    diskState.forget();
+    document->clear();
+    keptBytes->textReplaced(false);
     setDocumentPath(QString());
 }
 
@@ -197,11 +199,12 @@ void MainWindow::customEvent(QEvent *event)
 // changes again.
 void MainWindow::offerToReload()
 {
-    if (askingAboutDisk || documentPath.isEmpty() || !diskState.takeUnseenChange(documentPath))
+    if (askingAboutDisk || documentPath.isEmpty() ||
+        !document->disk().takeUnseenChange(documentPath))
         return;
     askingAboutDisk = true;
     if (askToReload(this, documentPath, editor->document()->isModified()))
-        readDocument(documentPath);
+        readDocument(documentPath, document->encoding().name);
     askingAboutDisk = false;
 }
 
@@ -221,8 +224,7 @@ void MainWindow::openFromCommandLine(const QString &path)
         return;
     }
     // Created on the first save, as a named but empty document until then.
-    documentLineEnd = LineEnd::LineFeed;
-    diskState.forget();
+    document->clear();
     setDocumentPath(file.absoluteFilePath());
 }
 
@@ -268,112 +270,90 @@ bool MainWindow::offerToSave()
     return true;
 }
 
-// Anything but a regular file, and a file too large to edit, is refused before it is read; a
-// part of a file is never shown as the whole, nor a file that another program is writing in
-// place. A file that an interrupted save left torn opens as it is, with a warning.
-void MainWindow::readDocument(const QString &path)
+// The file's text replaces the document's only once it is read whole; a file that an interrupted
+// save left torn opens as it is, with a warning.
+void MainWindow::readDocument(const QString &path, const QByteArray &encodingName)
 {
     if (nameLostInDecoding(path)) {
         refuseFileName(path);
         return;
     }
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    QString problem;
-    QByteArray kept;
-    FileRead read;
-    const std::unique_ptr<OpenedFile> file = openForReading(path, &problem, &kept);
-    if (problem.isEmpty()) {
-        read = readRegularFile(*file, documentSizeLimit);
-        problem = read.error;
-    }
-    if (read.tooLarge)
-        problem = tr("The file holds %1 bytes, more than the %2 MiB that the editor opens")
-                      .arg(read.status.st_size)
-                      .arg(documentSizeLimit >> 20);
-    QString text;
-    LineEnd lineEnd = LineEnd::LineFeed;
-    QByteArray hash;
-    if (problem.isEmpty()) {
-        hash = DiskState::hashOf(read.bytes);
-        if (decodeDocument(std::move(read.bytes), &text, &lineEnd, &problem))
-            editor->setPlainText(text);
-    }
+    const Document::Read read = document->read(path, encodingName);
     QApplication::restoreOverrideCursor();
-
-    if (!problem.isEmpty()) {
+    if (!read.problem.isEmpty()) {
         QMessageBox::warning(this, tr("Folivant"),
-                             tr("Cannot read file %1:\n%2.").arg(path, problem), QMessageBox::Ok,
-                             QMessageBox::NoButton);
+                             tr("Cannot read file %1:\n%2.").arg(path, read.problem),
+                             QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    documentLineEnd = lineEnd;
-    diskState.remember(read.status, hash);
+    keptBytes->textReplaced(read.keptBytes > 0);
     setDocumentPath(path);
-    statusBar()->showMessage(tr("File loaded"), statusMessageTimeout);
-    if (!kept.isEmpty())
+    if (read.keptBytes > 0)
+        statusBar()->showMessage(tr("%n bytes are not valid %1 and are kept as they are", "",
+                                    static_cast<int>(read.keptBytes))
+                                     .arg(document->encoding().displayName()),
+                                 warningMessageTimeout);
+    else
+        statusBar()->showMessage(tr("File loaded"), statusMessageTimeout);
+    if (!read.keptOldContents.isEmpty())
         QMessageBox::warning(this, tr("Folivant"),
                              tr("The file %1 is open as it is:\nan interrupted save left its old "
                                 "contents in '%2'.")
-                                 .arg(path, QFile::decodeName(kept)),
+                                 .arg(path, QFile::decodeName(read.keptOldContents)),
                              QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 // The name is opened once and everything goes through that descriptor: the lock against other
-// writers, the check for another program's change, and the write. The text reaches the file
-// through a temporary file that replaces it only once every byte is written, so a failed save
-// leaves both the file and the document as they were. A file that another program changed
-// since it was read or written here is overwritten only when the user says so.
-bool MainWindow::writeDocument(const QString &path)
+// writers, the check for another program's change, and the write. A file that another program
+// changed since it was read or written here is overwritten only when the user says so; text that
+// the encoding cannot hold is written as UTF-8 only when the user says so, and never with a
+// substitute.
+bool MainWindow::writeDocument(const QString &path, std::optional<TextEncoding> encoding,
+                               std::optional<LineEnd> every)
 {
     QString problem;
     const std::shared_ptr<OpenedFile> file = openForSaving(path, &problem);
     const bool sameFile = !documentPath.isEmpty() && QFileInfo(path) == QFileInfo(documentPath);
-    if (problem.isEmpty() && sameFile && diskState.changedSinceKnown(*file) &&
+    if (problem.isEmpty() && sameFile && document->disk().changedSinceKnown(*file) &&
         !confirmOverwrite(path))
         return false;
 
-    SafeFileWriter writer(file);
-    QByteArray bytes;
-    QByteArray hash;
-    if (problem.isEmpty() && writer.open()) {
+    TextEncoding target = encoding.value_or(document->encoding());
+    Document::Written written;
+    if (problem.isEmpty()) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        if (encodeDocument(documentText(editor->document()), documentLineEnd, &bytes, &problem)) {
-            // Hashed while the disk is busy with the same bytes.
-            std::future<QByteArray> hashing =
-                std::async(std::launch::async, [&bytes] { return DiskState::hashOf(bytes); });
-            writer.write(bytes);
-            if (!writer.commit())
-                problem = writer.errorString();
-            hash = hashing.get();
-        }
+        Document::Encoded encoded = document->encode(target, every);
         QApplication::restoreOverrideCursor();
-    } else if (problem.isEmpty()) {
-        problem = writer.errorString();
+        if (!encoded.unencodable.isEmpty()) {
+            if (!askToSaveAsUtf8(this, target.displayName(), encoded.unencodable,
+                                 encoded.unencodableLine))
+                return false;
+            target.name = "UTF-8";
+            encoded = document->encode(target, every);
+        }
+        problem = encoded.problem;
+        if (problem.isEmpty()) {
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            written = document->write(file, encoded.bytes, target, every);
+            QApplication::restoreOverrideCursor();
+            problem = written.problem;
+        }
     }
-
     if (!problem.isEmpty()) {
         QMessageBox::warning(this, tr("Folivant"),
                              tr("Cannot write file %1:\n%2.").arg(path, problem), QMessageBox::Ok,
                              QMessageBox::NoButton);
         return false;
     }
-    // The stamp of the file now at the name, in the folder it was written in.
-    struct stat status
-    {
-    };
-    if (::fstatat(file->folderDescriptor(), file->leafName().constData(), &status,
-                  AT_SYMLINK_NOFOLLOW) == 0)
-        diskState.remember(status, hash);
-    else
-        diskState.forget();
     setDocumentPath(path);
     QString saved = tr("File saved");
-    if (!writer.folderSyncError().isEmpty())
+    if (!written.folderSyncError.isEmpty())
         saved =
-            tr("File saved, but its folder could not be synced: %1").arg(writer.folderSyncError());
-    if (writer.writtenWithoutLock())
+            tr("File saved, but its folder could not be synced: %1").arg(written.folderSyncError);
+    if (written.withoutLock)
         saved += tr("; not locked, since its file system gives no locks");
-    for (const QByteArray &leftover : writer.removedLeftovers())
+    for (const QByteArray &leftover : written.removedLeftovers)
         saved += tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
     statusBar()->showMessage(saved, statusMessageTimeout);
     return true;

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "diskstate.h"
 #include "lineends.h"
+#include "textencoding.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <optional>
 
+class Document;
+class EncodingCommands;
 class FindBar;
 class GoToLine;
+class KeptBytes;
 class QAction;
 class QMenu;
 class QTextEdit;
@@ -47,6 +51,8 @@ private slots:
     void documentWasModified();
 
 private:
+    friend class EncodingCommands;
+
     void buildActions();
     void buildMenus();
     void buildToolBars();
@@ -59,15 +65,17 @@ private:
     bool confirmOverwrite(const QString &path);
     void offerToReload();
     void openDroppedFile(const QString &path);
-    void readDocument(const QString &path);
-    bool writeDocument(const QString &path);
+    void readDocument(const QString &path, const QByteArray &encodingName = QByteArray());
+    bool writeDocument(const QString &path, std::optional<TextEncoding> encoding = std::nullopt,
+                       std::optional<LineEnd> every = std::nullopt);
     void setDocumentPath(const QString &path);
     QString shortFileName(const QString &fullPath);
 
     QTextEdit *editor;
     QString documentPath;
-    LineEnd documentLineEnd = LineEnd::LineFeed;
-    DiskState diskState;
+    Document *document;
+    KeptBytes *keptBytes;
+    EncodingCommands *encodingCommands;
     bool askingAboutDisk = false;
     bool frameFitPending = true; // until the frame, known once shown, is brought on the screen
     FindBar *findBar;
@@ -82,6 +90,8 @@ private:
     QAction *actionOpen;
     QAction *actionSave;
     QAction *actionSaveAs;
+    QAction *actionReopenWithEncoding;
+    QAction *actionSaveWithEncoding;
     QAction *actionExit;
     QAction *actionCut;
     QAction *actionCopy;

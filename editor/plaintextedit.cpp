@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "plaintextedit.h"
 
+#include "lineendtable.h"
+#include "textencoding.h"
+
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -53,6 +57,61 @@ void PlainTextEdit::dropEvent(QDropEvent *event)
     fileDropHandler(file);
 }
 
+namespace {
+
+// This program's own copies carry the text with its kept bytes too.
+const char keptTextFormat[] = "application/x-kalvenor-folivant-text";
+
+QString withoutKeptBytes(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isKeptByteAt(text, i))
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
+// Text from elsewhere may hold lone surrogates of its own, which would pass for kept bytes.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            ++i;
+        else if (text.at(i).isSurrogate())
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
+} // namespace
+
+void PlainTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::InsertParagraphSeparator && !isReadOnly()) {
+        QTextCursor cursor = textCursor();
+        LineEndTable::insertBreak(cursor);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+QMimeData *PlainTextEdit::createMimeDataFromSelection() const
+{
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    auto *copied = new QMimeData;
+    copied->setText(withoutKeptBytes(text));
+    copied->setData(QString::fromLatin1(keptTextFormat),
+                    QByteArray(reinterpret_cast<const char *>(text.utf16()),
+                               static_cast<int>(text.size() * 2)));
+    return copied;
+}
+
 bool PlainTextEdit::canInsertFromMimeData(const QMimeData *source) const
 {
     return source->hasText() || source->hasHtml();
@@ -61,17 +120,26 @@ bool PlainTextEdit::canInsertFromMimeData(const QMimeData *source) const
 void PlainTextEdit::insertFromMimeData(const QMimeData *source)
 {
     QString text;
-    if (source->hasText()) {
+    bool ownCopy = false;
+    if (source->hasFormat(QString::fromLatin1(keptTextFormat))) {
+        const QByteArray raw = source->data(QString::fromLatin1(keptTextFormat));
+        text = QString(reinterpret_cast<const QChar *>(raw.constData()), raw.size() / 2);
+        ownCopy = true;
+    } else if (source->hasText()) {
         text = source->text();
     } else if (source->hasHtml()) {
         text = QTextDocumentFragment::fromHtml(source->html()).toPlainText();
         // An image or other object has no text of its own.
         text.remove(QChar::ObjectReplacementCharacter);
     }
+    if (!ownCopy)
+        text = withoutLoneSurrogates(text);
     if (text.isEmpty())
         return;
-    // A text edit breaks the line at each carriage return as well as at each line feed.
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    textCursor().insertText(text);
+    QTextCursor cursor = textCursor();
+    LineEndTable::insertText(cursor, text);
+    setTextCursor(cursor);
     ensureCursorVisible();
+    if (ownCopy && countKeptBytes(text) > 0)
+        emit keptBytesPasted();
 }

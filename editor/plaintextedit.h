@@ -12,6 +12,8 @@ QString localFileOf(const QMimeData *data);
 // The edit area: a text edit that takes in plain text only. Pasted or dropped rich text brings
 // its text without formatting or images; where only HTML is offered, its plain text is taken. A
 // dropped local file is handed to the file handler instead of having its address inserted.
+// Every line break typed or pasted gets the document's usual line end. Bytes kept from the file
+// go to other programs as U+FFFD, and come back as themselves only from this program's copies.
 class PlainTextEdit : public QTextEdit
 {
     Q_OBJECT
@@ -21,7 +23,12 @@ public:
 
     void setFileDropHandler(std::function<void(const QString &)> handler);
 
+signals:
+    void keptBytesPasted();
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "textsearch.h"
 
+#include "lineendtable.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <utility>
@@ -139,7 +141,7 @@ int replaceEveryMatch(QTextDocument *document, const QString &needle, const QStr
         cursor.setPosition(block.position());
         // The block's length counts the line break after its text.
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-        cursor.insertText(replaced);
+        LineEndTable::insertText(cursor, replaced);
         block = cursor.block();
     }
     cursor.endEditBlock();

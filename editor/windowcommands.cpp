@@ -2,6 +2,7 @@
 // The window's commands: the actions, built from one table, and the menus, tool bars and status
 // bar that show them.
 #include "cursorposition.h"
+#include "documentformat.h"
 #include "findbar.h"
 #include "gotoline.h"
 #include "mainwindow.h"
@@ -18,7 +19,7 @@
 
 void MainWindow::buildActions()
 {
-    enum Receiver { Window, Editor, Application, Finder, LineJumper };
+    enum Receiver { Window, Editor, Application, Finder, LineJumper, Encodings };
     struct ActionEntry
     {
         QAction *MainWindow::*member;
@@ -38,6 +39,14 @@ void MainWindow::buildActions()
          QT_TR_NOOP("Save the document to disk"), Window, SLOT(save())},
         {&MainWindow::actionSaveAs, nullptr, QT_TR_NOOP("Save &As..."), nullptr,
          QT_TR_NOOP("Save the document under a new name"), Window, SLOT(saveAs())},
+        {&MainWindow::actionReopenWithEncoding, nullptr, QT_TR_NOOP("Reopen with &Encoding..."),
+         nullptr, QT_TR_NOOP("Read the file again in an encoding you choose"), Encodings,
+         SLOT(reopen())},
+        {&MainWindow::actionSaveWithEncoding, nullptr, QT_TR_NOOP("Save &with Encoding..."),
+         nullptr,
+         QT_TR_NOOP("Save the document in an encoding, with a byte-order mark and line "
+                    "ends you choose"),
+         Encodings, SLOT(saveWith())},
         {&MainWindow::actionExit, nullptr, QT_TR_NOOP("E&xit"), QT_TR_NOOP("Ctrl+Q"),
          QT_TR_NOOP("Exit the application"), Window, SLOT(close())},
         {&MainWindow::actionCut, ":/images/cut.png", QT_TR_NOOP("Cu&t"), QT_TR_NOOP("Ctrl+X"),
@@ -70,7 +79,7 @@ void MainWindow::buildActions()
         {&MainWindow::actionAboutQt, nullptr, QT_TR_NOOP("About &Qt"), nullptr,
          QT_TR_NOOP("Show the Qt library's About box"), Application, SLOT(aboutQt())},
     };
-    QObject *const receivers[] = {this, editor, qApp, findBar, goToLine};
+    QObject *const receivers[] = {this, editor, qApp, findBar, goToLine, encodingCommands};
 
     for (const ActionEntry &entry : entries) {
         QAction *action = entry.iconPath ? new QAction(QIcon(QString::fromLatin1(entry.iconPath)),
@@ -100,6 +109,9 @@ void MainWindow::buildMenus()
     menuFile->addAction(actionOpen);
     menuFile->addAction(actionSave);
     menuFile->addAction(actionSaveAs);
+    menuFile->addSeparator();
+    menuFile->addAction(actionReopenWithEncoding);
+    menuFile->addAction(actionSaveWithEncoding);
     menuFile->addSeparator();
     menuFile->addAction(actionExit);
 
@@ -144,4 +156,7 @@ void MainWindow::buildStatusBar()
 {
     statusBar()->showMessage(tr("Ready"), 0);
     statusBar()->addPermanentWidget(new CursorPositionLabel(editor, statusBar()));
+    auto *format = new DocumentFormatLabels(document, statusBar());
+    statusBar()->addPermanentWidget(format->encodingLabel);
+    statusBar()->addPermanentWidget(format->lineEndsLabel);
 }

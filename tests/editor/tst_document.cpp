@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The document's life: New, Open, Save, Save As and close, the save question, failures, and
 // files that come back from a save with the bytes they had.
-#include "documenttext.h"
 #include "editortest.h"
+#include "textencoding.h"
 
 #include <csignal>
 #include <sys/mount.h>
@@ -118,11 +118,11 @@ private slots:
     void readFailures();
     void roundTrip_data();
     void roundTrip();
-    void lineEndsFollowTheFirstLine_data();
-    void lineEndsFollowTheFirstLine();
+    void typedBreaksTakeTheUsualLineEnd_data();
+    void typedBreaksTakeTheUsualLineEnd();
     void percentInFileName();
 
-    void textLongerThanTheCodecCountsIsRefused();
+    void textLongerThanTheConverterCountsIsRefused();
     void unstorableTextIsNotSaved_data();
     void unstorableTextIsNotSaved();
     void saveIntoMissingFolder();
@@ -324,19 +324,6 @@ void DocumentTest::readFailures_data()
 
     QTest::newRow("missing file") << "" << QByteArray() << "a.txt"
                                   << "No such file or directory";
-    QTest::newRow("Latin-1 bytes") << "" << QByteArray("caf\xe9\n") << "a.txt"
-                                   << "The file is not valid UTF-8 text";
-    QTest::newRow("cut off UTF-8") << "" << QByteArray("caf\xc3") << "a.txt"
-                                   << "The file is not valid UTF-8 text";
-    QTest::newRow("paragraph separator")
-        << ""
-        << QByteArray("a\xe2\x80\xa9"
-                      "b\n")
-        << "a.txt"
-        << "The file holds the character U+2029, which the editor cannot keep";
-    QTest::newRow("frame mark") << "" << QByteArray("a\xef\xb7\x90\n") << "a.txt"
-                                << "The file holds the character U+FDD0, which the editor cannot "
-                                   "keep";
     QTest::newRow("a pipe") << "mkfifo a.txt" << QByteArray() << "a.txt"
                             << "Not a regular file";
     QTest::newRow("a device") << "" << QByteArray() << "/dev/zero"
@@ -408,22 +395,24 @@ void DocumentTest::roundTrip()
     QCOMPARE(readBytes(path), bytes);
 }
 
-// Every line gets the line end of the file's first line; a new document's lines end in LF.
-void DocumentTest::lineEndsFollowTheFirstLine_data()
+// Each line keeps its own end; a break the user types gets the file's most common one, a line
+// feed where there is a tie or no line end at all.
+void DocumentTest::typedBreaksTakeTheUsualLineEnd_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // none: a new document
-    QTest::addColumn<QByteArray>("saved"); // after a new line at the start
+    QTest::addColumn<QByteArray>("saved"); // after a new line typed at the start
 
     QTest::newRow("new document") << QByteArray() << QByteArray("new\n");
     QTest::newRow("LF") << QByteArray("a\nb") << QByteArray("new\na\nb");
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("new\r\na\r\nb\r\n");
     QTest::newRow("CR") << QByteArray("a\rb") << QByteArray("new\ra\rb");
-    QTest::newRow("mixed, CR LF first")
-        << QByteArray("a\r\nb\nc\rd") << QByteArray("new\r\na\r\nb\r\nc\r\nd");
-    QTest::newRow("mixed, LF first") << QByteArray("a\nb\r\nc") << QByteArray("new\na\nb\nc");
+    QTest::newRow("mixed, a tie") << QByteArray("a\r\nb\nc\rd") << QByteArray("new\na\r\nb\nc\rd");
+    QTest::newRow("mixed, mostly CR LF")
+        << QByteArray("a\nb\r\nc\r\nd") << QByteArray("new\r\na\nb\r\nc\r\nd");
+    QTest::newRow("one line without an end") << QByteArray("a") << QByteArray("new\na");
 }
 
-void DocumentTest::lineEndsFollowTheFirstLine()
+void DocumentTest::typedBreaksTakeTheUsualLineEnd()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, saved);
@@ -434,9 +423,10 @@ void DocumentTest::lineEndsFollowTheFirstLine()
         writeBytes(path, bytes);
         open(window, path);
     }
-    QTextCursor cursor = editorOf(window)->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    cursor.insertText("new\n");
+    QTextEdit *editor = editorOf(window);
+    editor->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(editor, "new");
+    QTest::keyClick(editor, Qt::Key_Return);
     {
         ModalScript script;
         if (bytes.isEmpty())
@@ -464,22 +454,17 @@ void DocumentTest::percentInFileName()
     QCOMPARE(window.windowTitle(), modifiedTitle("100%2 %1.txt"));
 }
 
-// The text codec counts in int: what is longer is refused, never converted in part.
-void DocumentTest::textLongerThanTheCodecCountsIsRefused()
+// The converter counts in 32 bits: what is longer is refused, never converted in part.
+void DocumentTest::textLongerThanTheConverterCountsIsRefused()
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const qsizetype length = qsizetype(std::numeric_limits<int>::max()) + 2;
-    QString text;
-    LineEnd lineEnd = LineEnd::LineFeed;
-    QString problem;
-    QVERIFY(!decodeDocument(QByteArray(length, 'a'), &text, &lineEnd, &problem));
+    const qsizetype length = qsizetype(std::numeric_limits<int32_t>::max() / 2) + 1;
+    const QByteArray bytes(length, 'a');
+    const DecodedText decoded = decodeText(bytes.constData(), bytes.size(), "UTF-8");
+    QVERIFY(!decoded.decoded);
     QCOMPARE(
-        problem,
+        decoded.problem,
         QStringLiteral("The file holds %1 bytes, more than the editor can convert").arg(length));
-    QVERIFY(text.isEmpty());
-#else
-    QSKIP("a Qt 5 byte array holds fewer bytes than the codec counts");
-#endif
+    QVERIFY(decoded.text.isEmpty());
 }
 
 void DocumentTest::unstorableTextIsNotSaved_data()

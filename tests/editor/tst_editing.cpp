@@ -432,9 +432,9 @@ void EditingTest::commandLineFile_data()
     QTest::newRow("missing") << QByteArray() << ""
                              << "a.txt[*] - Folivant"
                              << "";
-    QTest::newRow("refused encoding") << QByteArray("caf\xe9") << ""
-                                      << "untitled.txt[*] - Folivant"
-                                      << "The file is not valid UTF-8 text";
+    QTest::newRow("legacy encoding")
+        << QByteArray("caf\xe9") << QString::fromUtf8("café") << "a.txt[*] - Folivant"
+        << "";
 }
 
 void EditingTest::commandLineFile()

@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: MIT
+#include "document.h"
+
+#include "documentfiles.h"
+#include "encodingdetection.h"
+#include "regularfile.h"
+#include "safefilewriter.h"
+
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <fcntl.h>
+#include <future>
+#include <utility>
+
+namespace {
+
+// Larger files are refused: opening 50 MB already takes seconds and hundreds of megabytes.
+const qint64 documentSizeLimit = qint64(256) << 20;
+
+} // namespace
+
+Document::Document(QTextEdit *textEdit, QObject *parent)
+    : QObject(parent), editor(textEdit), textDocument(textEdit->document())
+{
+}
+
+QString Document::lineEndsName() const
+{
+    if (mixedLineEnds)
+        return tr("Mixed");
+    switch (usualLineEnd) {
+    case LineEnd::CarriageReturnLineFeed:
+        return QStringLiteral("CR LF");
+    case LineEnd::CarriageReturn:
+        return QStringLiteral("CR");
+    case LineEnd::LineFeed:
+        break;
+    }
+    return QStringLiteral("LF");
+}
+
+std::optional<LineEnd> Document::uniformLineEnd() const
+{
+    if (mixedLineEnds)
+        return std::nullopt;
+    return usualLineEnd;
+}
+
+void Document::clear()
+{
+    editor->clear();
+    fileEncoding = TextEncoding();
+    everyLineEnd.reset();
+    usualLineEnd = LineEnd::LineFeed;
+    mixedLineEnds = false;
+    diskState.forget();
+    emit formatChanged();
+}
+
+// Anything but a regular file, and a file too large to edit, is refused before it is read; a
+// part of a file is never shown as the whole, nor a file that another program is writing in
+// place. A file that an interrupted save left torn opens as it is.
+Document::Read Document::read(const QString &path, const QByteArray &encodingName)
+{
+    Read outcome;
+    FileRead file;
+    const std::unique_ptr<OpenedFile> opened =
+        openForReading(path, &outcome.problem, &outcome.keptOldContents);
+    if (outcome.problem.isEmpty()) {
+        file = readRegularFile(*opened, documentSizeLimit);
+        outcome.problem = file.error;
+    }
+    if (file.tooLarge)
+        outcome.problem = tr("The file holds %1 bytes, more than the %2 MiB that the editor opens")
+                              .arg(file.status.st_size)
+                              .arg(documentSizeLimit >> 20);
+    if (!outcome.problem.isEmpty())
+        return outcome;
+
+    std::future<QByteArray> hashing =
+        std::async(std::launch::async, [&file] { return DiskState::hashOf(file.bytes); });
+    ChosenEncoding chosen =
+        encodingName.isEmpty() ? chooseEncoding(file.bytes) : decodeWith(file.bytes, encodingName);
+    const QByteArray hash = hashing.get();
+    if (!chosen.decoded.decoded) {
+        outcome.problem = chosen.decoded.problem;
+        return outcome;
+    }
+    const LineEndTable::Split lineEnds = LineEndTable::split(chosen.decoded.text);
+    editor->setPlainText(chosen.decoded.text);
+    LineEndTable::apply(textDocument, lineEnds);
+    fileEncoding = chosen.encoding;
+    everyLineEnd.reset();
+    usualLineEnd = lineEnds.usual;
+    mixedLineEnds = lineEnds.mixed();
+    diskState.remember(file.status, hash);
+    outcome.keptBytes = chosen.decoded.keptBytes;
+    emit formatChanged();
+    return outcome;
+}
+
+QByteArray Document::startOf(const QString &path, qsizetype size)
+{
+    QString problem;
+    QByteArray kept;
+    const std::unique_ptr<OpenedFile> opened = openForReading(path, &problem, &kept);
+    if (!problem.isEmpty())
+        return QByteArray();
+    FileRead file = readRegularFile(*opened, documentSizeLimit);
+    return file.bytes.left(size);
+}
+
+Document::Encoded Document::encode(std::optional<TextEncoding> encoding,
+                                   std::optional<LineEnd> every) const
+{
+    const TextEncoding target = encoding.value_or(fileEncoding);
+    const QString text =
+        LineEndTable::text(textDocument, usualLineEnd, every ? every : everyLineEnd);
+    EncodedText encoded = encodeText(text, target.name);
+    Encoded result;
+    result.problem = encoded.problem;
+    if (encoded.firstUnencodable >= 0 && target.isUnicode()) {
+        // Only a lone surrogate, which no paste or key gives, has no Unicode form.
+        result.problem = tr("The text holds characters that %1 cannot store")
+                             .arg(TextEncoding{target.name, false}.displayName());
+        return result;
+    }
+    if (encoded.firstUnencodable >= 0) {
+        // The line is that of the file's text, in which a line end may take two characters.
+        const qsizetype at = encoded.firstUnencodable;
+        const int length = at + 1 < text.size() && text.at(at).isHighSurrogate() &&
+                                   text.at(at + 1).isLowSurrogate()
+                               ? 2
+                               : 1;
+        result.unencodable = text.mid(at, length);
+        result.unencodableLine =
+            1 + static_cast<int>(std::count_if(
+                    text.cbegin(), text.cbegin() + at, [&text](const QChar &character) {
+                        const qsizetype i = &character - text.constData();
+                        return character == QLatin1Char('\n') ||
+                               (character == QLatin1Char('\r') &&
+                                (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n')));
+                    }));
+        return result;
+    }
+    if (!result.problem.isEmpty())
+        return result;
+    result.bytes = target.byteOrderMark ? byteOrderMarkOf(target.name) + encoded.bytes
+                                        : std::move(encoded.bytes);
+    return result;
+}
+
+// The text reaches the file through a temporary file that replaces it only once every byte is
+// written, so a failed save leaves both the file and the document as they were.
+Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const QByteArray &bytes,
+                                  const TextEncoding &encoding, std::optional<LineEnd> every)
+{
+    Written outcome;
+    SafeFileWriter writer(file);
+    if (!writer.open()) {
+        outcome.problem = writer.errorString();
+        return outcome;
+    }
+    // Hashed while the disk is busy with the same bytes.
+    std::future<QByteArray> hashing =
+        std::async(std::launch::async, [&bytes] { return DiskState::hashOf(bytes); });
+    writer.write(bytes);
+    const bool committed = writer.commit();
+    const QByteArray hash = hashing.get();
+    if (!committed) {
+        outcome.problem = writer.errorString();
+        return outcome;
+    }
+    // The stamp of the file now at the name, in the folder it was written in.
+    struct stat status
+    {
+    };
+    if (::fstatat(file->folderDescriptor(), file->leafName().constData(), &status,
+                  AT_SYMLINK_NOFOLLOW) == 0)
+        diskState.remember(status, hash);
+    else
+        diskState.forget();
+    outcome.folderSyncError = writer.folderSyncError();
+    outcome.withoutLock = writer.writtenWithoutLock();
+    outcome.removedLeftovers = writer.removedLeftovers();
+
+    fileEncoding = encoding;
+    if (every) {
+        // From now on every line ends the same way, whatever end its break kept.
+        everyLineEnd = every;
+        usualLineEnd = *every;
+    }
+    mixedLineEnds = !everyLineEnd && !LineEndTable::allUsual(textDocument);
+    emit formatChanged();
+    return outcome;
+}

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "diskstate.h"
+#include "lineends.h"
+#include "lineendtable.h"
+#include "textencoding.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class OpenedFile;
+class QTextDocument;
+class QTextEdit;
+
+// The document's file side: the encoding and byte-order mark its bytes are read and written
+// in, the line end of each line, and what is known of the file on disk. The file's name is the
+// window's: this class is told it on each read and write and keeps no other.
+class Document : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Document(QTextEdit *editor, QObject *parent = nullptr);
+
+    const TextEncoding &encoding() const { return fileEncoding; }
+    // "LF", "CR LF", "CR" or "Mixed", as the status bar shows them.
+    QString lineEndsName() const;
+    // The document's one line end, or none where its lines end in different ways.
+    std::optional<LineEnd> uniformLineEnd() const;
+    DiskState &disk() { return diskState; }
+
+    // An empty document, UTF-8 with line feeds, that no file holds yet.
+    void clear();
+
+    struct Read
+    {
+        QString problem;            // empty: the text is in the document
+        QByteArray keptOldContents; // an interrupted save's copy of the file, when one is left
+        qsizetype keptBytes = 0;    // bytes that did not decode, kept as they were
+    };
+    // Reads the file at `path` into the text document, in the encoding its bytes tell or in
+    // `encodingName`. The document is left as it was when the file cannot be read.
+    Read read(const QString &path, const QByteArray &encodingName = QByteArray());
+    // The first bytes of the file at `path`, for a preview.
+    static QByteArray startOf(const QString &path, qsizetype size);
+
+    struct Encoded
+    {
+        QByteArray bytes;
+        // The first character that the encoding cannot hold, and its line from 1; empty when
+        // every character is held.
+        QString unencodable;
+        int unencodableLine = 0;
+        QString problem;
+    };
+    // The text as a file's bytes in `encoding` (the document's own when none), each line with
+    // its own end or with `every` end.
+    Encoded encode(std::optional<TextEncoding> encoding = std::nullopt,
+                   std::optional<LineEnd> every = std::nullopt) const;
+
+    struct Written
+    {
+        QString problem;          // empty: the bytes are in the file
+        QString folderSyncError;  // saved, but the folder could not be synced
+        bool withoutLock = false; // the file system gives no locks
+        QList<QByteArray> removedLeftovers;
+    };
+    // Replaces the contents of `file` with `bytes`, and, once they are there, takes them for
+    // the document's own in `encoding`, its lines ending as `every` says.
+    Written write(const std::shared_ptr<OpenedFile> &file, const QByteArray &bytes,
+                  const TextEncoding &encoding, std::optional<LineEnd> every);
+
+signals:
+    // The encoding or the line ends shown have changed.
+    void formatChanged();
+
+private:
+    QTextEdit *editor;
+    QTextDocument *textDocument;
+    TextEncoding fileEncoding;
+    LineEnd usualLineEnd = LineEnd::LineFeed;
+    bool mixedLineEnds = false;
+    std::optional<LineEnd> everyLineEnd; // chosen for every line in a save
+    DiskState diskState;
+};

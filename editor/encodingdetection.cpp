@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+#include "encodingdetection.h"
+
+#include <QtGlobal>
+#include <cstring>
+#include <langinfo.h>
+#include <uchardet/uchardet.h>
+#include <unicode/ucnv.h>
+
+namespace {
+
+// What the NUL pattern and the detector look at; the whole file is decoded afterwards.
+const qsizetype prefixSize = 64 * 1024;
+
+struct ByteOrderMark
+{
+    const char *bytes;
+    qsizetype size;
+    const char *encoding;
+};
+
+// Longest first: the UTF-32 LE mark begins with the UTF-16 LE one.
+const ByteOrderMark byteOrderMarks[] = {
+    {"\xff\xfe\0\0", 4, "UTF-32LE"}, {"\0\0\xfe\xff", 4, "UTF-32BE"}, {"\xef\xbb\xbf", 3, "UTF-8"},
+    {"\xff\xfe", 2, "UTF-16LE"},     {"\xfe\xff", 2, "UTF-16BE"},
+};
+
+const char *markedEncoding(const QByteArray &bytes, qsizetype *markSize)
+{
+    for (const ByteOrderMark &mark : byteOrderMarks) {
+        if (bytes.size() >= mark.size &&
+            std::memcmp(bytes.constData(), mark.bytes, static_cast<size_t>(mark.size)) == 0) {
+            *markSize = mark.size;
+            return mark.encoding;
+        }
+    }
+    return nullptr;
+}
+
+unsigned byteAt(const QByteArray &bytes, qsizetype i)
+{
+    return static_cast<unsigned char>(bytes.at(i));
+}
+
+// UTF-32 text has a NUL in the top byte of every unit and, outside the supplementary planes, in
+// the one below it too; every unit is a character.
+const char *utf32ByItsNuls(const QByteArray &bytes)
+{
+    const qsizetype units = qMin(bytes.size(), prefixSize) / 4;
+    if (bytes.size() % 4 != 0 || units == 0)
+        return nullptr;
+    for (const bool littleEndian : {true, false}) {
+        qsizetype characters = 0;
+        bool valid = true;
+        for (qsizetype unit = 0; unit < units && valid; ++unit) {
+            const qsizetype at = unit * 4;
+            const unsigned value =
+                littleEndian ? byteAt(bytes, at) | byteAt(bytes, at + 1) << 8 |
+                                   byteAt(bytes, at + 2) << 16 | byteAt(bytes, at + 3) << 24
+                             : byteAt(bytes, at + 3) | byteAt(bytes, at + 2) << 8 |
+                                   byteAt(bytes, at + 1) << 16 | byteAt(bytes, at) << 24;
+            valid = value <= 0x10ffff && (value < 0xd800 || value > 0xdfff);
+            if (value != 0)
+                ++characters;
+        }
+        if (valid && characters * 2 >= units)
+            return littleEndian ? "UTF-32LE" : "UTF-32BE";
+    }
+    return nullptr;
+}
+
+// UTF-16 text of the Latin, Greek, Cyrillic and most other alphabets has a NUL in the high
+// byte of its spaces, digits and punctuation at least, and almost none in the low byte. A
+// tenth of the units with a NUL in one half, and ten times fewer in the other, says so.
+const char *utf16ByItsNuls(const QByteArray &bytes)
+{
+    const qsizetype units = qMin(bytes.size(), prefixSize) / 2;
+    if (bytes.size() % 2 != 0 || units == 0)
+        return nullptr;
+    qsizetype nulsAtEven = 0;
+    qsizetype nulsAtOdd = 0;
+    for (qsizetype unit = 0; unit < units; ++unit) {
+        nulsAtEven += bytes.at(unit * 2) == 0;
+        nulsAtOdd += bytes.at(unit * 2 + 1) == 0;
+    }
+    if (nulsAtOdd * 10 >= units && nulsAtEven * 10 <= nulsAtOdd)
+        return "UTF-16LE";
+    if (nulsAtEven * 10 >= units && nulsAtOdd * 10 <= nulsAtEven)
+        return "UTF-16BE";
+    return nullptr;
+}
+
+// Text that is valid UTF-8 but for a few stray bytes: at least four well-formed characters
+// beyond ASCII for each stray byte. A legacy text with an accent or two has none.
+bool mostlyUtf8(const DecodedText &decoded)
+{
+    if (decoded.invalidBytes == 0)
+        return true;
+    qsizetype wellFormed = 0;
+    for (const QChar character : decoded.text)
+        wellFormed += character.unicode() >= 0x80 && !character.isLowSurrogate();
+    // A kept break character is well-formed UTF-8 of two or three bytes.
+    wellFormed += (decoded.keptBytes - decoded.invalidBytes) / 3;
+    return wellFormed >= 4 * decoded.invalidBytes;
+}
+
+// uchardet gives no confidence: an answer is one it is sure enough of, and none is "do not
+// know". It names a few encodings as ICU does not.
+QByteArray detectedLegacyEncoding(const QByteArray &bytes)
+{
+    uchardet_t detector = uchardet_new();
+    if (!detector)
+        return QByteArray();
+    QByteArray name;
+    if (uchardet_handle_data(detector, bytes.constData(),
+                             static_cast<size_t>(qMin(bytes.size(), prefixSize))) == 0) {
+        uchardet_data_end(detector);
+        name = uchardet_get_charset(detector);
+    }
+    uchardet_delete(detector);
+    static const struct
+    {
+        const char *detected;
+        const char *converter;
+    } renamed[] = {
+        {"UHC", "windows-949"},
+        // The same text where the two differ at all, and without C1 controls for € “ ”.
+        {"ISO-8859-1", "windows-1252"},
+    };
+    for (const auto &entry : renamed) {
+        if (qstricmp(name.constData(), entry.detected) == 0)
+            return entry.converter;
+    }
+    // The UTF encodings and ASCII were looked at before the detector.
+    if (name.startsWith("UTF-") || qstricmp(name.constData(), "ASCII") == 0)
+        return QByteArray();
+    return name;
+}
+
+ChosenEncoding decodedIn(const QByteArray &bytes, qsizetype markSize, const QByteArray &name)
+{
+    ChosenEncoding chosen;
+    chosen.encoding.name = offeredName(name);
+    chosen.encoding.byteOrderMark = markSize > 0;
+    chosen.decoded = decodeText(bytes.constData() + markSize, bytes.size() - markSize, name);
+    return chosen;
+}
+
+} // namespace
+
+QByteArray localeEncoding()
+{
+    const char *codeset = nl_langinfo(CODESET);
+    if (!codeset || !*codeset)
+        return QByteArray();
+    if (ucnv_compareNames(codeset, "UTF-8") == 0 || ucnv_compareNames(codeset, "US-ASCII") == 0 ||
+        ucnv_compareNames(codeset, "ANSI_X3.4-1968") == 0)
+        return QByteArray();
+    return QByteArray(codeset);
+}
+
+ChosenEncoding chooseEncoding(const QByteArray &bytes)
+{
+    qsizetype markSize = 0;
+    if (const char *marked = markedEncoding(bytes, &markSize))
+        return decodedIn(bytes, markSize, marked);
+
+    for (const char *byNuls : {utf32ByItsNuls(bytes), utf16ByItsNuls(bytes)}) {
+        if (byNuls) {
+            ChosenEncoding chosen = decodedIn(bytes, 0, byNuls);
+            if (chosen.decoded.decoded && chosen.decoded.invalidBytes == 0)
+                return chosen;
+        }
+    }
+
+    ChosenEncoding utf8 = decodedIn(bytes, 0, "UTF-8");
+    if (utf8.decoded.decoded && mostlyUtf8(utf8.decoded))
+        return utf8;
+
+    for (const QByteArray &legacy : {detectedLegacyEncoding(bytes), localeEncoding()}) {
+        if (legacy.isEmpty())
+            continue;
+        ChosenEncoding chosen = decodedIn(bytes, 0, legacy);
+        if (chosen.decoded.decoded)
+            return chosen;
+    }
+    return decodedIn(bytes, 0, "windows-1252");
+}
+
+ChosenEncoding decodeWith(const QByteArray &bytes, const QByteArray &encodingName)
+{
+    const QByteArray mark = byteOrderMarkOf(encodingName);
+    const qsizetype markSize = !mark.isEmpty() && bytes.startsWith(mark) ? mark.size() : 0;
+    return decodedIn(bytes, markSize, encodingName);
+}

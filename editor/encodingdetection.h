@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "textencoding.h"
+
+#include <QByteArray>
+
+// The encoding a file's bytes are read in, and the text they give, chosen in this order: a
+// byte-order mark; UTF-16 or UTF-32 by the pattern of their NUL bytes; UTF-8, or mostly UTF-8
+// (a few stray bytes, kept); the legacy encoding that the detector names with confidence; the
+// locale's own encoding; Windows-1252.
+struct ChosenEncoding
+{
+    TextEncoding encoding;
+    DecodedText decoded;
+};
+ChosenEncoding chooseEncoding(const QByteArray &bytes);
+
+// The same bytes in an encoding the user names: a byte-order mark of that encoding is taken as
+// one, and not read as text.
+ChosenEncoding decodeWith(const QByteArray &bytes, const QByteArray &encodingName);
+
+// The locale's own encoding, when it is neither UTF-8 nor ASCII; otherwise empty.
+QByteArray localeEncoding();
