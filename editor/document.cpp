@@ -100,7 +100,7 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
     return outcome;
 }
 
-QByteArray Document::startOf(const QString &path, qsizetype size)
+QByteArray Document::startOf(const QString &path, TextIndex size)
 {
     QString problem;
     QByteArray kept;
@@ -128,7 +128,7 @@ Document::Encoded Document::encode(std::optional<TextEncoding> encoding,
     }
     if (encoded.firstUnencodable >= 0) {
         // The line is that of the file's text, in which a line end may take two characters.
-        const qsizetype at = encoded.firstUnencodable;
+        const TextIndex at = encoded.firstUnencodable;
         const int length = at + 1 < text.size() && text.at(at).isHighSurrogate() &&
                                    text.at(at + 1).isLowSurrogate()
                                ? 2
@@ -137,7 +137,7 @@ Document::Encoded Document::encode(std::optional<TextEncoding> encoding,
         result.unencodableLine =
             1 + static_cast<int>(std::count_if(
                     text.cbegin(), text.cbegin() + at, [&text](const QChar &character) {
-                        const qsizetype i = &character - text.constData();
+                        const auto i = static_cast<TextIndex>(&character - text.constData());
                         return character == QLatin1Char('\n') ||
                                (character == QLatin1Char('\r') &&
                                 (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n')));

@@ -40,13 +40,13 @@ public:
     {
         QString problem;            // empty: the text is in the document
         QByteArray keptOldContents; // an interrupted save's copy of the file, when one is left
-        qsizetype keptBytes = 0;    // bytes that did not decode, kept as they were
+        TextIndex keptBytes = 0;    // bytes that did not decode, kept as they were
     };
     // Reads the file at `path` into the text document, in the encoding its bytes tell or in
     // `encodingName`. The document is left as it was when the file cannot be read.
     Read read(const QString &path, const QByteArray &encodingName = QByteArray());
     // The first bytes of the file at `path`, for a preview.
-    static QByteArray startOf(const QString &path, qsizetype size);
+    static QByteArray startOf(const QString &path, TextIndex size);
 
     struct Encoded
     {

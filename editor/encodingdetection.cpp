@@ -10,12 +10,12 @@
 namespace {
 
 // What the NUL pattern and the detector look at; the whole file is decoded afterwards.
-const qsizetype prefixSize = 64 * 1024;
+const TextIndex prefixSize = 64 * 1024;
 
 struct ByteOrderMark
 {
     const char *bytes;
-    qsizetype size;
+    TextIndex size;
     const char *encoding;
 };
 
@@ -25,7 +25,7 @@ const ByteOrderMark byteOrderMarks[] = {
     {"\xff\xfe", 2, "UTF-16LE"},     {"\xfe\xff", 2, "UTF-16BE"},
 };
 
-const char *markedEncoding(const QByteArray &bytes, qsizetype *markSize)
+const char *markedEncoding(const QByteArray &bytes, TextIndex *markSize)
 {
     for (const ByteOrderMark &mark : byteOrderMarks) {
         if (bytes.size() >= mark.size &&
@@ -37,7 +37,7 @@ const char *markedEncoding(const QByteArray &bytes, qsizetype *markSize)
     return nullptr;
 }
 
-unsigned byteAt(const QByteArray &bytes, qsizetype i)
+unsigned byteAt(const QByteArray &bytes, TextIndex i)
 {
     return static_cast<unsigned char>(bytes.at(i));
 }
@@ -46,14 +46,14 @@ unsigned byteAt(const QByteArray &bytes, qsizetype i)
 // the one below it too; every unit is a character.
 const char *utf32ByItsNuls(const QByteArray &bytes)
 {
-    const qsizetype units = qMin(bytes.size(), prefixSize) / 4;
+    const TextIndex units = qMin(bytes.size(), prefixSize) / 4;
     if (bytes.size() % 4 != 0 || units == 0)
         return nullptr;
     for (const bool littleEndian : {true, false}) {
-        qsizetype characters = 0;
+        TextIndex characters = 0;
         bool valid = true;
-        for (qsizetype unit = 0; unit < units && valid; ++unit) {
-            const qsizetype at = unit * 4;
+        for (TextIndex unit = 0; unit < units && valid; ++unit) {
+            const TextIndex at = unit * 4;
             const unsigned value =
                 littleEndian ? byteAt(bytes, at) | byteAt(bytes, at + 1) << 8 |
                                    byteAt(bytes, at + 2) << 16 | byteAt(bytes, at + 3) << 24
@@ -74,12 +74,12 @@ const char *utf32ByItsNuls(const QByteArray &bytes)
 // tenth of the units with a NUL in one half, and ten times fewer in the other, says so.
 const char *utf16ByItsNuls(const QByteArray &bytes)
 {
-    const qsizetype units = qMin(bytes.size(), prefixSize) / 2;
+    const TextIndex units = qMin(bytes.size(), prefixSize) / 2;
     if (bytes.size() % 2 != 0 || units == 0)
         return nullptr;
-    qsizetype nulsAtEven = 0;
-    qsizetype nulsAtOdd = 0;
-    for (qsizetype unit = 0; unit < units; ++unit) {
+    TextIndex nulsAtEven = 0;
+    TextIndex nulsAtOdd = 0;
+    for (TextIndex unit = 0; unit < units; ++unit) {
         nulsAtEven += bytes.at(unit * 2) == 0;
         nulsAtOdd += bytes.at(unit * 2 + 1) == 0;
     }
@@ -96,7 +96,7 @@ bool mostlyUtf8(const DecodedText &decoded)
 {
     if (decoded.invalidBytes == 0)
         return true;
-    qsizetype wellFormed = 0;
+    TextIndex wellFormed = 0;
     for (const QChar character : decoded.text)
         wellFormed += character.unicode() >= 0x80 && !character.isLowSurrogate();
     // A kept break character is well-formed UTF-8 of two or three bytes.
@@ -137,7 +137,7 @@ QByteArray detectedLegacyEncoding(const QByteArray &bytes)
     return name;
 }
 
-ChosenEncoding decodedIn(const QByteArray &bytes, qsizetype markSize, const QByteArray &name)
+ChosenEncoding decodedIn(const QByteArray &bytes, TextIndex markSize, const QByteArray &name)
 {
     ChosenEncoding chosen;
     chosen.encoding.name = offeredName(name);
@@ -161,7 +161,7 @@ QByteArray localeEncoding()
 
 ChosenEncoding chooseEncoding(const QByteArray &bytes)
 {
-    qsizetype markSize = 0;
+    TextIndex markSize = 0;
     if (const char *marked = markedEncoding(bytes, &markSize))
         return decodedIn(bytes, markSize, marked);
 
@@ -190,6 +190,6 @@ ChosenEncoding chooseEncoding(const QByteArray &bytes)
 ChosenEncoding decodeWith(const QByteArray &bytes, const QByteArray &encodingName)
 {
     const QByteArray mark = byteOrderMarkOf(encodingName);
-    const qsizetype markSize = !mark.isEmpty() && bytes.startsWith(mark) ? mark.size() : 0;
+    const TextIndex markSize = !mark.isEmpty() && bytes.startsWith(mark) ? mark.size() : 0;
     return decodedIn(bytes, markSize, encodingName);
 }

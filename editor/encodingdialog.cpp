@@ -26,7 +26,7 @@ QString previewText(const QByteArray &bytes, const QByteArray &encodingName)
     if (!decoded.decoded.decoded)
         return decoded.decoded.problem;
     QString text = decoded.decoded.text;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (TextIndex i = 0; i < text.size(); ++i) {
         if (isKeptByteAt(text, i))
             text[i] = QChar(QChar::ReplacementCharacter);
     }

@@ -22,6 +22,8 @@ public:
 
     // To be called once the document's text is set: the marks follow what it holds.
     void textReplaced(bool holdsKeptBytes);
+
+public slots:
     // Kept bytes came in by a paste from this window.
     void keptBytesPasted();
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lineendtable.h"
 
+#include "textencoding.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -44,13 +46,13 @@ QTextCharFormat breakFormat(const QTextCursor &cursor)
 LineEndTable::Split LineEndTable::split(QString &text)
 {
     Split result;
-    std::array<qsizetype, 3> counts{};
+    std::array<TextIndex, 3> counts{};
     std::vector<std::pair<int, LineEnd>> ends;
     QChar *data = text.data();
-    const qsizetype size = text.size();
-    qsizetype out = 0;
+    const TextIndex size = text.size();
+    TextIndex out = 0;
     int block = 0;
-    for (qsizetype in = 0; in < size; ++in) {
+    for (TextIndex in = 0; in < size; ++in) {
         const QChar character = data[in];
         if (character == QLatin1Char('\r')) {
             const bool pair = in + 1 < size && data[in + 1] == QLatin1Char('\n');
@@ -161,9 +163,9 @@ void LineEndTable::insertText(QTextCursor &cursor, const QString &pasted)
     cursor.beginEditBlock();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
-    qsizetype from = 0;
+    TextIndex from = 0;
     for (;;) {
-        const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'), from);
+        const TextIndex lineFeed = text.indexOf(QLatin1Char('\n'), from);
         const QString line = text.mid(from, lineFeed < 0 ? -1 : lineFeed - from);
         if (!line.isEmpty())
             cursor.insertText(line);

@@ -64,7 +64,7 @@ const char keptTextFormat[] = "application/x-kalvenor-folivant-text";
 
 QString withoutKeptBytes(QString text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (TextIndex i = 0; i < text.size(); ++i) {
         if (isKeptByteAt(text, i))
             text[i] = QChar(QChar::ReplacementCharacter);
     }
@@ -74,7 +74,7 @@ QString withoutKeptBytes(QString text)
 // Text from elsewhere may hold lone surrogates of its own, which would pass for kept bytes.
 QString withoutLoneSurrogates(QString text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (TextIndex i = 0; i < text.size(); ++i) {
         const bool pair =
             i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate();
         if (pair)

@@ -76,7 +76,7 @@ bool isUnicodeConverter(UConverter *converter)
 struct DecodingState
 {
     bool keepBytes = true;
-    qsizetype keptBytes = 0;
+    TextIndex keptBytes = 0;
     const char *callSource = nullptr; // where the running call to the converter began
 };
 
@@ -103,7 +103,7 @@ struct EncodingState
 {
     const UChar *textStart = nullptr;
     bool writeKeptBytes = true;
-    qsizetype firstUnencodable = -1;
+    TextIndex firstUnencodable = -1;
 };
 
 // Kept bytes are written back; any other character that cannot be encoded ends the conversion,
@@ -123,20 +123,21 @@ void writeKeptBytes(const void *context, UConverterFromUnicodeArgs *arguments,
         ucnv_cbFromUWriteBytes(arguments, &byte, 1, 0, error);
         return;
     }
-    state->firstUnencodable = (arguments->source - state->textStart) - length;
+    state->firstUnencodable =
+        static_cast<TextIndex>((arguments->source - state->textStart) - length);
 }
 
 // The whole of `source` through `converter`, into `target`, grown as it fills.
 template <typename Convert>
-bool convertAll(Convert convert, qsizetype initialCapacity, QByteArray &target)
+bool convertAll(Convert convert, TextIndex initialCapacity, QByteArray &target)
 {
     target.resize(initialCapacity);
-    qsizetype written = 0;
+    TextIndex written = 0;
     for (;;) {
         UErrorCode error = U_ZERO_ERROR;
         char *out = target.data() + written;
         convert(out, target.data() + target.size(), &error);
-        written = out - target.constData();
+        written = static_cast<TextIndex>(out - target.constData());
         if (error != U_BUFFER_OVERFLOW_ERROR) {
             target.resize(written);
             return U_SUCCESS(error);
@@ -145,19 +146,19 @@ bool convertAll(Convert convert, qsizetype initialCapacity, QByteArray &target)
     }
 }
 
-QString decodeStrictly(UConverter *converter, const char *bytes, qsizetype size,
+QString decodeStrictly(UConverter *converter, const char *bytes, TextIndex size,
                        DecodingState *state, bool *decoded, std::vector<int32_t> *offsets)
 {
     UErrorCode callbackError = U_ZERO_ERROR;
     ucnv_setToUCallBack(converter, keepUndecodableBytes, state, nullptr, nullptr, &callbackError);
     // Each byte gives at most two UTF-16 units, except in a few multi-character mappings,
     // for which the text grows.
-    QString text(qMax<qsizetype>(16, size * 2 + 16), Qt::Uninitialized);
+    QString text(qMax<TextIndex>(16, size * 2 + 16), Qt::Uninitialized);
     if (offsets)
         offsets->resize(static_cast<size_t>(text.size()));
     const char *in = bytes;
     const char *end = bytes + size;
-    qsizetype written = 0;
+    TextIndex written = 0;
     for (;;) {
         UErrorCode error = U_ZERO_ERROR;
         auto *out = reinterpret_cast<UChar *>(text.data()) + written;
@@ -172,7 +173,7 @@ QString decodeStrictly(UConverter *converter, const char *bytes, qsizetype size,
             for (int32_t *offset = offsetOut; offset != offsetOut + (out - start); ++offset)
                 *offset += base;
         }
-        written += out - start;
+        written += static_cast<TextIndex>(out - start);
         if (error == U_BUFFER_OVERFLOW_ERROR) {
             text.resize(text.size() * 2);
             if (offsets)
@@ -197,9 +198,9 @@ bool leavesC1BytesUnused(const QByteArray &name)
                        [&name](const char *codePage) { return sameConverter(name, codePage); });
 }
 
-qsizetype keepC1Bytes(QString &text)
+TextIndex keepC1Bytes(QString &text)
 {
-    qsizetype kept = 0;
+    TextIndex kept = 0;
     for (QChar &character : text) {
         if (character.unicode() >= 0x80 && character.unicode() <= 0x9f) {
             character = keptByteCharacter(static_cast<unsigned char>(character.unicode()));
@@ -218,7 +219,7 @@ bool holdsDocumentBreak(const QString &text)
                        [&text](char16_t character) { return text.contains(QChar(character)); });
 }
 
-QByteArray encodeOne(UConverter *converter, const QChar *characters, qsizetype length)
+QByteArray encodeOne(UConverter *converter, const QChar *characters, TextIndex length)
 {
     ucnv_resetFromUnicode(converter);
     EncodingState state;
@@ -239,7 +240,7 @@ QByteArray encodeOne(UConverter *converter, const QChar *characters, qsizetype l
 
 // Every character that does not encode back to the bytes it was decoded from (a one-way
 // mapping, or a break the document would take for its own) becomes kept bytes.
-QString keepWhatDoesNotComeBack(UConverter *converter, const char *bytes, qsizetype size)
+QString keepWhatDoesNotComeBack(UConverter *converter, const char *bytes, TextIndex size)
 {
     DecodingState state;
     bool decoded = false;
@@ -248,22 +249,22 @@ QString keepWhatDoesNotComeBack(UConverter *converter, const char *bytes, qsizet
     const QString text = decodeStrictly(converter, bytes, size, &state, &decoded, &offsets);
     QString repaired;
     repaired.reserve(text.size() + 16);
-    qsizetype i = 0;
+    TextIndex i = 0;
     while (i < text.size()) {
         if (isKeptByteAt(text, i)) {
             repaired.append(text.at(i++));
             continue;
         }
-        const auto offsetAt = [&offsets](qsizetype index) {
-            return static_cast<qsizetype>(offsets[static_cast<size_t>(index)]);
+        const auto offsetAt = [&offsets](TextIndex index) {
+            return static_cast<TextIndex>(offsets[static_cast<size_t>(index)]);
         };
-        qsizetype next = i + 1;
+        TextIndex next = i + 1;
         while (next < text.size() && !isKeptByteAt(text, next) && offsetAt(next) == offsetAt(i))
             ++next;
-        const qsizetype from = offsetAt(i);
-        const qsizetype to = next < text.size() ? offsetAt(next) : size;
+        const TextIndex from = offsetAt(i);
+        const TextIndex to = next < text.size() ? offsetAt(next) : size;
         const QChar *characters = text.constData() + i;
-        const qsizetype length = next - i;
+        const TextIndex length = next - i;
         const bool isBreak =
             length == 1 && std::find(std::begin(documentBreaks), std::end(documentBreaks),
                                      characters[0].unicode()) != std::end(documentBreaks);
@@ -272,7 +273,7 @@ QString keepWhatDoesNotComeBack(UConverter *converter, const char *bytes, qsizet
                 QByteArray::fromRawData(bytes + from, static_cast<int>(to - from))) {
             repaired.append(characters, length);
         } else {
-            for (qsizetype b = qBound<qsizetype>(0, from, size); b < qMin(to, size); ++b)
+            for (TextIndex b = qBound<TextIndex>(0, from, size); b < qMin(to, size); ++b)
                 repaired.append(keptByteCharacter(static_cast<unsigned char>(bytes[b])));
         }
         i = next;
@@ -329,7 +330,7 @@ QByteArray byteOrderMarkOf(const QByteArray &encodingName)
     }
 }
 
-DecodedText decodeText(const char *bytes, qsizetype size, const QByteArray &encodingName)
+DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &encodingName)
 {
     DecodedText result;
     if (size > std::numeric_limits<int32_t>::max() / 2) {
@@ -381,7 +382,7 @@ DecodedText decodeText(const char *bytes, qsizetype size, const QByteArray &enco
     }
     result.invalidBytes = state.keptBytes;
     if (leavesC1BytesUnused(encodingName)) {
-        const qsizetype unused = keepC1Bytes(result.text);
+        const TextIndex unused = keepC1Bytes(result.text);
         result.keptBytes += unused;
         result.invalidBytes += unused;
     }
@@ -411,7 +412,7 @@ EncodedText encodeText(const QString &text, const QByteArray &encodingName)
         [&](char *&out, char *outEnd, UErrorCode *error) {
             ucnv_fromUnicode(converter.get(), &out, outEnd, &in, end, nullptr, true, error);
         },
-        qMin<qsizetype>(text.size() * maxBytes + 16, text.size() * 2 + 64), result.bytes);
+        qMin<TextIndex>(text.size() * maxBytes + 16, text.size() * 2 + 64), result.bytes);
     if (!converted) {
         result.bytes.clear();
         if (state.firstUnencodable < 0)
@@ -481,10 +482,10 @@ QByteArray offeredName(const QByteArray &name)
     return name;
 }
 
-qsizetype countKeptBytes(const QString &text)
+TextIndex countKeptBytes(const QString &text)
 {
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
+    TextIndex count = 0;
+    for (TextIndex i = 0; i < text.size(); ++i)
         count += isKeptByteAt(text, i);
     return count;
 }

@@ -5,6 +5,10 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <utility>
+
+// An index into a string or a byte array: int on Qt 5, TextIndex on Qt 6.
+using TextIndex = decltype(std::declval<QString>().size());
 
 // A file's encoding: the converter that turns its bytes into text, and whether the bytes begin
 // with a byte-order mark.
@@ -33,11 +37,11 @@ inline bool isKeptByte(QChar character)
 {
     return character.unicode() >= 0xdc00 && character.unicode() <= 0xdcff;
 }
-inline bool isKeptByteAt(const QString &text, qsizetype i)
+inline bool isKeptByteAt(const QString &text, TextIndex i)
 {
     return isKeptByte(text.at(i)) && (i == 0 || !text.at(i - 1).isHighSurrogate());
 }
-qsizetype countKeptBytes(const QString &text);
+TextIndex countKeptBytes(const QString &text);
 inline QChar keptByteCharacter(unsigned char byte)
 {
     return QChar(static_cast<char16_t>(0xdc00 + byte));
@@ -53,8 +57,8 @@ QByteArray byteOrderMarkOf(const QByteArray &encodingName);
 struct DecodedText
 {
     QString text;
-    qsizetype keptBytes = 0;    // bytes kept in `text` as they were
-    qsizetype invalidBytes = 0; // those of them that are not valid in the encoding at all
+    TextIndex keptBytes = 0;    // bytes kept in `text` as they were
+    TextIndex invalidBytes = 0; // those of them that are not valid in the encoding at all
     bool decoded = false;       // false: the converter is unknown, or it keeps a state and failed
     QString problem;
 };
@@ -64,13 +68,13 @@ struct DecodedText
 // is kept; so are the characters that the text document takes for its own breaks (U+2029,
 // U+FDD0, U+FDD1) and the unused bytes of the Windows code pages, which ICU maps to C1 controls.
 // The text is exactly what encodeText gives back as `bytes`.
-DecodedText decodeText(const char *bytes, qsizetype size, const QByteArray &encodingName);
+DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &encodingName);
 
 struct EncodedText
 {
     QByteArray bytes;
     // The offset in the text of the first character that the encoding cannot hold, or -1.
-    qsizetype firstUnencodable = -1;
+    TextIndex firstUnencodable = -1;
     QString problem;
 };
 

@@ -98,6 +98,12 @@ public:
         return *this;
     }
     ModalScript &cancelDialog() { return choose(QString()); }
+    // Any other modal widget, answered by `step`, which says whether it was the one expected.
+    ModalScript &act(std::function<bool(QWidget *)> step)
+    {
+        steps.append(std::move(step));
+        return *this;
+    }
     // A message box closed with the Escape key.
     ModalScript &escape()
     {
