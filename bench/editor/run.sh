@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Measures Folivant on the offscreen platform, best of several runs each: start-up to the first
 # shown window against a bare QMainWindow with a QTextEdit; opening a 10 MB and a 50 MB text file
-# through File > Open against one QTextStream read and one QTextEdit::setPlainText; saving it
+# through File > Open against one QTextStream read and one QTextEdit::setPlainText, and in
+# Windows-1252 and UTF-16 against the same text in UTF-8 ("bare" on those rows); saving it
 # through File > Save against one QTextStream write; Find Next through a 50 MB document against
 # QTextDocument::find with QTextEdit::setTextCursor to show the match, and against the find
 # alone; Replace All of 100,000 matches in 10 MB against QString::replace and
@@ -79,6 +80,15 @@ for megabytes in 10 50; do
     report "save $megabytes MB" "$(best save "$work/text$megabytes.txt")" \
         "$(best save-bare "$work/text$megabytes.txt")"
 done
+
+# The same 10 MB with accents, in a legacy encoding and in UTF-16: within 1.3x of the UTF-8 file.
+perl -pe 's/ of the / of the caf\x{e9} cr\x{e8}me /; utf8::encode($_)' "$work/text10.txt" \
+    >"$work/accents-utf8.txt"
+iconv -f UTF-8 -t WINDOWS-1252 "$work/accents-utf8.txt" >"$work/accents-1252.txt"
+iconv -f UTF-8 -t UTF-16 "$work/accents-utf8.txt" >"$work/accents-utf16.txt"
+open_utf8=$(best open "$work/accents-utf8.txt")
+report "open 10 MB Windows-1252" "$(best open "$work/accents-1252.txt")" "$open_utf8"
+report "open 10 MB UTF-16" "$(best open "$work/accents-utf16.txt")" "$open_utf8"
 
 # The word to find comes once, at the very end; the one to replace once on each of 100,000 lines.
 cp "$work/text50.txt" "$work/find.txt"
