@@ -111,7 +111,7 @@ QByteArray Document::startOf(const QString &path, TextIndex size)
     return file.bytes.left(size);
 }
 
-Document::Encoded Document::encode(std::optional<TextEncoding> encoding,
+Document::Encoded Document::encode(const std::optional<TextEncoding> &encoding,
                                    std::optional<LineEnd> every) const
 {
     const TextEncoding target = encoding.value_or(fileEncoding);

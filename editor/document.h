@@ -24,7 +24,7 @@ class Document : public QObject
     Q_OBJECT
 
 public:
-    explicit Document(QTextEdit *editor, QObject *parent = nullptr);
+    explicit Document(QTextEdit *textEdit, QObject *parent = nullptr);
 
     const TextEncoding &encoding() const { return fileEncoding; }
     // "LF", "CR LF", "CR" or "Mixed", as the status bar shows them.
@@ -59,7 +59,7 @@ public:
     };
     // The text as a file's bytes in `encoding` (the document's own when none), each line with
     // its own end or with `every` end.
-    Encoded encode(std::optional<TextEncoding> encoding = std::nullopt,
+    Encoded encode(const std::optional<TextEncoding> &encoding = std::nullopt,
                    std::optional<LineEnd> every = std::nullopt) const;
 
     struct Written

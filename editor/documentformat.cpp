@@ -12,7 +12,7 @@
 namespace {
 
 // Enough for the preview's first lines in any encoding.
-const TextIndex previewBytes = 16 * 1024;
+const TextIndex previewBytes = TextIndex(16) * 1024;
 
 } // namespace
 

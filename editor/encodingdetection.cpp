@@ -10,7 +10,7 @@
 namespace {
 
 // What the NUL pattern and the detector look at; the whole file is decoded afterwards.
-const TextIndex prefixSize = 64 * 1024;
+const TextIndex prefixSize = TextIndex(64) * 1024;
 
 struct ByteOrderMark
 {

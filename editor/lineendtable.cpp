@@ -104,6 +104,8 @@ void LineEndTable::apply(QTextDocument *document, const Split &split)
     const bool modified = document->isModified();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
+    // One edit block, so that the document is laid out once, not once for each line.
+    cursor.beginEditBlock();
     for (const auto &end : split.others) {
         const QTextBlock block = document->findBlockByNumber(end.first);
         if (!block.isValid())
@@ -113,6 +115,7 @@ void LineEndTable::apply(QTextDocument *document, const Split &split)
         format.setProperty(lineEndProperty, static_cast<int>(end.second));
         cursor.setBlockCharFormat(format);
     }
+    cursor.endEditBlock();
     document->setUndoRedoEnabled(undoing);
     document->setModified(modified);
 }

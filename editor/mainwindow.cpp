@@ -14,6 +14,7 @@
 #include "plaintextedit.h"
 #include "resourcebundle.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -309,7 +310,7 @@ void MainWindow::readDocument(const QString &path, const QByteArray &encodingNam
 // changed since it was read or written here is overwritten only when the user says so; text that
 // the encoding cannot hold is written as UTF-8 only when the user says so, and never with a
 // substitute.
-bool MainWindow::writeDocument(const QString &path, std::optional<TextEncoding> encoding,
+bool MainWindow::writeDocument(const QString &path, const std::optional<TextEncoding> &encoding,
                                std::optional<LineEnd> every)
 {
     QString problem;
@@ -362,6 +363,8 @@ bool MainWindow::writeDocument(const QString &path, std::optional<TextEncoding> 
 void MainWindow::setDocumentPath(const QString &path)
 {
     documentPath = path;
+    // An untitled document has no bytes to read again.
+    actionReopenWithEncoding->setEnabled(!documentPath.isEmpty());
     editor->document()->setModified(false);
     setWindowModified(false);
 

@@ -66,7 +66,8 @@ private:
     void offerToReload();
     void openDroppedFile(const QString &path);
     void readDocument(const QString &path, const QByteArray &encodingName = QByteArray());
-    bool writeDocument(const QString &path, std::optional<TextEncoding> encoding = std::nullopt,
+    bool writeDocument(const QString &path,
+                       const std::optional<TextEncoding> &encoding = std::nullopt,
                        std::optional<LineEnd> every = std::nullopt);
     void setDocumentPath(const QString &path);
     QString shortFileName(const QString &fullPath);

@@ -117,7 +117,7 @@ QByteArray encoded(const QString &text, const char *encoding)
 {
     const QByteArray in = text.toUtf8();
     iconv_t converter = iconv_open(encoding, "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    if (converter == iconv_t(-1)) // NOLINT(performance-no-int-to-ptr): iconv's own failure value
         qFatal("no converter for %s", encoding);
     QByteArray out(in.size() * 4 + 16, '\0');
     char *inBytes = const_cast<char *>(in.constData());
