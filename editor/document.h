@@ -2,9 +2,9 @@
 #pragma once
 
 #include "diskstate.h"
+#include "documenttext.h"
 #include "lineends.h"
 #include "lineendtable.h"
-#include "textencoding.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "textencoding.h"
+#include "documenttext.h"
 
 #include <QByteArray>
 

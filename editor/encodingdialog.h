@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "documenttext.h"
 #include "lineends.h"
-#include "textencoding.h"
 
 #include <QByteArray>
 #include <QDialog>

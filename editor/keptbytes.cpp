@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "keptbytes.h"
 
-#include "textencoding.h"
+#include "documenttext.h"
 
 #include <QTextBlock>
 #include <QTextEdit>

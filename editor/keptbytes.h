@@ -8,7 +8,7 @@
 class QTextEdit;
 
 // Bytes that the document's encoding cannot decode are kept in the text as characters of their
-// own (see textencoding.h). This shows them: each drawn in a warning colour, and the byte's
+// own (see documenttext.h). This shows them: each drawn in a warning colour, and the byte's
 // value told in the status bar while the cursor is on it. The marks are made only while the
 // document holds such bytes, so that other documents pay nothing for them.
 class KeptBytes : public QObject

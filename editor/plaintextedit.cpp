@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "plaintextedit.h"
 
+#include "documenttext.h"
 #include "lineendtable.h"
-#include "textencoding.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The document's life: New, Open, Save, Save As and close, the save question, failures, and
 // files that come back from a save with the bytes they had.
+#include "documenttext.h"
 #include "editortest.h"
-#include "textencoding.h"
 
 #include <csignal>
 #include <sys/mount.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "textencoding.h"
+#include "documenttext.h"
 
 #include <QCoreApplication>
 #include <algorithm>
