@@ -12,14 +12,6 @@ namespace {
 
 const int lineEndProperty = QTextFormat::UserProperty + 0x4c45; // "LE"
 
-std::optional<LineEnd> ownEnd(const QTextBlock &block)
-{
-    const QVariant end = block.charFormat().property(lineEndProperty);
-    if (!end.isValid())
-        return std::nullopt;
-    return static_cast<LineEnd>(end.toInt());
-}
-
 QLatin1String lineEndText(LineEnd end)
 {
     switch (end) {
@@ -42,6 +34,14 @@ QTextCharFormat breakFormat(const QTextCursor &cursor)
 }
 
 } // namespace
+
+std::optional<LineEnd> LineEndTable::ownEnd(const QTextBlock &block)
+{
+    const QVariant end = block.charFormat().property(lineEndProperty);
+    if (!end.isValid())
+        return std::nullopt;
+    return static_cast<LineEnd>(end.toInt());
+}
 
 LineEndTable::Split LineEndTable::split(QString &text)
 {

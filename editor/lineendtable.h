@@ -39,6 +39,9 @@ public:
     // Whether every break ends its line with `usual`.
     static bool allUsual(const QTextDocument *document);
 
+    // The end of the line above `block`, when its break keeps one of its own.
+    static std::optional<LineEnd> ownEnd(const QTextBlock &block);
+
     // Inserts `pasted` at `cursor`, each line break in it a break of the document's usual end.
     static void insertText(QTextCursor &cursor, const QString &pasted);
     // A new break at `cursor`, as the Return key makes.

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "journal.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class QTextDocument;
+
+// Keeps the journal of the window's one document: every edit appended as it happens (so that
+// text typed survives the editor's death at once), made durable within two seconds, compacted
+// once typing stops. A journal that cannot be written is said once; editing goes on, and the
+// journal starts again, whole, as soon as it can be written.
+class DocumentJournal : public QObject
+{
+    Q_OBJECT
+
+public:
+    DocumentJournal(QTextDocument *document, std::function<void(const QString &)> tell,
+                    QObject *parent = nullptr);
+    ~DocumentJournal() override;
+
+    // The folder the journals live in: $XDG_STATE_HOME/Folivant, by default
+    // ~/.local/state/Folivant; made with mode 700.
+    static QString folder();
+    // A journal name for `path` that no journal has, or for an untitled document.
+    static QString newJournalPath(const QString &path);
+
+    // Starts the journal of the document whose text was just set from `base`; `baseBytes` are
+    // kept in it (from the first edit on) for untitled documents and small files.
+    void start(const JournalBase &base, std::optional<QByteArray> baseBytes,
+               const QString &journalPath = QString());
+    // Takes over a dead editor's journal, the document's text being already what it holds.
+    void takeOver(const QString &journalPath, const JournalContents &contents);
+    // Nothing is left to recover: the journal goes.
+    void remove();
+    // While the window sets the text itself (a read, a recovery), nothing is recorded.
+    void pause() { paused = true; }
+    void resume() { paused = false; }
+
+    QString path() const { return file.path(); }
+    qint64 bytesWritten() const { return file.size(); }
+
+public slots:
+    void syncNow();
+
+private slots:
+    void recordChange(int position, int removed, int added);
+    void compactNow();
+
+private:
+    void failed(const QString &problem);
+    bool rewriteWhole(QString *problem);
+
+    QTextDocument *textDocument;
+    std::function<void(const QString &)> tellUser;
+    JournalFile file;
+    JournalBase base;
+    std::optional<QByteArray> baseBytes;
+    bool baseBytesWritten = false;
+    PieceTable pieces;
+    bool active = false; // a document is being journalled
+    bool broken = false; // the last write failed: the next edit writes the journal anew
+    bool paused = false;
+    bool unsynced = false;
+    int editsSinceCompaction = 0;
+    QString wantedPath;
+    QTimer syncTimer;
+    QTimer idleTimer;
+};

@@ -1,0 +1,310 @@
+// SPDX-License-Identifier: MIT
+// The recovery journal: its replay is the document's text after any edits, a journal cut short
+// or damaged gives back what it holds up to its last whole record, and it is as private as the
+// user's files.
+#include "documentjournal.h"
+#include "journal.h"
+#include "lineendtable.h"
+#include "textsearch.h"
+
+#include "filesupport.h"
+
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What the journal at `path` gives back, as the document's journal text.
+QString replayed(const QString &path, const QString &baseText)
+{
+    const JournalContents contents = readJournal(path);
+    if (!contents.readable)
+        return QStringLiteral("(not readable)");
+    return contents.pieces.text(baseText);
+}
+
+QString wholeText(const QTextDocument &document)
+{
+    return JournalText::of(&document, 0, document.characterCount() - 1);
+}
+
+// A document as the editor holds a file: kept bytes, and lines of mixed ends.
+void loadMixed(QTextDocument &document)
+{
+    QString text = QString::fromUtf8("caf\xc3\xa9\r\nline two\nthree") + QChar(0xdcff) +
+                   QString::fromUtf8("\rfour \xf0\x9f\x98\x80\r\n\r\nsix\n");
+    const LineEndTable::Split split = LineEndTable::split(text);
+    document.setPlainText(text);
+    LineEndTable::apply(&document, split);
+}
+
+JournalBase baseOf(const QTextDocument &document)
+{
+    JournalBase base;
+    base.untitled = false;
+    base.path = QStringLiteral("/a/file.txt");
+    base.hash = QByteArray(16, 'h');
+    base.baseLength = document.characterCount() - 1;
+    base.processId = 42;
+    base.startedMs = 1000;
+    return base;
+}
+
+} // namespace
+
+class JournalTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void replayEqualsTheText();
+    void pieceTableAgainstAString();
+    void cutAndDamagedJournals_data();
+    void cutAndDamagedJournals();
+    void privateToTheUser();
+    void lockTellsALiveEditor();
+    void unwritableFolderIsSaidOnce();
+
+private:
+    QTemporaryDir state;
+};
+
+void JournalTest::initTestCase()
+{
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+}
+
+// Thousands of random edits of every kind the window makes; after each batch the journal, read
+// back from the disk, gives the document's text.
+void JournalTest::replayEqualsTheText()
+{
+    QTextDocument document;
+    document.documentLayout(); // without a layout the document reports no changes
+    loadMixed(document);
+    const QString baseText = wholeText(document);
+    DocumentJournal journal(&document, [](const QString &message) { QFAIL(qPrintable(message)); });
+    journal.start(baseOf(document), QByteArray("the file's bytes"));
+    QRandomGenerator random(20261231);
+    const QStringList insertions = {"x",          "\n",
+                                    "two\nlines", QString(QChar(0xdc80)),
+                                    "\xc3\xa9",   QString::fromUtf8("\xf0\x9f\x98\x80"),
+                                    "p\nq\nr\n",  "  "};
+    for (int step = 0; step < 3000; ++step) {
+        const int length = document.characterCount() - 1;
+        QTextCursor cursor(&document);
+        const int a = static_cast<int>(random.bounded(length + 1));
+        const int b = static_cast<int>(random.bounded(length + 1));
+        switch (random.bounded(8)) {
+        case 0: // typing, or a paste, at one place
+            cursor.setPosition(a);
+            LineEndTable::insertText(cursor, insertions.at(random.bounded(insertions.size())));
+            break;
+        case 1: // a deletion
+            cursor.setPosition(qMin(a, b));
+            cursor.setPosition(qMin(qMax(a, b), qMin(a, b) + 40), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        case 2: // a replacement of a selection
+            cursor.setPosition(a);
+            cursor.setPosition(b, QTextCursor::KeepAnchor);
+            LineEndTable::insertText(cursor, insertions.at(random.bounded(insertions.size())));
+            break;
+        case 3:
+            document.undo();
+            break;
+        case 4:
+            document.redo();
+            break;
+        case 5: // a break typed
+            cursor.setPosition(a);
+            LineEndTable::insertBreak(cursor);
+            break;
+        case 6:
+            if (random.bounded(20) == 0)
+                replaceEveryMatch(&document, "e", "E\n", SearchOptions());
+            break;
+        default: // Backspace at the start of a line: two lines joined
+            cursor.setPosition(document.findBlock(a).position());
+            cursor.deletePreviousChar();
+            break;
+        }
+        if (step % 250 == 249)
+            QCOMPARE(replayed(journal.path(), baseText), wholeText(document));
+    }
+    QCOMPARE(replayed(journal.path(), baseText), wholeText(document));
+    const JournalContents contents = readJournal(journal.path());
+    QVERIFY(!contents.damaged);
+    QCOMPARE(contents.baseBytes.value_or(QByteArray()), QByteArray("the file's bytes"));
+
+    // The text and line ends come back as the document has them.
+    const JournalText::Lines lines = JournalText::lines(wholeText(document));
+    QTextDocument rebuilt;
+    rebuilt.setPlainText(lines.text);
+    LineEndTable::Split split;
+    split.others = lines.ownEnds;
+    LineEndTable::apply(&rebuilt, split);
+    QCOMPARE(LineEndTable::text(&rebuilt, LineEnd::LineFeed),
+             LineEndTable::text(&document, LineEnd::LineFeed));
+}
+
+void JournalTest::pieceTableAgainstAString()
+{
+    QRandomGenerator random(7);
+    QString expected = QStringLiteral("0123456789");
+    PieceTable table(expected.size());
+    const QString base = expected;
+    for (int step = 0; step < 5000; ++step) {
+        const auto position = static_cast<int>(random.bounded(expected.size() + 1));
+        const auto removed = static_cast<int>(random.bounded(expected.size() - position + 1));
+        const QString inserted =
+            QString(static_cast<int>(random.bounded(4)), QChar('a' + step % 26));
+        QVERIFY(table.replace(position, qMin(removed, 5), inserted));
+        expected.replace(position, qMin(removed, 5), inserted);
+        QCOMPARE(table.length(), qint64(expected.size()));
+    }
+    QCOMPARE(table.text(base), expected);
+    QVERIFY(!table.replace(expected.size(), 1, "x"));
+    QVERIFY(!table.replace(-1, 0, "x"));
+}
+
+void JournalTest::cutAndDamagedJournals_data()
+{
+    QTest::addColumn<QString>("damage"); // "cut N" bytes from the end, or "flip N" from the end
+    QTest::addColumn<QString>("text");   // what comes back
+    QTest::addColumn<bool>("damaged");
+
+    // The journal: base "abc", then edits giving "abcX", "abcXY", "abcXYZ".
+    QTest::newRow("whole") << "cut 0"
+                           << "abcXYZ" << false;
+    QTest::newRow("last record cut inside") << "cut 5"
+                                            << "abcXY" << true;
+    QTest::newRow("last record's checksum cut") << "cut 1"
+                                                << "abcXY" << true;
+    QTest::newRow("two records cut") << "cut 60"
+                                     << "abcX" << true;
+    QTest::newRow("a byte of the last record flipped") << "flip 10"
+                                                       << "abcXY" << true;
+    QTest::newRow("a byte of the first edit flipped") << "flip 100"
+                                                      << "abc" << true;
+}
+
+void JournalTest::cutAndDamagedJournals()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, text);
+    QFETCH(bool, damaged);
+    QTextDocument document;
+    document.documentLayout();
+    document.setPlainText("abc");
+    DocumentJournal journal(&document, [](const QString &) {});
+    journal.start(baseOf(document), std::nullopt);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    for (const char *typed : {"X", "Y", "Z"})
+        cursor.insertText(typed);
+    QFile file(journal.path());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const int amount = damage.section(' ', 1).toInt();
+    QVERIFY(amount < bytes.size());
+    if (damage.startsWith("cut"))
+        bytes.chop(amount);
+    else
+        bytes[bytes.size() - amount] = static_cast<char>(bytes.at(bytes.size() - amount) ^ 0x40);
+    const QString copy = state.filePath("copy.journal");
+    writeBytes(copy, bytes);
+    const JournalContents contents = readJournal(copy);
+    QVERIFY(contents.readable);
+    QCOMPARE(contents.damaged, damaged);
+    QCOMPARE(contents.pieces.text("abc"), text);
+
+    // Not a journal at all, or its base lost: nothing to read.
+    writeBytes(copy, bytes.left(30));
+    QVERIFY(!readJournal(copy).readable);
+    writeBytes(copy, "some other file\n");
+    QVERIFY(!readJournal(copy).readable);
+}
+
+void JournalTest::privateToTheUser()
+{
+    QTemporaryDir own;
+    qputenv("XDG_STATE_HOME", own.path().toLocal8Bit());
+    QTextDocument document;
+    DocumentJournal journal(&document, [](const QString &) {});
+    JournalBase base;
+    journal.start(base, QByteArray());
+    QVERIFY(journal.path().startsWith(own.path() + "/Folivant/untitled-"));
+    QCOMPARE(statOf(own.path() + "/Folivant").st_mode & 0777, 0700u);
+    QCOMPARE(statOf(journal.path()).st_mode & 0777, 0600u);
+    journal.remove();
+    QCOMPARE(folderEntries(own.path() + "/Folivant"), QStringList());
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+}
+
+// The lock is the process's: another process sees it while the journal is held, and no more
+// once the holder is gone, whatever became of its process id.
+void JournalTest::lockTellsALiveEditor()
+{
+    QTextDocument document;
+    DocumentJournal journal(&document, [](const QString &) {});
+    journal.start(JournalBase(), QByteArray());
+    const QString path = journal.path();
+    const auto heldFromAnotherProcess = [&path] {
+        return runProcess({"flock", "-n", "-s", path, "true"}, QDir::tempPath()).status != 0;
+    };
+    QVERIFY(heldFromAnotherProcess());
+    QVERIFY(JournalFile::heldByAnother(path));
+    const QString kept = path + ".kept";
+    QVERIFY(QFile::copy(path, kept));
+    QVERIFY(!JournalFile::heldByAnother(kept));
+    journal.remove();
+    QVERIFY(!QFile::exists(path));
+}
+
+void JournalTest::unwritableFolderIsSaidOnce()
+{
+    QTemporaryDir other;
+    // Root writes into a read-only folder: the test acts as another user.
+    if (runningAsRoot()) {
+        QVERIFY(::chown(QFile::encodeName(other.path()).constData(), 65534, 65534) == 0);
+        QVERIFY(::setegid(65534) == 0);
+        QVERIFY(::seteuid(65534) == 0);
+    }
+    const auto asBefore = qScopeGuard([] {
+        if (::geteuid() != ::getuid()) {
+            QVERIFY(::seteuid(0) == 0);
+            QVERIFY(::setegid(0) == 0);
+        }
+    });
+    qputenv("XDG_STATE_HOME", other.path().toLocal8Bit());
+    QDir().mkpath(other.path() + "/Folivant");
+    QVERIFY(::chmod(QFile::encodeName(other.path() + "/Folivant").constData(), 0500) == 0);
+    QTextDocument document;
+    document.documentLayout();
+    QStringList said;
+    DocumentJournal journal(&document, [&said](const QString &message) { said << message; });
+    journal.start(JournalBase(), QByteArray());
+    QTextCursor cursor(&document);
+    for (int i = 0; i < 20; ++i)
+        cursor.insertText("x");
+    QCOMPARE(said,
+             QStringList{"Unsaved changes are not being kept for recovery: Permission denied"});
+    QCOMPARE(document.toPlainText(), QString(20, 'x'));
+
+    // Once the folder can be written again, the journal starts again, whole.
+    QVERIFY(::chmod(QFile::encodeName(other.path() + "/Folivant").constData(), 0700) == 0);
+    cursor.insertText("y");
+    QCOMPARE(replayed(journal.path(), QString()), QString(20, 'x') + "y");
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+}
+
+QTEST_MAIN(JournalTest)
+#include "tst_journal.moc"
