@@ -17,6 +17,8 @@ namespace {
 
 // Larger files are refused: opening 50 MB already takes seconds and hundreds of megabytes.
 const qint64 documentSizeLimit = qint64(256) << 20;
+// The recovery journal keeps a copy of files up to this size.
+const TextIndex journalledFileSize = TextIndex(4) << 20;
 
 } // namespace
 
@@ -82,11 +84,24 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
         std::async(std::launch::async, [&file] { return DiskState::hashOf(file.bytes); });
     ChosenEncoding chosen =
         encodingName.isEmpty() ? chooseEncoding(file.bytes) : decodeWith(file.bytes, encodingName);
-    const QByteArray hash = hashing.get();
+    outcome.hash = hashing.get();
     if (!chosen.decoded.decoded) {
         outcome.problem = chosen.decoded.problem;
         return outcome;
     }
+    show(chosen);
+    diskState.remember(file.status, outcome.hash);
+    outcome.status = file.status;
+    outcome.keptBytes = chosen.decoded.keptBytes;
+    outcome.encoding = chosen.encoding;
+    outcome.usualLineEnd = usualLineEnd;
+    if (file.bytes.size() <= journalledFileSize)
+        outcome.bytes = std::move(file.bytes);
+    return outcome;
+}
+
+void Document::show(ChosenEncoding &chosen)
+{
     const LineEndTable::Split lineEnds = LineEndTable::split(chosen.decoded.text);
     editor->setPlainText(chosen.decoded.text);
     LineEndTable::apply(textDocument, lineEnds);
@@ -94,10 +109,34 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
     everyLineEnd.reset();
     usualLineEnd = lineEnds.usual;
     mixedLineEnds = lineEnds.mixed();
-    diskState.remember(file.status, hash);
-    outcome.keptBytes = chosen.decoded.keptBytes;
     emit formatChanged();
-    return outcome;
+}
+
+bool Document::showBytes(const QByteArray &bytes, const TextEncoding &encoding,
+                         const struct stat &status, const QByteArray &hash)
+{
+    ChosenEncoding chosen = decodeWith(bytes, encoding.name);
+    if (!chosen.decoded.decoded)
+        return false;
+    show(chosen);
+    diskState.remember(status, hash);
+    return true;
+}
+
+void Document::showRecovered(const QString &text,
+                             const std::vector<std::pair<int, LineEnd>> &ownEnds,
+                             const TextEncoding &encoding, LineEnd usual)
+{
+    editor->setPlainText(text);
+    LineEndTable::Split lineEnds;
+    lineEnds.usual = usual;
+    lineEnds.others = ownEnds;
+    LineEndTable::apply(textDocument, lineEnds);
+    fileEncoding = encoding;
+    everyLineEnd.reset();
+    usualLineEnd = usual;
+    mixedLineEnds = lineEnds.mixed();
+    emit formatChanged();
 }
 
 QByteArray Document::startOf(const QString &path, TextIndex size)
@@ -181,6 +220,8 @@ Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const
         diskState.remember(status, hash);
     else
         diskState.forget();
+    outcome.status = status;
+    outcome.hash = hash;
     outcome.folderSyncError = writer.folderSyncError();
     outcome.withoutLock = writer.writtenWithoutLock();
     outcome.removedLeftovers = writer.removedLeftovers();

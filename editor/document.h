@@ -3,6 +3,7 @@
 
 #include "diskstate.h"
 #include "documenttext.h"
+#include "encodingdetection.h"
 #include "lineends.h"
 #include "lineendtable.h"
 
@@ -11,6 +12,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 class OpenedFile;
 class QTextDocument;
@@ -27,6 +30,7 @@ public:
     explicit Document(QTextEdit *textEdit, QObject *parent = nullptr);
 
     const TextEncoding &encoding() const { return fileEncoding; }
+    LineEnd usualEnd() const { return usualLineEnd; }
     // "LF", "CR LF", "CR" or "Mixed", as the status bar shows them.
     QString lineEndsName() const;
     // The document's one line end, or none where its lines end in different ways.
@@ -41,10 +45,25 @@ public:
         QString problem;            // empty: the text is in the document
         QByteArray keptOldContents; // an interrupted save's copy of the file, when one is left
         TextIndex keptBytes = 0;    // bytes that did not decode, kept as they were
+        // What the recovery journal starts from: the file as read, its bytes when it is small.
+        struct stat status
+        {
+        };
+        QByteArray hash;
+        TextEncoding encoding;
+        LineEnd usualLineEnd = LineEnd::LineFeed;
+        std::optional<QByteArray> bytes;
     };
     // Reads the file at `path` into the text document, in the encoding its bytes tell or in
     // `encodingName`. The document is left as it was when the file cannot be read.
     Read read(const QString &path, const QByteArray &encodingName = QByteArray());
+    // The text of `bytes` as they were read from a file whose status and hash are given, in
+    // `encoding`. False when they do not decode in it.
+    bool showBytes(const QByteArray &bytes, const TextEncoding &encoding, const struct stat &status,
+                   const QByteArray &hash);
+    // Text rebuilt by a recovery: its line feeds, the lines that keep an end of their own.
+    void showRecovered(const QString &text, const std::vector<std::pair<int, LineEnd>> &ownEnds,
+                       const TextEncoding &encoding, LineEnd usual);
     // The first bytes of the file at `path`, for a preview.
     static QByteArray startOf(const QString &path, TextIndex size);
 
@@ -68,6 +87,10 @@ public:
         QString folderSyncError;  // saved, but the folder could not be synced
         bool withoutLock = false; // the file system gives no locks
         QList<QByteArray> removedLeftovers;
+        struct stat status
+        {
+        }; // of the file written
+        QByteArray hash;
     };
     // Replaces the contents of `file` with `bytes`, and, once they are there, takes them for
     // the document's own in `encoding`, its lines ending as `every` says.
@@ -79,6 +102,8 @@ signals:
     void formatChanged();
 
 private:
+    void show(ChosenEncoding &chosen);
+
     QTextEdit *editor;
     QTextDocument *textDocument;
     TextEncoding fileEncoding;

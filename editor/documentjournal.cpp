@@ -55,14 +55,19 @@ QString DocumentJournal::folder()
     return journals;
 }
 
+QString DocumentJournal::keyOf(const QString &path)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
+
 QString DocumentJournal::newJournalPath(const QString &path)
 {
     const QString journals = folder();
     if (path.isEmpty())
         return journals + QStringLiteral("/untitled-") +
                QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".journal");
-    const QString key = QString::fromLatin1(
-        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+    const QString key = keyOf(path);
     for (int instance = 1;; ++instance) {
         const QString name = journals + QLatin1Char('/') + key +
                              (instance == 1 ? QString() : QStringLiteral("-%1").arg(instance)) +

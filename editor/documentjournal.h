@@ -26,6 +26,8 @@ public:
     // The folder the journals live in: $XDG_STATE_HOME/Folivant, by default
     // ~/.local/state/Folivant; made with mode 700.
     static QString folder();
+    // What the names of the journals of the file at `path` begin with.
+    static QString keyOf(const QString &path);
     // A journal name for `path` that no journal has, or for an untitled document.
     static QString newJournalPath(const QString &path);
 

@@ -32,5 +32,7 @@ int main(int argc, char **argv)
         window.refuseFileName(undecodable);
     else if (!file.isEmpty())
         window.openFromCommandLine(file);
+    else
+        window.offerRecoveryAtStart();
     return QApplication::exec();
 }

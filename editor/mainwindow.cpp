@@ -5,6 +5,7 @@
 #include "document.h"
 #include "documentfiles.h"
 #include "documentformat.h"
+#include "documentjournal.h"
 #include "filenames.h"
 #include "findbar.h"
 #include "gotoline.h"
@@ -52,6 +53,9 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
         editor, [this](const QString &message) { statusBar()->showMessage(message, 0); },
         [this] { return document->encoding().displayName(); });
     connect(plainTextEdit, SIGNAL(keptBytesPasted()), keptBytes, SLOT(keptBytesPasted()));
+    journal = new DocumentJournal(
+        editor->document(),
+        [this](const QString &message) { statusBar()->showMessage(message, 0); }, this);
     encodingCommands = new EncodingCommands(this);
     setWindowIcon(applicationIcon());
     setAcceptDrops(true);
@@ -68,6 +72,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
 
     connect(editor->document(), SIGNAL(contentsChanged()), this, SLOT(documentWasModified()));
     setDocumentPath(QString());
+    startJournal(QString(), nullptr, nullptr, QByteArray());
 }
 
 MainWindow::~MainWindow() = default;
@@ -120,6 +125,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (offerToSave()) {
         storeWindowSettings();
+        // A clean quit leaves nothing to recover.
+        journal->remove();
         event->accept();
     } else {
         event->ignore();
@@ -130,9 +137,12 @@ void MainWindow::newFile()
 {
     if (!offerToSave())
         return;
+    journal->pause();
     document->clear();
+    journal->resume();
     keptBytes->textReplaced(false);
     setDocumentPath(QString());
+    startJournal(QString(), nullptr, nullptr, QByteArray());
 }
 
 void MainWindow::open()
@@ -142,6 +152,12 @@ void MainWindow::open()
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QString(),
                                                       nullptr, QFileDialog::Options());
     if (!path.isEmpty())
+        openDocument(path);
+}
+
+void MainWindow::openDocument(const QString &path)
+{
+    if (offerJournalsOf(path))
         readDocument(path);
 }
 
@@ -185,6 +201,9 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         fitFrameOnScreen(true);
         QCoreApplication::postEvent(this, new QEvent(diskCheckEvent));
+    } else if (event->type() == QEvent::ActivationChange) {
+        // What was typed is on the disk before the user turns to another window.
+        journal->syncNow();
     }
 }
 
@@ -221,12 +240,15 @@ void MainWindow::openFromCommandLine(const QString &path)
 {
     const QFileInfo file(path);
     if (file.exists() || file.isSymLink()) {
-        readDocument(file.absoluteFilePath());
+        openDocument(file.absoluteFilePath());
         return;
     }
     // Created on the first save, as a named but empty document until then.
+    journal->pause();
     document->clear();
+    journal->resume();
     setDocumentPath(file.absoluteFilePath());
+    startJournal(file.absoluteFilePath(), nullptr, nullptr, QByteArray());
 }
 
 void MainWindow::refuseFileName(const QString &name)
@@ -238,7 +260,7 @@ void MainWindow::refuseFileName(const QString &name)
 void MainWindow::openDroppedFile(const QString &path)
 {
     if (offerToSave())
-        readDocument(path);
+        openDocument(path);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -280,7 +302,9 @@ void MainWindow::readDocument(const QString &path, const QByteArray &encodingNam
         return;
     }
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    journal->pause();
     const Document::Read read = document->read(path, encodingName);
+    journal->resume();
     QApplication::restoreOverrideCursor();
     if (!read.problem.isEmpty()) {
         QMessageBox::warning(this, tr("Folivant"),
@@ -290,6 +314,7 @@ void MainWindow::readDocument(const QString &path, const QByteArray &encodingNam
     }
     keptBytes->textReplaced(read.keptBytes > 0);
     setDocumentPath(path);
+    startJournal(path, &read, nullptr, QByteArray());
     if (read.keptBytes > 0)
         statusBar()->showMessage(tr("%n bytes are not valid %1 and are kept as they are", "",
                                     static_cast<int>(read.keptBytes))
@@ -322,6 +347,7 @@ bool MainWindow::writeDocument(const QString &path, const std::optional<TextEnco
 
     TextEncoding target = encoding.value_or(document->encoding());
     Document::Written written;
+    QByteArray savedBytes;
     if (problem.isEmpty()) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         Document::Encoded encoded = document->encode(target, every);
@@ -336,6 +362,7 @@ bool MainWindow::writeDocument(const QString &path, const std::optional<TextEnco
         problem = encoded.problem;
         if (problem.isEmpty()) {
             QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            savedBytes = encoded.bytes;
             written = document->write(file, encoded.bytes, target, every);
             QApplication::restoreOverrideCursor();
             problem = written.problem;
@@ -348,6 +375,7 @@ bool MainWindow::writeDocument(const QString &path, const std::optional<TextEnco
         return false;
     }
     setDocumentPath(path);
+    startJournal(path, nullptr, &written, savedBytes);
     QString saved = tr("File saved");
     if (!written.folderSyncError.isEmpty())
         saved =

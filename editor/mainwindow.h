@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "document.h"
 #include "documenttext.h"
 #include "lineends.h"
+#include "recovery.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <optional>
 
-class Document;
+class DocumentJournal;
 class EncodingCommands;
 class FindBar;
 class GoToLine;
@@ -33,6 +35,8 @@ public:
     void openFromCommandLine(const QString &path);
     // A name that cannot be opened as given, since its bytes are not valid text: says so.
     void refuseFileName(const QString &name);
+    // At a start without a file: the newest document that a dead editor left unsaved, offered.
+    void offerRecoveryAtStart();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -65,6 +69,12 @@ private:
     bool confirmOverwrite(const QString &path);
     void offerToReload();
     void openDroppedFile(const QString &path);
+    void openDocument(const QString &path);
+    void startJournal(const QString &path, const Document::Read *read,
+                      const Document::Written *written, const QByteArray &writtenBytes);
+    bool offerJournalsOf(const QString &path);
+    Recovery::Answer recoveryAnswer(const Recovery::Found &found, const QString &path);
+    void recover(const Recovery::Found &found);
     void readDocument(const QString &path, const QByteArray &encodingName = QByteArray());
     bool writeDocument(const QString &path,
                        const std::optional<TextEncoding> &encoding = std::nullopt,
@@ -75,6 +85,7 @@ private:
     QTextEdit *editor;
     QString documentPath;
     Document *document;
+    DocumentJournal *journal;
     KeptBytes *keptBytes;
     EncodingCommands *encodingCommands;
     bool askingAboutDisk = false;

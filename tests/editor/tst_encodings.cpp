@@ -196,9 +196,9 @@ void edit(QTextEdit *editor, const QStringList &steps)
 
 // An encoding dialog: the filter typed, the first encoding it leaves chosen, the check box and
 // line ends set when asked, and the dialog accepted. `preview` gets the preview's text.
-std::function<bool(QWidget *)> chooseEncoding(const QString &filter, QString *preview = nullptr,
-                                              int byteOrderMark = -1,
-                                              const QString &lineEnds = QString())
+std::function<bool(QWidget *)> pickEncoding(const QString &filter, QString *preview = nullptr,
+                                            int byteOrderMark = -1,
+                                            const QString &lineEnds = QString())
 {
     return [=](QWidget *modal) {
         auto *dialog = qobject_cast<QDialog *>(modal);
@@ -544,7 +544,7 @@ void EncodingsTest::reopenWithEncoding()
     open(window, path);
     QString preview;
     ModalScript script;
-    script.act(chooseEncoding("8859-2", &preview));
+    script.act(pickEncoding("8859-2", &preview));
     findAction(window, "Reopen with &Encoding...")->trigger();
     QVERIFY(script.finished());
     QCOMPARE(script.seen.first().title, QString("Reopen with Encoding"));
@@ -584,7 +584,7 @@ void EncodingsTest::stateKeepingEncodingThatDoesNotDecodeIsRefused()
     open(window, path);
     {
         ModalScript script;
-        script.act(chooseEncoding("2022-JP"));
+        script.act(pickEncoding("2022-JP"));
         findAction(window, "Reopen with &Encoding...")->trigger();
         QVERIFY(script.finished());
     }
@@ -594,7 +594,7 @@ void EncodingsTest::stateKeepingEncodingThatDoesNotDecodeIsRefused()
 
     writeBytes(path, "\x1b$B\xff\xfe\x1b(B\n");
     ModalScript script;
-    script.act(chooseEncoding("2022-JP")).press(QMessageBox::Ok);
+    script.act(pickEncoding("2022-JP")).press(QMessageBox::Ok);
     findAction(window, "Reopen with &Encoding...")->trigger();
     QVERIFY(script.finished());
     QCOMPARE(script.seen.last().text,
@@ -612,7 +612,7 @@ void EncodingsTest::saveWithEncoding()
     const QString copy = dir.filePath("b.txt");
     {
         ModalScript script;
-        script.act(chooseEncoding("16 LE", nullptr, 1, "CR LF")).choose(copy);
+        script.act(pickEncoding("16 LE", nullptr, 1, "CR LF")).choose(copy);
         findAction(window, "Save &with Encoding...")->trigger();
         QVERIFY(script.finished());
         QCOMPARE(script.seen.first().title, QString("Save with Encoding"));
@@ -637,7 +637,7 @@ void EncodingsTest::saveWithEncoding()
     writeBytes(path, "a\nb\r\n");
     open(window, path);
     ModalScript keep;
-    keep.act(chooseEncoding("Windows-1252")).choose(third);
+    keep.act(pickEncoding("Windows-1252")).choose(third);
     findAction(window, "Save &with Encoding...")->trigger();
     QVERIFY(keep.finished());
     QCOMPARE(readBytes(third), QByteArray("a\nb\r\n"));

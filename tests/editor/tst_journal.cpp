@@ -7,7 +7,7 @@
 #include "lineendtable.h"
 #include "textsearch.h"
 
-#include "filesupport.h"
+#include "editortest.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -306,5 +306,5 @@ void JournalTest::unwritableFolderIsSaidOnce()
     qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
 }
 
-QTEST_MAIN(JournalTest)
+FOLIVANT_TEST_MAIN(JournalTest)
 #include "tst_journal.moc"

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "recovery.h"
+
+#include "documentjournal.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Recovery", text);
+}
+
+bool holdsChanges(const JournalContents &contents)
+{
+    return !contents.pieces.sameAsBase();
+}
+
+// Every journal in the folder that no live editor holds, read; unreadable ones set aside as
+// NAME.broken, never removed.
+QList<Recovery::Found> deadJournals(const QString &prefix, const QString &ownJournal,
+                                    QStringList *setAside, std::optional<qint64> *liveProcess)
+{
+    QList<Recovery::Found> found;
+    const QDir folder(DocumentJournal::folder());
+    for (const QString &name :
+         folder.entryList({prefix + QStringLiteral("*.journal")}, QDir::Files, QDir::Name)) {
+        const QString path = folder.filePath(name);
+        if (path == ownJournal)
+            continue;
+        if (JournalFile::heldByAnother(path)) {
+            if (liveProcess)
+                *liveProcess = readJournal(path).base.processId;
+            continue;
+        }
+        JournalContents contents = readJournal(path);
+        if (!contents.readable) {
+            const QString aside = path.left(path.size() - 8) + QStringLiteral(".broken");
+            if (QFile::rename(path, aside))
+                *setAside << tr("The recovery data '%1' could not be read; it was set aside as "
+                                "'%2'.")
+                                 .arg(path, aside);
+            continue;
+        }
+        found.append({path, std::move(contents)});
+    }
+    std::sort(found.begin(), found.end(), [](const Recovery::Found &a, const Recovery::Found &b) {
+        return a.contents.lastChangeMs > b.contents.lastChangeMs;
+    });
+    return found;
+}
+
+} // namespace
+
+Recovery::OfFile Recovery::journalsOf(const QString &path, const QString &ownJournal,
+                                      QStringList *setAside)
+{
+    OfFile result;
+    for (Found &found :
+         deadJournals(DocumentJournal::keyOf(path), ownJournal, setAside, &result.liveProcess)) {
+        if (found.contents.base.untitled || found.contents.base.path != path)
+            continue;
+        if (!holdsChanges(found.contents))
+            QFile::remove(found.journalPath);
+        else if (!result.recoverable)
+            result.recoverable = std::move(found);
+    }
+    return result;
+}
+
+QList<Recovery::Found> Recovery::orphans(QStringList *setAside)
+{
+    QList<Found> result;
+    for (Found &found : deadJournals(QString(), QString(), setAside, nullptr)) {
+        if (holdsChanges(found.contents))
+            result.append(std::move(found));
+        else
+            QFile::remove(found.journalPath);
+    }
+    return result;
+}
+
+QString Recovery::recoveredText(const Found &found, const QString &baseText)
+{
+    return found.contents.pieces.text(baseText);
+}
+
+Recovery::Answer Recovery::askToRecover(QWidget *parent, const Found &found, bool changedOnDisk)
+{
+    const JournalBase &base = found.contents.base;
+    const QString name = base.untitled ? QStringLiteral("untitled.txt") : base.path;
+    const QString when = QLocale().toString(
+        QDateTime::fromMSecsSinceEpoch(found.contents.lastChangeMs), QLocale::ShortFormat);
+    QString text = tr("Folivant was not closed properly. Unsaved changes to '%1' from %2 can be "
+                      "recovered.")
+                       .arg(name, when);
+    if (changedOnDisk)
+        text += QLatin1Char('\n') + tr("The file was changed on disk since then; Recover gives "
+                                       "back your text as it was, not the file's new text.");
+    QMessageBox box(QMessageBox::Question, tr("Folivant"), text, QMessageBox::NoButton, parent);
+    QPushButton *recover = box.addButton(tr("Recover"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QMessageBox::Discard);
+    box.addButton(tr("Open Without Recovering"), QMessageBox::RejectRole);
+    box.setDefaultButton(recover);
+    box.exec();
+    if (box.clickedButton() == recover)
+        return Answer::Recover;
+    if (box.clickedButton() == discard)
+        return Answer::Discard;
+    return Answer::OpenWithoutRecovering;
+}
+
+bool Recovery::askToOpenAnyway(QWidget *parent, const QString &path, qint64 process)
+{
+    QMessageBox box(
+        QMessageBox::Warning, tr("Folivant"),
+        tr("'%1' is already open in another Folivant window (process %2).").arg(path).arg(process),
+        QMessageBox::NoButton, parent);
+    QPushButton *openAnyway = box.addButton(tr("Open Anyway"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == openAnyway;
+}
+
+void Recovery::tellSetAside(QWidget *parent, const QStringList &setAside)
+{
+    for (const QString &message : setAside)
+        QMessageBox::warning(parent, tr("Folivant"), message, QMessageBox::Ok,
+                             QMessageBox::NoButton);
+}
