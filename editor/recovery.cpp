@@ -109,8 +109,10 @@ Recovery::Answer Recovery::askToRecover(QWidget *parent, const Found &found, boo
     QMessageBox box(QMessageBox::Question, tr("Folivant"), text, QMessageBox::NoButton, parent);
     QPushButton *recover = box.addButton(tr("Recover"), QMessageBox::AcceptRole);
     QPushButton *discard = box.addButton(QMessageBox::Discard);
-    box.addButton(tr("Open Without Recovering"), QMessageBox::RejectRole);
+    QPushButton *without = box.addButton(tr("Open Without Recovering"), QMessageBox::RejectRole);
     box.setDefaultButton(recover);
+    // Escape loses nothing: the journal stays for a later open.
+    box.setEscapeButton(without);
     box.exec();
     if (box.clickedButton() == recover)
         return Answer::Recover;
