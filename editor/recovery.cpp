@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -53,10 +54,17 @@ QList<Recovery::Found> deadJournals(const QString &prefix, const QString &ownJou
         }
         found.append({path, std::move(contents)});
     }
-    std::sort(found.begin(), found.end(), [](const Recovery::Found &a, const Recovery::Found &b) {
-        return a.contents.lastChangeMs > b.contents.lastChangeMs;
-    });
-    return found;
+    std::vector<const Recovery::Found *> newestFirst;
+    for (const Recovery::Found &each : found)
+        newestFirst.push_back(&each);
+    std::sort(newestFirst.begin(), newestFirst.end(),
+              [](const Recovery::Found *a, const Recovery::Found *b) {
+                  return a->contents.lastChangeMs > b->contents.lastChangeMs;
+              });
+    QList<Recovery::Found> sorted;
+    for (const Recovery::Found *each : newestFirst)
+        sorted.append(*each);
+    return sorted;
 }
 
 } // namespace
