@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "diskquestions.h"
+#include "diskwatch.h"
 #include "document.h"
 #include "documentfiles.h"
 #include "documentformat.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
         editor->document(),
         [this](const QString &message) { statusBar()->showMessage(message, 0); }, this);
     encodingCommands = new EncodingCommands(this);
+    diskWatch = new DiskWatch(this);
     setWindowIcon(applicationIcon());
     setAcceptDrops(true);
     findBar = new FindBar(editor, statusBar(), this);
@@ -200,11 +202,16 @@ void MainWindow::changeEvent(QEvent *event)
     // Asked from the event loop, not from inside the activation.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         fitFrameOnScreen(true);
-        QCoreApplication::postEvent(this, new QEvent(diskCheckEvent));
+        checkDiskSoon();
     } else if (event->type() == QEvent::ActivationChange) {
         // What was typed is on the disk before the user turns to another window.
         journal->syncNow();
     }
+}
+
+void MainWindow::checkDiskSoon()
+{
+    QCoreApplication::postEvent(this, new QEvent(diskCheckEvent));
 }
 
 void MainWindow::customEvent(QEvent *event)
@@ -393,6 +400,8 @@ void MainWindow::setDocumentPath(const QString &path)
     documentPath = path;
     // An untitled document has no bytes to read again.
     actionReopenWithEncoding->setEnabled(!documentPath.isEmpty());
+    actionReload->setEnabled(!documentPath.isEmpty());
+    diskWatch->watch(documentPath);
     editor->document()->setModified(false);
     setWindowModified(false);
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 
+class DiskWatch;
 class DocumentJournal;
 class EncodingCommands;
 class FindBar;
@@ -56,6 +57,7 @@ private slots:
 
 private:
     friend class EncodingCommands;
+    friend class DiskWatch;
 
     void buildActions();
     void buildMenus();
@@ -64,6 +66,7 @@ private:
     void loadWindowSettings();
     void storeWindowSettings();
     void fitFrameOnScreen(bool frameSettled);
+    void checkDiskSoon();
 
     bool offerToSave();
     bool confirmOverwrite(const QString &path);
@@ -88,6 +91,7 @@ private:
     DocumentJournal *journal;
     KeptBytes *keptBytes;
     EncodingCommands *encodingCommands;
+    DiskWatch *diskWatch;
     bool askingAboutDisk = false;
     bool frameFitPending = true; // until the frame, known once shown, is brought on the screen
     FindBar *findBar;
@@ -102,6 +106,7 @@ private:
     QAction *actionOpen;
     QAction *actionSave;
     QAction *actionSaveAs;
+    QAction *actionReload;
     QAction *actionReopenWithEncoding;
     QAction *actionSaveWithEncoding;
     QAction *actionExit;

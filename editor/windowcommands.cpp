@@ -2,6 +2,7 @@
 // The window's commands: the actions, built from one table, and the menus, tool bars and status
 // bar that show them.
 #include "cursorposition.h"
+#include "diskwatch.h"
 #include "documentformat.h"
 #include "findbar.h"
 #include "gotoline.h"
@@ -19,7 +20,7 @@
 
 void MainWindow::buildActions()
 {
-    enum Receiver { Window, Editor, Application, Finder, LineJumper, Encodings };
+    enum Receiver { Window, Editor, Application, Finder, LineJumper, Encodings, Disk };
     struct ActionEntry
     {
         QAction *MainWindow::*member;
@@ -39,6 +40,8 @@ void MainWindow::buildActions()
          QT_TR_NOOP("Save the document to disk"), Window, SLOT(save())},
         {&MainWindow::actionSaveAs, nullptr, QT_TR_NOOP("Save &As..."), nullptr,
          QT_TR_NOOP("Save the document under a new name"), Window, SLOT(saveAs())},
+        {&MainWindow::actionReload, nullptr, QT_TR_NOOP("&Reload"), QT_TR_NOOP("F5"),
+         QT_TR_NOOP("Read the file again from the disk"), Disk, SLOT(reload())},
         {&MainWindow::actionReopenWithEncoding, nullptr, QT_TR_NOOP("Reopen with &Encoding..."),
          nullptr, QT_TR_NOOP("Read the file again in an encoding you choose"), Encodings,
          SLOT(reopen())},
@@ -79,7 +82,8 @@ void MainWindow::buildActions()
         {&MainWindow::actionAboutQt, nullptr, QT_TR_NOOP("About &Qt"), nullptr,
          QT_TR_NOOP("Show the Qt library's About box"), Application, SLOT(aboutQt())},
     };
-    QObject *const receivers[] = {this, editor, qApp, findBar, goToLine, encodingCommands};
+    QObject *const receivers[] = {this,     editor,           qApp,     findBar,
+                                  goToLine, encodingCommands, diskWatch};
 
     for (const ActionEntry &entry : entries) {
         QAction *action = entry.iconPath ? new QAction(QIcon(QString::fromLatin1(entry.iconPath)),
@@ -110,6 +114,7 @@ void MainWindow::buildMenus()
     menuFile->addAction(actionSave);
     menuFile->addAction(actionSaveAs);
     menuFile->addSeparator();
+    menuFile->addAction(actionReload);
     menuFile->addAction(actionReopenWithEncoding);
     menuFile->addAction(actionSaveWithEncoding);
     menuFile->addSeparator();

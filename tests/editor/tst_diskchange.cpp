@@ -96,6 +96,9 @@ private slots:
     void activationOffersToReload_data();
     void activationOffersToReload();
     void keptChangeIsAskedOnceAndStillGuarded();
+    void changeWhileActiveIsAskedAtOnce_data();
+    void changeWhileActiveIsAskedAtOnce();
+    void reloadCommand();
 };
 
 void DiskChangeTest::saveAsksBeforeOverwriting_data()
@@ -267,6 +270,78 @@ void DiskChangeTest::keptChangeIsAskedOnceAndStillGuarded()
     QCOMPARE(script.seen.size(), 3);
     QCOMPARE(script.unexpected, 0);
     QCOMPARE(editorOf(window)->toPlainText(), QString::fromUtf8(mine));
+}
+
+void DiskChangeTest::changeWhileActiveIsAskedAtOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("written in place") << "other bytes";
+    QTest::newRow("replaced by rename") << "replaced by rename";
+}
+
+// The file is watched: while the window is active the question comes without a change of focus,
+// once for each change, also after a rename took the watched file away.
+void DiskChangeTest::changeWhileActiveIsAskedAtOnce()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, mine);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    open(window, path);
+    activateAgain(window);
+
+    ModalScript script;
+    script.pressLabelled("Keep").pressLabelled("Reload");
+    change(path, how);
+    QTRY_COMPARE(script.seen.size(), 1);
+    QCOMPARE(script.seen.first().text,
+             "The file '" + path + "' was changed on disk by another program. Reload it?");
+    // The box took the focus; with it back, and nothing new on the disk, nothing is asked.
+    activateAgain(window);
+    QCOMPARE(script.seen.size(), 1);
+    writeBytes(path + ".next", "the next text\n");
+    QVERIFY(::rename(QFile::encodeName(path + ".next").constData(),
+                     QFile::encodeName(path).constData()) == 0);
+    QTRY_VERIFY(script.finished());
+    QTRY_COMPARE(editorOf(window)->toPlainText(), QString("the next text\n"));
+    QCOMPARE(script.seen.size(), 2);
+    QCOMPARE(script.unexpected, 0);
+}
+
+// File > Reload reads the file again; with unsaved text it asks first.
+void DiskChangeTest::reloadCommand()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, mine);
+    MainWindow window;
+    open(window, path);
+    QAction *reload = findAction(window, "&Reload");
+    QCOMPARE(reload->shortcut(), QKeySequence("F5"));
+    writeBytes(path, theirs);
+    reload->trigger();
+    QCOMPARE(editorOf(window)->toPlainText(), QString::fromUtf8(theirs));
+
+    QTest::keyClicks(editorOf(window), "x");
+    writeBytes(path, mine);
+    {
+        ModalScript script;
+        script.press(QMessageBox::Cancel);
+        reload->trigger();
+        QVERIFY(script.finished());
+        QCOMPARE(script.seen.first().text,
+                 QString("The document has been modified.\nDo you want to save your changes?"));
+    }
+    QCOMPARE(editorOf(window)->toPlainText(), "x" + QString::fromUtf8(theirs));
+    {
+        ModalScript script;
+        script.press(QMessageBox::Discard);
+        findAction(window, "&New")->trigger();
+    }
+    QVERIFY(!reload->isEnabled());
 }
 
 FOLIVANT_TEST_MAIN(DiskChangeTest)

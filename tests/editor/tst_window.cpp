@@ -77,7 +77,7 @@ void WindowTest::menus()
              (QStringList{"&File", "&Edit", "|", "&Help"}));
     const QList<QAction *> menus = window.menuBar()->actions();
     QCOMPARE(actionTexts(menus.at(0)->menu()->actions()),
-             (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|",
+             (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|", "&Reload",
                           "Reopen with &Encoding...", "Save &with Encoding...", "|", "E&xit"}));
     QCOMPARE(actionTexts(menus.at(1)->menu()->actions()),
              (QStringList{"Cu&t", "&Copy", "&Paste", "|", "&Undo", "&Redo", "|", "Select &All", "|",
