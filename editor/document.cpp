@@ -156,10 +156,16 @@ Document::Encoded Document::encode(const std::optional<TextEncoding> &encoding,
     const TextEncoding target = encoding.value_or(fileEncoding);
     const QString text =
         LineEndTable::text(textDocument, usualLineEnd, every ? every : everyLineEnd);
-    EncodedText encoded = encodeText(text, target.name);
+    // Kept bytes are bytes of the file's own encoding: written back into it, and into UTF-8,
+    // where they stay bytes that do not decode; any other encoding cannot hold them.
+    const bool keepBytes = offeredName(target.name) == offeredName(fileEncoding.name) ||
+                           offeredName(target.name) == "UTF-8";
+    EncodedText encoded = encodeText(text, target.name, keepBytes);
     Encoded result;
     result.problem = encoded.problem;
-    if (encoded.firstUnencodable >= 0 && target.isUnicode()) {
+    const bool keptByte =
+        encoded.firstUnencodable >= 0 && isKeptByteAt(text, encoded.firstUnencodable);
+    if (encoded.firstUnencodable >= 0 && target.isUnicode() && !keptByte) {
         // Only a lone surrogate, which no paste or key gives, has no Unicode form.
         result.problem = tr("The text holds characters that %1 cannot store")
                              .arg(TextEncoding{target.name, false}.displayName());
@@ -172,7 +178,11 @@ Document::Encoded Document::encode(const std::optional<TextEncoding> &encoding,
                                    text.at(at + 1).isLowSurrogate()
                                ? 2
                                : 1;
-        result.unencodable = text.mid(at, length);
+        result.unencodable = keptByte ? tr("the byte 0x%1")
+                                            .arg(QString::number(keptByteValue(text.at(at)), 16)
+                                                     .toUpper()
+                                                     .rightJustified(2, QLatin1Char('0')))
+                                      : text.mid(at, length);
         result.unencodableLine =
             1 + static_cast<int>(std::count_if(
                     text.cbegin(), text.cbegin() + at, [&text](const QChar &character) {

@@ -91,10 +91,10 @@ void keepUndecodableBytes(const void *context, UConverterToUnicodeArgs *argument
     if (!state->keepBytes)
         return; // the error stands and ends the conversion
     *error = U_ZERO_ERROR;
-    const auto firstOffset = static_cast<int32_t>((arguments->source - state->callSource) - length);
+    // ICU adds where the bad bytes begin to the index given here.
     for (int32_t i = 0; i < length; ++i) {
         const UChar kept = static_cast<UChar>(0xdc00 + static_cast<unsigned char>(codeUnits[i]));
-        ucnv_cbToUWriteUChars(arguments, &kept, 1, firstOffset + i, error);
+        ucnv_cbToUWriteUChars(arguments, &kept, 1, i, error);
     }
     state->keptBytes += length;
 }
@@ -217,6 +217,27 @@ bool holdsDocumentBreak(const QString &text)
 {
     return std::any_of(std::begin(documentBreaks), std::end(documentBreaks),
                        [&text](char16_t character) { return text.contains(QChar(character)); });
+}
+
+QByteArray encodeOne(UConverter *converter, const QChar *characters, TextIndex length);
+
+// Each of the document's own breaks replaced by its bytes, kept.
+QString withBreaksAsBytes(const QString &text, UConverter *converter)
+{
+    QString kept;
+    kept.reserve(text.size() + 16);
+    for (const QChar character : text) {
+        if (std::find(std::begin(documentBreaks), std::end(documentBreaks), character.unicode()) ==
+            std::end(documentBreaks)) {
+            kept.append(character);
+            continue;
+        }
+        const QByteArray bytes = encodeOne(converter, &character, 1);
+        for (const char byte : bytes)
+            kept.append(keptByteCharacter(static_cast<unsigned char>(byte)));
+    }
+    ucnv_resetFromUnicode(converter);
+    return kept;
 }
 
 QByteArray encodeOne(UConverter *converter, const QChar *characters, TextIndex length)
@@ -354,11 +375,20 @@ DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &enco
                              .arg(TextEncoding{encodingName, false}.displayName());
         return result;
     }
-    // The Unicode encodings give back exactly what they decoded; the others are checked.
-    bool comesBack = !holdsDocumentBreak(result.text);
-    if (comesBack && !isUnicodeConverter(converter.get())) {
+    // The Unicode encodings give back exactly what they decoded, but for the document's own
+    // breaks, which become their bytes; the others are checked.
+    const bool unicode = isUnicodeConverter(converter.get());
+    if (unicode && holdsDocumentBreak(result.text)) {
+        result.text = withBreaksAsBytes(result.text, converter.get());
+        result.keptBytes = countKeptBytes(result.text);
+    } else {
+        result.keptBytes = state.keptBytes;
+    }
+    bool comesBack = unicode;
+    if (!unicode) {
         const EncodedText again = encodeText(result.text, encodingName);
-        comesBack = again.firstUnencodable < 0 && again.problem.isEmpty() &&
+        comesBack = !holdsDocumentBreak(result.text) && again.firstUnencodable < 0 &&
+                    again.problem.isEmpty() &&
                     again.bytes == QByteArray::fromRawData(bytes, static_cast<int>(size));
     }
     if (!comesBack) {
@@ -377,8 +407,6 @@ DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &enco
             return result;
         }
         result.keptBytes = countKeptBytes(result.text);
-    } else {
-        result.keptBytes = state.keptBytes;
     }
     result.invalidBytes = state.keptBytes;
     if (leavesC1BytesUnused(encodingName)) {
@@ -390,7 +418,7 @@ DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &enco
     return result;
 }
 
-EncodedText encodeText(const QString &text, const QByteArray &encodingName)
+EncodedText encodeText(const QString &text, const QByteArray &encodingName, bool writeKept)
 {
     EncodedText result;
     const Converter converter = openConverter(encodingName);
@@ -401,7 +429,7 @@ EncodedText encodeText(const QString &text, const QByteArray &encodingName)
     }
     EncodingState state;
     state.textStart = reinterpret_cast<const UChar *>(text.constData());
-    state.writeKeptBytes = !isStateful(converter.get());
+    state.writeKeptBytes = writeKept && !isStateful(converter.get());
     UErrorCode callbackError = U_ZERO_ERROR;
     ucnv_setFromUCallBack(converter.get(), writeKeptBytes, &state, nullptr, nullptr,
                           &callbackError);

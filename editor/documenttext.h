@@ -78,8 +78,10 @@ struct EncodedText
     QString problem;
 };
 
-// `text` in `encodingName`, kept bytes written back as they were; nothing is substituted.
-EncodedText encodeText(const QString &text, const QByteArray &encodingName);
+// `text` in `encodingName`, kept bytes written back as they were (or, without `writeKept`,
+// taken for characters the encoding cannot hold: they are bytes of another encoding); nothing
+// is substituted.
+EncodedText encodeText(const QString &text, const QByteArray &encodingName, bool writeKept = true);
 
 // The encodings offered to the user, by the names the status bar shows, with the converter
 // each stands for.

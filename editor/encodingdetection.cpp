@@ -2,6 +2,7 @@
 #include "encodingdetection.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cstring>
 #include <langinfo.h>
 #include <uchardet/uchardet.h>
@@ -74,8 +75,10 @@ const char *utf32ByItsNuls(const QByteArray &bytes)
 // tenth of the units with a NUL in one half, and ten times fewer in the other, says so.
 const char *utf16ByItsNuls(const QByteArray &bytes)
 {
+    // An odd byte at the end is kept, as any byte that does not decode. A few bytes say too
+    // little: "a\0b\n" is as likely a UTF-8 text with a NUL in it.
     const TextIndex units = qMin(bytes.size(), prefixSize) / 2;
-    if (bytes.size() % 2 != 0 || units == 0)
+    if (units < 8)
         return nullptr;
     TextIndex nulsAtEven = 0;
     TextIndex nulsAtOdd = 0;
@@ -137,6 +140,15 @@ QByteArray detectedLegacyEncoding(const QByteArray &bytes)
     return name;
 }
 
+bool mayBeIso2022(const QByteArray &bytes)
+{
+    const QByteArray prefix = bytes.left(prefixSize);
+    if (!prefix.contains("\x1b$"))
+        return false;
+    return std::all_of(prefix.cbegin(), prefix.cend(),
+                       [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
 ChosenEncoding decodedIn(const QByteArray &bytes, TextIndex markSize, const QByteArray &name)
 {
     ChosenEncoding chosen;
@@ -167,8 +179,21 @@ ChosenEncoding chooseEncoding(const QByteArray &bytes)
 
     for (const char *byNuls : {utf32ByItsNuls(bytes), utf16ByItsNuls(bytes)}) {
         if (byNuls) {
+            // A stray unit or an odd byte at the end among them is kept: up to two bytes, or
+            // one in a hundred.
             ChosenEncoding chosen = decodedIn(bytes, 0, byNuls);
-            if (chosen.decoded.decoded && chosen.decoded.invalidBytes == 0)
+            const TextIndex invalid = chosen.decoded.invalidBytes;
+            if (chosen.decoded.decoded && (invalid <= 2 || invalid * 100 <= bytes.size()))
+                return chosen;
+        }
+    }
+
+    // ISO-2022 text is all ASCII, and so valid UTF-8, but for what its escapes switch to.
+    if (mayBeIso2022(bytes)) {
+        const QByteArray detected = detectedLegacyEncoding(bytes);
+        if (detected.startsWith("ISO-2022")) {
+            ChosenEncoding chosen = decodedIn(bytes, 0, detected);
+            if (chosen.decoded.decoded)
                 return chosen;
         }
     }

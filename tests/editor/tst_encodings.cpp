@@ -3,6 +3,7 @@
 // byte for byte, with each line's own end, the bytes that do not decode kept, and the commands
 // that choose an encoding.
 #include "editortest.h"
+#include "encodingdetection.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -235,6 +236,9 @@ private slots:
     void keptBytes_data();
     void keptBytes();
     void keptBytesEditedAroundCopiedAndDeleted();
+    void everyEncodingGivesBackItsBytes_data();
+    void everyEncodingGivesBackItsBytes();
+    void keptBytesInAnotherEncoding();
     void characterTheEncodingCannotHold_data();
     void characterTheEncodingCannotHold();
     void reopenWithEncoding();
@@ -406,6 +410,12 @@ void EncodingsTest::keptBytes_data()
     QTest::newRow("UTF-16 with an odd byte at the end")
         << QByteArray("\xfe\xff\0a\0\n\0", 7) << "UTF-16 BE BOM" << 1;
     QTest::newRow("NUL bytes") << QByteArray("a\0b\n\0", 5) << "UTF-8" << 0;
+    QTest::newRow("a mark, a break and a stray byte")
+        << QByteArray("\xef\xbb\xbf\xe2\x80\xa9\xff") << "UTF-8 BOM" << 4;
+    QTest::newRow("UTF-16, a break and an odd byte")
+        << QByteArray("\xff\xfe\x29\x20\x41\x00\x41") << "UTF-16 LE BOM" << 3;
+    QTest::newRow("UTF-16 without a mark, an odd byte at the end")
+        << QByteArray("H\0e\0l\0l\0o\0 \0w\0o\0r\0l\0d\0\n\0!", 25) << "UTF-16 LE" << 1;
 }
 
 // Bytes that do not decode are kept, counted in the status bar, marked, and written back.
@@ -485,6 +495,66 @@ void EncodingsTest::keptBytesEditedAroundCopiedAndDeleted()
     edit(editor, {"select 1 0 2 2", "key Delete"});
     save(window);
     QCOMPARE(readBytes(path), QByteArray());
+}
+
+void EncodingsTest::everyEncodingGivesBackItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("encoding");
+    // Characters that the converter maps one way only, next to bytes that do not decode.
+    QTest::newRow("Shift_JIS, one-way and a lead byte alone")
+        << QByteArray("\xed\x41\x9b") << QByteArray("Shift_JIS");
+    QTest::newRow("Shift_JIS, NEC row 13 and a stray byte")
+        << QByteArray("x \x87\x90 y\x80") << QByteArray("Shift_JIS");
+    QTest::newRow("Big5, one-way and a bad trail byte")
+        << QByteArray("\xa2\xce\xdc") << QByteArray("Big5");
+    QTest::newRow("Big5, box drawing cut off") << QByteArray("\xa2\xa4\x81") << QByteArray("Big5");
+    QTest::newRow("EUC-JP, one-way and a cut-off kana")
+        << QByteArray("\xad\xf0\x8e") << QByteArray("EUC-JP");
+    QTest::newRow("UTF-8, a frame mark and a stray byte") << QByteArray("a\xef\xb7\x90"
+                                                                        "b\xc0\n")
+                                                          << QByteArray("UTF-8");
+    QTest::newRow("ISO-2022-JP") << encoded(sample("ja") + "\n", "ISO-2022-JP")
+                                 << QByteArray("ISO-2022-JP");
+}
+
+// Whatever the encoding named, the bytes decode to a text that gives them back exactly.
+void EncodingsTest::everyEncodingGivesBackItsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, encoding);
+    const ChosenEncoding named = decodeWith(bytes, encoding);
+    QVERIFY2(named.decoded.decoded, qPrintable(named.decoded.problem));
+    QCOMPARE(encodeText(named.decoded.text, encoding).bytes, bytes);
+    const ChosenEncoding chosen = chooseEncoding(bytes);
+    QVERIFY2(chosen.decoded.decoded, qPrintable(chosen.decoded.problem));
+    const QByteArray mark =
+        chosen.encoding.byteOrderMark ? byteOrderMarkOf(chosen.encoding.name) : QByteArray();
+    QCOMPARE(mark + encodeText(chosen.decoded.text, chosen.encoding.name).bytes, bytes);
+    if (encoding.startsWith("ISO-2022"))
+        QCOMPARE(chosen.encoding.name, encoding);
+}
+
+// Bytes kept from a UTF-8 file are not UTF-16: saving in it asks, and UTF-8 keeps them.
+void EncodingsTest::keptBytesInAnotherEncoding()
+{
+    const QByteArray bytes("Gr\xc3\xbc\xc3\x9f"
+                           "e, sch\xc3\xb6ne T\xc3\xa4ge \xff!\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, bytes);
+    MainWindow window;
+    open(window, path);
+    const QString copy = dir.filePath("b.txt");
+    ModalScript script;
+    script.act(pickEncoding("16 LE")).choose(copy).pressLabelled("Save as UTF-8");
+    findAction(window, "Save &with Encoding...")->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(script.seen.last().text,
+             QString("The encoding UTF-16 LE cannot hold 'the byte 0xFF' (line 1). Save the file "
+                     "as UTF-8 instead?"));
+    QCOMPARE(readBytes(copy), bytes);
+    QCOMPARE(statusLabel(window, "encoding"), QString("UTF-8"));
 }
 
 void EncodingsTest::characterTheEncodingCannotHold_data()
