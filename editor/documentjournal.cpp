@@ -18,6 +18,8 @@ const int syncDelayMs = 2000;
 // Typing that has stopped this long is compacted.
 const int idleMs = 5000;
 const int editsBeforeCompaction = 256;
+// A journal that cannot be written is tried again, whole, at most this often.
+const qint64 retryMs = 3000;
 
 } // namespace
 
@@ -157,7 +159,10 @@ void DocumentJournal::recordChange(int position, int removed, int added)
     }
     QString problem;
     bool written = false;
-    if (broken || !inStep) {
+    if (broken && retryTimer.isValid() && retryTimer.elapsed() < retryMs) {
+        return; // the journal is written whole at the next try
+    } else if (broken || !inStep) {
+        retryTimer.start();
         written = rewriteWhole(&problem);
     } else {
         if (baseBytes && !baseBytesWritten)

@@ -3,6 +3,7 @@
 
 #include "journal.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -70,6 +71,7 @@ private:
     bool unsynced = false;
     int editsSinceCompaction = 0;
     QString wantedPath;
+    QElapsedTimer retryTimer;
     QTimer syncTimer;
     QTimer idleTimer;
 };

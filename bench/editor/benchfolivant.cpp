@@ -7,12 +7,17 @@
 //                                   (Find Next from the start to the word "needle"; the bare one
 //                                   shows the match, as an editor must, or only finds it)
 //        benchfolivant replace|replace-bare FILE  (every "needle" replaced by "thread")
+//        benchfolivant type|type-unjournalled|type-journal-bytes FILE
+//                                   (100 keys typed in the middle of the file, with the recovery
+//                                   journal, with it paused, or the journal's bytes per key)
+#include "documentjournal.h"
 #include "editortest.h"
 
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextStream>
 #include <cstdio>
 
@@ -164,10 +169,36 @@ int main(int argc, char **argv)
             bare.editor->setPlainText(text);
             elapsed = timer.elapsed();
         }
+    } else if (mode == "type" || mode == "type-unjournalled" || mode == "type-journal-bytes") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        openThroughAction(window, path);
+        auto *journal = window.findChild<DocumentJournal *>();
+        if (!journal)
+            qFatal("no journal");
+        if (mode == "type-unjournalled")
+            journal->pause();
+        QTextEdit *editor = editorOf(window);
+        QTextCursor middle(
+            editor->document()->findBlockByNumber(editor->document()->blockCount() / 2));
+        editor->setTextCursor(middle);
+        const qint64 before = journal->bytesWritten();
+        const int keys = 100;
+        QElapsedTimer timer;
+        timer.start();
+        for (int key = 0; key < keys; ++key) {
+            QTest::keyClick(editor, static_cast<char>('a' + key % 26));
+            QCoreApplication::processEvents();
+        }
+        elapsed = timer.elapsed();
+        if (mode == "type-journal-bytes")
+            elapsed = (journal->bytesWritten() - before) / keys;
     } else {
-        std::fprintf(stderr,
-                     "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
-                     "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare [FILE]\n");
+        std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
+                             "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare|type|"
+                             "type-unjournalled|type-journal-bytes [FILE]\n");
         return 2;
     }
     std::printf("%lld\n", static_cast<long long>(elapsed));

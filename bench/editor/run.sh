@@ -3,7 +3,8 @@
 # Measures Folivant on the offscreen platform, best of several runs each: start-up to the first
 # shown window against a bare QMainWindow with a QTextEdit; opening a 10 MB and a 50 MB text file
 # through File > Open against one QTextStream read and one QTextEdit::setPlainText, and in
-# Windows-1252 and UTF-16 against the same text in UTF-8 ("bare" on those rows); saving it
+# Windows-1252 and UTF-16 against the same text in UTF-8 ("bare" on those rows); 100 keys typed
+# in it with the recovery journal and without ("bare"), and the journal's bytes a key; saving it
 # through File > Save against one QTextStream write; Find Next through a 50 MB document against
 # QTextDocument::find with QTextEdit::setTextCursor to show the match, and against the find
 # alone; Replace All of 100,000 matches in 10 MB against QString::replace and
@@ -89,6 +90,11 @@ iconv -f UTF-8 -t UTF-16 "$work/accents-utf8.txt" >"$work/accents-utf16.txt"
 open_utf8=$(best open "$work/accents-utf8.txt")
 report "open 10 MB Windows-1252" "$(best open "$work/accents-1252.txt")" "$open_utf8"
 report "open 10 MB UTF-16" "$(best open "$work/accents-utf16.txt")" "$open_utf8"
+
+# Typing in a 10 MB document with the recovery journal against the same with the journal paused.
+report "type 100 keys, 10 MB" "$(best type "$work/text10.txt")" \
+    "$(best type-unjournalled "$work/text10.txt")" 1.2
+printf '%-24s %s bytes a key\n' "  journal" "$("$bench" type-journal-bytes "$work/text10.txt" 2>/dev/null | tail -n 1)"
 
 # The word to find comes once, at the very end; the one to replace once on each of 100,000 lines.
 cp "$work/text50.txt" "$work/find.txt"

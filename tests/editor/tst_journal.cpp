@@ -299,10 +299,16 @@ void JournalTest::unwritableFolderIsSaidOnce()
              QStringList{"Unsaved changes are not being kept for recovery: Permission denied"});
     QCOMPARE(document.toPlainText(), QString(20, 'x'));
 
-    // Once the folder can be written again, the journal starts again, whole.
+    // Once the folder can be written again, the journal starts again, whole, at the next edit
+    // after a pause between tries.
     QVERIFY(::chmod(QFile::encodeName(other.path() + "/Folivant").constData(), 0700) == 0);
-    cursor.insertText("y");
-    QCOMPARE(replayed(journal.path(), QString()), QString(20, 'x') + "y");
+    const auto typeAndLook = [&] {
+        cursor.insertText("y");
+        return !journal.path().isEmpty() && QFile::exists(journal.path()) &&
+               replayed(journal.path(), QString()) == document.toPlainText();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(typeAndLook(), 10000);
+    QCOMPARE(said.size(), 1);
     qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
 }
 
