@@ -45,7 +45,7 @@ QString DocumentJournal::folder()
     QString state = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
     if (state.isEmpty() || !QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    const QString journals = state + QStringLiteral("/Folivant");
+    QString journals = state + QStringLiteral("/Folivant");
     QDir().mkpath(journals);
     // The user's eyes only: whatever else others were given is taken back.
     struct stat status
@@ -71,9 +71,9 @@ QString DocumentJournal::newJournalPath(const QString &path)
                QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".journal");
     const QString key = keyOf(path);
     for (int instance = 1;; ++instance) {
-        const QString name = journals + QLatin1Char('/') + key +
-                             (instance == 1 ? QString() : QStringLiteral("-%1").arg(instance)) +
-                             QStringLiteral(".journal");
+        QString name = journals + QLatin1Char('/') + key +
+                       (instance == 1 ? QString() : QStringLiteral("-%1").arg(instance)) +
+                       QStringLiteral(".journal");
         if (!QFileInfo::exists(name))
             return name;
     }

@@ -32,9 +32,9 @@ public:
     // A journal name for `path` that no journal has, or for an untitled document.
     static QString newJournalPath(const QString &path);
 
-    // Starts the journal of the document whose text was just set from `base`; `baseBytes` are
+    // Starts the journal of the document whose text was just set from `startedFrom`; `bytes` are
     // kept in it (from the first edit on) for untitled documents and small files.
-    void start(const JournalBase &base, std::optional<QByteArray> baseBytes,
+    void start(const JournalBase &startedFrom, std::optional<QByteArray> bytes,
                const QString &journalPath = QString());
     // Takes over a dead editor's journal, the document's text being already what it holds.
     void takeOver(const QString &journalPath, const JournalContents &contents);
