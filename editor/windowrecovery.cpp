@@ -116,6 +116,7 @@ void MainWindow::recover(const Recovery::Found &found)
         startJournal(QString(), nullptr, nullptr, QByteArray());
         QFile::remove(found.journalPath);
         editor->document()->setModified(true);
+        setWindowModified(true);
         statusBar()->showMessage(tr("The file '%1' is not as it was; what was typed in it is "
                                     "recovered here, piece by piece")
                                      .arg(base.path),

@@ -65,6 +65,7 @@ private slots:
     void openingAFileOffersItsChanges_data();
     void openingAFileOffersItsChanges();
     void fileChangedOnDiskSinceTheJournal();
+    void largeFileChangedOnDiskGivesWhatWasTyped();
     void untitledDocumentsAtStart();
     void secondEditorOnTheSameFile_data();
     void secondEditorOnTheSameFile();
@@ -149,6 +150,29 @@ void RecoveryTest::fileChangedOnDiskSinceTheJournal()
     findAction(window, "&Save")->trigger();
     QVERIFY(save.finished());
     QCOMPARE(readBytes(path), QByteArray("one\ntyped\nend"));
+}
+
+// The journal keeps no copy of a file over 4 MB: when the file has changed, what was typed opens
+// as a new untitled document, never applied to other bytes.
+void RecoveryTest::largeFileChangedOnDiskGivesWhatWasTyped()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.txt");
+    writeBytes(path, QByteArray("a line of a large file\n").repeated(200000));
+    editAndDie(path, "typed");
+    writeBytes(path, "another program's\n");
+
+    MainWindow window;
+    ModalScript script;
+    open(window, path, script, [](ModalScript &s) { s.pressLabelled("Recover"); });
+    QVERIFY(script.finished());
+    QCOMPARE(editorOf(window)->toPlainText(), QString("typed\nend"));
+    QCOMPARE(window.windowTitle(), QString("untitled.txt[*] - Folivant"));
+    QVERIFY(window.isWindowModified());
+    QCOMPARE(window.statusBar()->currentMessage(),
+             "The file '" + path +
+                 "' is not as it was; what was typed in it is recovered here, piece by piece");
+    QCOMPARE(readBytes(path), QByteArray("another program's\n"));
 }
 
 // At a start without a file, the newest is offered, one a start.
