@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QUuid>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -33,6 +34,8 @@ DocumentJournal::DocumentJournal(QTextDocument *document, std::function<void(con
     idleTimer.setInterval(idleMs);
     connect(&syncTimer, SIGNAL(timeout()), this, SLOT(syncNow()));
     connect(&idleTimer, SIGNAL(timeout()), this, SLOT(compactNow()));
+    retryTimer.setSingleShot(true);
+    connect(&retryTimer, SIGNAL(timeout()), this, SLOT(retryNow()));
     connect(textDocument, SIGNAL(contentsChange(int, int, int)), this,
             SLOT(recordChange(int, int, int)));
 }
@@ -100,6 +103,7 @@ void DocumentJournal::takeOver(const QString &journalPath, const JournalContents
 {
     remove();
     base = contents.base;
+    base.processId = ::getpid(); // the editor that holds it now
     baseBytes = contents.baseBytes;
     pieces = contents.pieces;
     wantedPath = journalPath;
@@ -113,6 +117,7 @@ void DocumentJournal::remove()
 {
     syncTimer.stop();
     idleTimer.stop();
+    retryTimer.stop();
     file.remove();
     active = false;
     broken = false;
@@ -159,10 +164,13 @@ void DocumentJournal::recordChange(int position, int removed, int added)
     }
     QString problem;
     bool written = false;
-    if (broken && retryTimer.isValid() && retryTimer.elapsed() < retryMs) {
-        return; // the journal is written whole at the next try
+    if (broken && sinceLastTry.isValid() && sinceLastTry.elapsed() < retryMs) {
+        // Written whole at the next try, which comes even if typing stops.
+        if (!retryTimer.isActive())
+            retryTimer.start(static_cast<int>(retryMs - sinceLastTry.elapsed()));
+        return;
     } else if (broken || !inStep) {
-        retryTimer.start();
+        sinceLastTry.start();
         written = rewriteWhole(&problem);
     } else {
         if (baseBytes && !baseBytesWritten)
@@ -179,6 +187,15 @@ void DocumentJournal::recordChange(int position, int removed, int added)
     if (unsynced && !syncTimer.isActive())
         syncTimer.start();
     idleTimer.start();
+}
+
+void DocumentJournal::retryNow()
+{
+    if (!active || !broken)
+        return;
+    sinceLastTry.start();
+    QString problem;
+    rewriteWhole(&problem);
 }
 
 void DocumentJournal::syncNow()

@@ -53,6 +53,7 @@ public slots:
 private slots:
     void recordChange(int position, int removed, int added);
     void compactNow();
+    void retryNow();
 
 private:
     void failed(const QString &problem);
@@ -71,7 +72,8 @@ private:
     bool unsynced = false;
     int editsSinceCompaction = 0;
     QString wantedPath;
-    QElapsedTimer retryTimer;
+    QElapsedTimer sinceLastTry;
+    QTimer retryTimer;
     QTimer syncTimer;
     QTimer idleTimer;
 };

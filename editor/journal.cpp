@@ -23,6 +23,8 @@ const char magic[] = "FOLIVANT JOURNAL 1\n";
 const qint64 magicSize = sizeof magic - 1;
 // A journal larger than this is not read back: no document's journal grows so large.
 const qint64 readLimit = qint64(1) << 30;
+// No text is longer: a string holds no more on Qt 5.
+const qint64 maximumLength = (qint64(1) << 31) - 64;
 
 enum RecordType : char {
     baseRecord = 'B',
@@ -214,7 +216,9 @@ PieceTable PieceTable::fromPieces(qint64 base, std::vector<Piece> pieces, QStrin
 
 bool PieceTable::replace(qint64 position, qint64 removed, const QString &inserted)
 {
-    if (position < 0 || removed < 0 || position + removed > totalLength)
+    // Read back from a file, the numbers may be anything: no sum that could overflow.
+    if (position < 0 || removed < 0 || position > totalLength || removed > totalLength - position ||
+        inserted.size() > maximumLength - totalLength)
         return false;
     // The index of the piece that begins at `offset`, splitting the one it falls in.
     const auto splitAt = [this](qint64 offset) {
@@ -318,7 +322,7 @@ JournalContents readJournal(const QString &path)
         const char type = body.at(0);
         bool whole = true;
         if (type == baseRecord && !haveBase) {
-            whole = readBase(record, &contents.base);
+            whole = readBase(record, &contents.base) && contents.base.baseLength <= maximumLength;
             haveBase = whole;
             contents.pieces = PieceTable(contents.base.baseLength);
             contents.lastChangeMs = contents.base.startedMs;
@@ -353,10 +357,14 @@ JournalContents readJournal(const QString &path)
             qint64 when = 0;
             record >> typed >> when;
             whole = record.status() == QDataStream::Ok;
+            qint64 total = 0;
             for (const PieceTable::Piece &piece : pieces) {
                 const qint64 limit = piece.fromBase ? contents.base.baseLength : typed.size();
-                whole = whole && piece.start >= 0 && piece.length >= 0 &&
-                        piece.start + piece.length <= limit;
+                whole = whole && piece.start >= 0 && piece.length >= 0 && piece.start <= limit &&
+                        piece.length <= limit - piece.start &&
+                        piece.length <= maximumLength - total;
+                if (whole)
+                    total += piece.length;
             }
             if (whole) {
                 contents.pieces = PieceTable::fromPieces(contents.base.baseLength,
@@ -388,26 +396,30 @@ void JournalFile::close()
 bool JournalFile::create(const QString &path, const JournalBase &base, QString *problem)
 {
     close();
-    const int opened = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Made whole and locked beside its name, then linked there, so that no other editor ever
+    // sees it there empty or unlocked, and none that took the name meanwhile is overwritten.
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray temporary = name + ".new";
+    ::unlink(temporary.constData());
+    const int opened =
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (opened < 0) {
         *problem = systemError(errno);
         return false;
     }
-    // Emptied only once it is ours: a live editor's journal is never touched.
-    if (::flock(opened, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(opened, 0) != 0 ||
-        ::fchmod(opened, 0600) != 0) {
+    const QByteArray bytes = QByteArray(magic, magicSize) + baseRecordOf(base);
+    const bool made = ::flock(opened, LOCK_EX | LOCK_NB) == 0 && ::fchmod(opened, 0600) == 0 &&
+                      writeAll(opened, bytes, problem) &&
+                      ::link(temporary.constData(), name.constData()) == 0;
+    if (!made && problem->isEmpty())
         *problem = systemError(errno);
+    ::unlink(temporary.constData());
+    if (!made) {
         ::close(opened);
         return false;
     }
     descriptor = opened;
     filePath = path;
-    const QByteArray bytes = QByteArray(magic, magicSize) + baseRecordOf(base);
-    if (!writeAll(descriptor, bytes, problem)) {
-        remove();
-        return false;
-    }
     written = bytes.size();
     // The first journal in the folder is lost with the folder's entry unless that is synced.
     syncFolderOf(path);

@@ -71,15 +71,16 @@ QString withoutKeptBytes(QString text)
     return text;
 }
 
-// Text from elsewhere may hold lone surrogates of its own, which would pass for kept bytes.
-QString withoutLoneSurrogates(QString text)
+// Text from elsewhere may hold lone surrogates of its own, which would pass for kept bytes; no
+// text, not even this program's own copy, brings a lone high surrogate.
+QString withoutLoneSurrogates(QString text, bool keepKeptBytes)
 {
     for (TextIndex i = 0; i < text.size(); ++i) {
         const bool pair =
             i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate();
         if (pair)
             ++i;
-        else if (text.at(i).isSurrogate())
+        else if (text.at(i).isHighSurrogate() || (text.at(i).isSurrogate() && !keepKeptBytes))
             text[i] = QChar(QChar::ReplacementCharacter);
     }
     return text;
@@ -132,8 +133,7 @@ void PlainTextEdit::insertFromMimeData(const QMimeData *source)
         // An image or other object has no text of its own.
         text.remove(QChar::ObjectReplacementCharacter);
     }
-    if (!ownCopy)
-        text = withoutLoneSurrogates(text);
+    text = withoutLoneSurrogates(text, ownCopy);
     if (text.isEmpty())
         return;
     QTextCursor cursor = textCursor();

@@ -63,7 +63,11 @@ bool MainWindow::offerJournalsOf(const QString &path)
         return false;
     if (!found.recoverable)
         return true;
-    switch (recoveryAnswer(*found.recoverable, path)) {
+    const Recovery::Answer answer = recoveryAnswer(*found.recoverable, path);
+    // Another editor may have taken the journal over while the question was open.
+    if (JournalFile::heldByAnother(found.recoverable->journalPath))
+        return true;
+    switch (answer) {
     case Recovery::Answer::Recover:
         recover(*found.recoverable);
         return false;
@@ -148,7 +152,10 @@ void MainWindow::offerRecoveryAtStart()
         return;
     const Recovery::Found &newest = orphans.first();
     const QString path = newest.contents.base.untitled ? QString() : newest.contents.base.path;
-    switch (recoveryAnswer(newest, path)) {
+    const Recovery::Answer answer = recoveryAnswer(newest, path);
+    if (JournalFile::heldByAnother(newest.journalPath))
+        return;
+    switch (answer) {
     case Recovery::Answer::Recover:
         recover(newest);
         break;

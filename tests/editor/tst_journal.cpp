@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,7 @@ private slots:
     void pieceTableAgainstAString();
     void cutAndDamagedJournals_data();
     void cutAndDamagedJournals();
+    void numbersThatOverflowAreDamage();
     void privateToTheUser();
     void lockTellsALiveEditor();
     void unwritableFolderIsSaidOnce();
@@ -233,6 +235,37 @@ void JournalTest::cutAndDamagedJournals()
     QVERIFY(!readJournal(copy).readable);
 }
 
+// Whatever a damaged journal says, reading it back stops at its last sound record.
+void JournalTest::numbersThatOverflowAreDamage()
+{
+    const QString path = state.filePath("overflow.journal");
+    JournalBase base;
+    QString problem;
+    {
+        JournalFile file;
+        QVERIFY(file.create(path, base, &problem));
+        QVERIFY(file.appendEdit(0, 0, "hello", &problem));
+        QVERIFY(file.appendEdit(std::numeric_limits<qint64>::max(), 2, "x", &problem));
+        QVERIFY(file.appendEdit(5, 0, "!", &problem));
+    }
+    JournalContents contents = readJournal(path);
+    QVERIFY(contents.readable);
+    QVERIFY(contents.damaged);
+    QCOMPARE(contents.pieces.text(QString()), QString("hello"));
+
+    const PieceTable hostile = PieceTable::fromPieces(
+        0, {{false, qint64(1) << 62, (qint64(1) << 62) + (qint64(1) << 61)}}, "abc");
+    {
+        JournalFile file;
+        QVERIFY(file.rewrite(path, base, QByteArray(), hostile, &problem));
+    }
+    contents = readJournal(path);
+    QVERIFY(contents.readable);
+    QVERIFY(contents.damaged);
+    QCOMPARE(contents.pieces.length(), qint64(0));
+    QVERIFY(contents.pieces.sameAsBase());
+}
+
 void JournalTest::privateToTheUser()
 {
     QTemporaryDir own;
@@ -302,12 +335,12 @@ void JournalTest::unwritableFolderIsSaidOnce()
     // Once the folder can be written again, the journal starts again, whole, at the next edit
     // after a pause between tries.
     QVERIFY(::chmod(QFile::encodeName(other.path() + "/Folivant").constData(), 0700) == 0);
-    const auto typeAndLook = [&] {
-        cursor.insertText("y");
-        return !journal.path().isEmpty() && QFile::exists(journal.path()) &&
-               replayed(journal.path(), QString()) == document.toPlainText();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(typeAndLook(), 10000);
+    cursor.insertText("y");
+    // Written whole by the next try, although nothing more is typed.
+    QTRY_VERIFY_WITH_TIMEOUT(!journal.path().isEmpty() && QFile::exists(journal.path()) &&
+                                 replayed(journal.path(), QString()) == document.toPlainText(),
+                             10000);
+    QCOMPARE(document.toPlainText(), QString(20, 'x') + "y");
     QCOMPARE(said.size(), 1);
     qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
 }

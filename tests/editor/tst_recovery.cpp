@@ -70,6 +70,7 @@ private slots:
     void secondEditorOnTheSameFile_data();
     void secondEditorOnTheSameFile();
     void unreadableJournalIsSetAside();
+    void journalTakenOverMeanwhileIsLeftAlone();
     void cleanQuitLeavesNothing();
 };
 
@@ -260,6 +261,36 @@ void RecoveryTest::unreadableJournalIsSetAside()
                  .arg(broken, aside));
     QCOMPARE(readBytes(aside), QByteArray("not a journal"));
     QCOMPARE(editorOf(window)->toPlainText(), QString("text\n"));
+}
+
+// Another editor that takes the journal over while the question is open keeps it, whatever
+// this one is answered.
+void RecoveryTest::journalTakenOverMeanwhileIsLeftAlone()
+{
+    editAndDie(QString(), "orphan");
+    const QStringList before = journals();
+    QCOMPARE(before.size(), 1);
+    const QString orphan = journalFolder() + "/" + before.first();
+    const JournalContents contents = readJournal(orphan);
+    JournalFile other;
+    MainWindow window;
+    ModalScript script;
+    script.act([&](QWidget *modal) {
+        QString problem;
+        if (!other.rewrite(orphan, contents.base, contents.baseBytes, contents.pieces, &problem))
+            return false;
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || !box->button(QMessageBox::Discard))
+            return false;
+        box->button(QMessageBox::Discard)->click();
+        return true;
+    });
+    window.offerRecoveryAtStart();
+    QVERIFY(script.finished());
+    QVERIFY(QFile::exists(orphan));
+    QVERIFY(JournalFile::heldByAnother(orphan));
+    QCOMPARE(readJournal(orphan).pieces.text(QString()), QString("orphan\nend"));
+    QCOMPARE(editorOf(window)->toPlainText(), QString());
 }
 
 // A save leaves nothing to recover, a clean quit no journal at all.
