@@ -2,6 +2,7 @@
 #include "findbar.h"
 
 #include "lineendtable.h"
+#include "statusmessages.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -15,8 +16,6 @@
 #include <QToolButton>
 
 namespace {
-
-const int statusMessageTimeout = 2000;
 
 QPushButton *button(const QString &text, QWidget *parent, QObject *receiver, const char *slot)
 {
@@ -179,7 +178,7 @@ void FindBar::find(bool backward, int from)
     }
     showFound(!match.isNull());
     if (match.isNull()) {
-        statusBar->showMessage(tr("Not found"), statusMessageTimeout);
+        statusBar->showMessage(tr("Not found"), statusMessageTimeout());
         return;
     }
     editor->setTextCursor(match);
@@ -187,7 +186,7 @@ void FindBar::find(bool backward, int from)
     if (wrapped)
         statusBar->showMessage(backward ? tr("Search wrapped around the start of the document")
                                         : tr("Search wrapped around the end of the document"),
-                               statusMessageTimeout);
+                               statusMessageTimeout());
     else
         statusBar->clearMessage();
 }
@@ -220,11 +219,11 @@ void FindBar::replaceAll()
         replaceEveryMatch(editor->document(), findField->text(), replaceField->text(), options());
     showFound(count > 0 || findField->text().isEmpty());
     if (count == 0)
-        statusBar->showMessage(tr("Not found"), statusMessageTimeout);
+        statusBar->showMessage(tr("Not found"), statusMessageTimeout());
     else if (count == 1)
-        statusBar->showMessage(tr("Replaced 1 occurrence"), statusMessageTimeout);
+        statusBar->showMessage(tr("Replaced 1 occurrence"), statusMessageTimeout());
     else
-        statusBar->showMessage(tr("Replaced %1 occurrences").arg(count), statusMessageTimeout);
+        statusBar->showMessage(tr("Replaced %1 occurrences").arg(count), statusMessageTimeout());
 }
 
 void FindBar::keyPressEvent(QKeyEvent *event)

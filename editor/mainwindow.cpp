@@ -15,6 +15,7 @@
 #include "placement.h"
 #include "plaintextedit.h"
 #include "resourcebundle.h"
+#include "statusmessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +34,6 @@ namespace {
 
 const char organisationName[] = "Kalvenor";
 const char applicationName[] = "Folivant Example";
-const int statusMessageTimeout = 2000;
 // A warning about the file's own bytes stays longer than a confirmation.
 const int warningMessageTimeout = 10000;
 // Posted when the window becomes active, to look at the file on disk from the event loop.
@@ -328,7 +328,7 @@ void MainWindow::readDocument(const QString &path, const QByteArray &encodingNam
                                      .arg(document->encoding().displayName()),
                                  warningMessageTimeout);
     else
-        statusBar()->showMessage(tr("File loaded"), statusMessageTimeout);
+        statusBar()->showMessage(tr("File loaded"), statusMessageTimeout());
     if (!read.keptOldContents.isEmpty())
         QMessageBox::warning(this, tr("Folivant"),
                              tr("The file %1 is open as it is:\nan interrupted save left its old "
@@ -391,7 +391,7 @@ bool MainWindow::writeDocument(const QString &path, const std::optional<TextEnco
         saved += tr("; not locked, since its file system gives no locks");
     for (const QByteArray &leftover : written.removedLeftovers)
         saved += tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
-    statusBar()->showMessage(saved, statusMessageTimeout);
+    statusBar()->showMessage(saved, statusMessageTimeout());
     return true;
 }
 

@@ -9,7 +9,7 @@ packages=(cmake g++ make qt6-base-dev libqt6core5compat6-dev qt6-qpa-plugins xvf
           python3 python3-jsonschema libicu-dev
           libuchardet-dev pkg-config zlib1g-dev)
 if [ "${1:-}" = ci ]; then
-    packages+=(qtbase5-dev clang libclang-rt-14-dev clang-tidy)
+    packages+=(qtbase5-dev clang libclang-rt-14-dev clang-tidy clang-format)
 fi
 missing=()
 for package in "${packages[@]}"; do

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds everything and runs every test.
-# usage: test.sh [BUILD_DIR [CMAKE_OPTION...]]   (default: build-test, Qt 6)
+# usage: [JOBS=N] test.sh [BUILD_DIR [CMAKE_OPTION...]]   (default: build-test, Qt 6; JOBS
+#        build and test jobs, by default one for each processor)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
 build=${1:-$root/build-test}
 shift || true
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@"
-cmake --build "$build" -j"$(nproc)"
+jobs=${JOBS:-$(nproc)}
+cmake --build "$build" -j"$jobs"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"$jobs"

@@ -3,6 +3,7 @@
 // files that come back from a save with the bytes they had.
 #include "documenttext.h"
 #include "editortest.h"
+#include "statusmessages.h"
 
 #include <csignal>
 #include <sys/mount.h>
@@ -305,14 +306,18 @@ void DocumentTest::saveWritesCleanNamedDocument()
     QCOMPARE(window.statusBar()->currentMessage(), QString("File saved"));
 }
 
+// Two seconds in the program; shortened here, so as not to wait them out.
 void DocumentTest::statusMessagesExpire()
 {
+    QCOMPARE(statusMessageTimeout(), 2000);
+    setStatusMessageTimeout(50);
     QTemporaryDir dir;
     writeBytes(dir.filePath("a.txt"), "x");
     MainWindow window;
     open(window, dir.filePath("a.txt"));
     QCOMPARE(window.statusBar()->currentMessage(), QString("File loaded"));
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), QString(), 5000);
+    QTRY_COMPARE(window.statusBar()->currentMessage(), QString());
+    setStatusMessageTimeout(2000);
 }
 
 void DocumentTest::readFailures_data()
