@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # `cmake --install --strip` puts exactly the programs, the desktop entry, the AppStream metainfo,
-# the manual pages, korvalt's bash completion and the application icon in place, and each of
-# them is sound.
+# the manual pages, korvalt's bash completion, the licence and README and the application icon
+# in place, and each of them is sound.
 # usage: install.sh BUILD_DIR
 set -euo pipefail
 work=$(mktemp -d)
@@ -12,6 +12,7 @@ cmake --install "$1" --prefix "$work/prefix" --strip >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')
 expected="./bin/Folivant ./bin/korvalt ./share/applications/org.kalvenor.Folivant.desktop"
 expected+=" ./share/bash-completion/completions/korvalt"
+expected+=" ./share/doc/folivant/LICENSE ./share/doc/folivant/README.md"
 for size in 128 16 256 32 48 64; do
     expected+=" ./share/icons/hicolor/${size}x${size}/apps/org.kalvenor.Folivant.png"
 done
@@ -24,6 +25,10 @@ entry=$share/applications/org.kalvenor.Folivant.desktop
 grep -qx 'Icon=org.kalvenor.Folivant' "$entry" || fail "the desktop entry names another icon"
 # "Open with" in a file manager passes the file.
 grep -qx 'Exec=Folivant %f' "$entry" || fail "the desktop entry's Exec passes no file"
+grep -q '^Keywords=text;editor;' "$entry" || fail "the desktop entry has no keywords"
+grep -qx 'StartupNotify=true' "$entry" || fail "the desktop entry does not notify its start"
+desktop-file-validate "$entry" || fail "desktop entry: $(desktop-file-validate "$entry")"
+cmp -s "$share/doc/folivant/LICENSE" "$(dirname "$0")/../LICENSE" || fail "the licence differs"
 appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" >/dev/null ||
     fail "metainfo: $(appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml")"
 for page in "$share"/man/man1/*.1; do

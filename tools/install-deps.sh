@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev libqt6core5compat6-dev qt6-qpa-plugins xvfb xdotool
           x11-utils fonts-dejavu-core perl util-linux time acl appstream man-db git patch
           python3 python3-jsonschema libicu-dev
-          libuchardet-dev pkg-config zlib1g-dev)
+          libuchardet-dev pkg-config zlib1g-dev
+          desktop-file-utils)
 if [ "${1:-}" = ci ]; then
     packages+=(qtbase5-dev clang libclang-rt-14-dev clang-tidy clang-format)
 fi
