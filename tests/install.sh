@@ -31,6 +31,14 @@ desktop-file-validate "$entry" || fail "desktop entry: $(desktop-file-validate "
 cmp -s "$share/doc/folivant/LICENSE" "$(dirname "$0")/../LICENSE" || fail "the licence differs"
 appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" >/dev/null ||
     fail "metainfo: $(appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml")"
+# The version is the one the programs print.
+for program in Folivant korvalt; do
+    version=$(QT_QPA_PLATFORM=offscreen "$work/prefix/bin/$program" --version | head -n 1)
+    page=$share/man/man1/$(echo "$program" | tr 'A-Z' 'a-z').1
+    grep -q "^\.TH .* \"$version\" " "$page" || fail "$page does not say '$version'"
+done
+grep -q "<release version=\"${version#korvalt }\"" "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" ||
+    fail "the metainfo does not name release ${version#korvalt }"
 for page in "$share"/man/man1/*.1; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
