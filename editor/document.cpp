@@ -232,6 +232,8 @@ Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const
         diskState.forget();
     outcome.status = status;
     outcome.hash = hash;
+    if (bytes.size() <= journalledFileSize)
+        outcome.bytes = bytes;
     outcome.folderSyncError = writer.folderSyncError();
     outcome.withoutLock = writer.writtenWithoutLock();
     outcome.removedLeftovers = writer.removedLeftovers();

@@ -91,6 +91,7 @@ public:
         {
         }; // of the file written
         QByteArray hash;
+        std::optional<QByteArray> bytes; // kept for the recovery journal when the file is small
     };
     // Replaces the contents of `file` with `bytes`, and, once they are there, takes them for
     // the document's own in `encoding`, its lines ending as `every` says.

@@ -324,12 +324,6 @@ bool TextEncoding::isUnicode() const
     return converter && isUnicodeConverter(converter.get());
 }
 
-bool TextEncoding::keepsState() const
-{
-    const Converter converter = openConverter(name);
-    return converter && isStateful(converter.get());
-}
-
 QByteArray byteOrderMarkOf(const QByteArray &encodingName)
 {
     const Converter converter = openConverter(encodingName);

@@ -20,9 +20,6 @@ struct TextEncoding
     // As the status bar shows it: "UTF-8", "UTF-16 LE BOM", "Windows-1251".
     QString displayName() const;
     bool isUnicode() const;
-    // Encodings that keep a state between characters (ISO-2022-*, UTF-7, HZ): no byte of them
-    // can be kept on its own.
-    bool keepsState() const;
     bool operator==(const TextEncoding &other) const
     {
         return name == other.name && byteOrderMark == other.byteOrderMark;

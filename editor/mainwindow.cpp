@@ -74,7 +74,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
 
     connect(editor->document(), SIGNAL(contentsChanged()), this, SLOT(documentWasModified()));
     setDocumentPath(QString());
-    startJournal(QString(), nullptr, nullptr, QByteArray());
+    startJournal(QString(), nullptr, nullptr);
 }
 
 MainWindow::~MainWindow() = default;
@@ -144,7 +144,7 @@ void MainWindow::newFile()
     journal->resume();
     keptBytes->textReplaced(false);
     setDocumentPath(QString());
-    startJournal(QString(), nullptr, nullptr, QByteArray());
+    startJournal(QString(), nullptr, nullptr);
 }
 
 void MainWindow::open()
@@ -255,7 +255,7 @@ void MainWindow::openFromCommandLine(const QString &path)
     document->clear();
     journal->resume();
     setDocumentPath(file.absoluteFilePath());
-    startJournal(file.absoluteFilePath(), nullptr, nullptr, QByteArray());
+    startJournal(file.absoluteFilePath(), nullptr, nullptr);
 }
 
 void MainWindow::refuseFileName(const QString &name)
@@ -321,7 +321,7 @@ void MainWindow::readDocument(const QString &path, const QByteArray &encodingNam
     }
     keptBytes->textReplaced(read.keptBytes > 0);
     setDocumentPath(path);
-    startJournal(path, &read, nullptr, QByteArray());
+    startJournal(path, &read, nullptr);
     if (read.keptBytes > 0)
         statusBar()->showMessage(tr("%n bytes are not valid %1 and are kept as they are", "",
                                     static_cast<int>(read.keptBytes))
@@ -345,35 +345,34 @@ void MainWindow::readDocument(const QString &path, const QByteArray &encodingNam
 bool MainWindow::writeDocument(const QString &path, const std::optional<TextEncoding> &encoding,
                                std::optional<LineEnd> every)
 {
-    QString problem;
-    const std::shared_ptr<OpenedFile> file = openForSaving(path, &problem);
+    // The text is encoded, and any question about it asked, before the file is opened: no
+    // question stands between the look for another program's change and the write.
+    TextEncoding target = encoding.value_or(document->encoding());
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    Document::Encoded encoded = document->encode(target, every);
+    QApplication::restoreOverrideCursor();
+    if (!encoded.unencodable.isEmpty()) {
+        if (!askToSaveAsUtf8(this, target.displayName(), encoded.unencodable,
+                             encoded.unencodableLine))
+            return false;
+        target.name = "UTF-8";
+        encoded = document->encode(target, every);
+    }
+    QString problem = encoded.problem;
+    std::shared_ptr<OpenedFile> file;
+    if (problem.isEmpty())
+        file = openForSaving(path, &problem);
     const bool sameFile = !documentPath.isEmpty() && QFileInfo(path) == QFileInfo(documentPath);
     if (problem.isEmpty() && sameFile && document->disk().changedSinceKnown(*file) &&
         !confirmOverwrite(path))
         return false;
 
-    TextEncoding target = encoding.value_or(document->encoding());
     Document::Written written;
-    QByteArray savedBytes;
     if (problem.isEmpty()) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        Document::Encoded encoded = document->encode(target, every);
+        written = document->write(file, encoded.bytes, target, every);
         QApplication::restoreOverrideCursor();
-        if (!encoded.unencodable.isEmpty()) {
-            if (!askToSaveAsUtf8(this, target.displayName(), encoded.unencodable,
-                                 encoded.unencodableLine))
-                return false;
-            target.name = "UTF-8";
-            encoded = document->encode(target, every);
-        }
-        problem = encoded.problem;
-        if (problem.isEmpty()) {
-            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            savedBytes = encoded.bytes;
-            written = document->write(file, encoded.bytes, target, every);
-            QApplication::restoreOverrideCursor();
-            problem = written.problem;
-        }
+        problem = written.problem;
     }
     if (!problem.isEmpty()) {
         QMessageBox::warning(this, tr("Folivant"),
@@ -382,7 +381,7 @@ bool MainWindow::writeDocument(const QString &path, const std::optional<TextEnco
         return false;
     }
     setDocumentPath(path);
-    startJournal(path, nullptr, &written, savedBytes);
+    startJournal(path, nullptr, &written);
     QString saved = tr("File saved");
     if (!written.folderSyncError.isEmpty())
         saved =

@@ -74,7 +74,7 @@ private:
     void openDroppedFile(const QString &path);
     void openDocument(const QString &path);
     void startJournal(const QString &path, const Document::Read *read,
-                      const Document::Written *written, const QByteArray &writtenBytes);
+                      const Document::Written *written);
     bool offerJournalsOf(const QString &path);
     Recovery::Answer recoveryAnswer(const Recovery::Found &found, const QString &path);
     void recover(const Recovery::Found &found);

@@ -97,11 +97,6 @@ QList<Recovery::Found> Recovery::orphans(QStringList *setAside)
     return result;
 }
 
-QString Recovery::recoveredText(const Found &found, const QString &baseText)
-{
-    return found.contents.pieces.text(baseText);
-}
-
 Recovery::Answer Recovery::askToRecover(QWidget *parent, const Found &found, bool changedOnDisk)
 {
     const JournalBase &base = found.contents.base;

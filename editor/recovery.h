@@ -31,9 +31,6 @@ OfFile journalsOf(const QString &path, const QString &ownJournal, QStringList *s
 // Dead editors' journals with changes, newest first.
 QList<Found> orphans(QStringList *setAside);
 
-// The text of `found`'s document from its base text.
-QString recoveredText(const Found &found, const QString &baseText);
-
 enum class Answer { Recover, Discard, OpenWithoutRecovering };
 // "Folivant was not closed properly. ..." with Recover (the default), Discard and Open Without
 // Recovering; `changedOnDisk` adds that the file has changed since.

@@ -31,7 +31,7 @@ JournalBase baseNamed(const QString &path)
 } // namespace
 
 void MainWindow::startJournal(const QString &path, const Document::Read *read,
-                              const Document::Written *written, const QByteArray &writtenBytes)
+                              const Document::Written *written)
 {
     JournalBase base = baseNamed(path);
     base.encoding = document->encoding();
@@ -44,8 +44,7 @@ void MainWindow::startJournal(const QString &path, const Document::Read *read,
     } else if (written) {
         base.status = written->status;
         base.hash = written->hash;
-        if (writtenBytes.size() <= (4 << 20))
-            bytes = writtenBytes;
+        bytes = written->bytes;
     } else {
         bytes = QByteArray(); // nothing yet: the base is empty
     }
@@ -117,7 +116,7 @@ void MainWindow::recover(const Recovery::Found &found)
         document->showRecovered(typed.text, {}, TextEncoding(), LineEnd::LineFeed);
         setDocumentPath(QString());
         journal->resume();
-        startJournal(QString(), nullptr, nullptr, QByteArray());
+        startJournal(QString(), nullptr, nullptr);
         QFile::remove(found.journalPath);
         editor->document()->setModified(true);
         setWindowModified(true);
@@ -127,7 +126,7 @@ void MainWindow::recover(const Recovery::Found &found)
                                  recoveryMessageTimeout);
         return;
     }
-    const JournalText::Lines lines = JournalText::lines(Recovery::recoveredText(found, baseText));
+    const JournalText::Lines lines = JournalText::lines(found.contents.pieces.text(baseText));
     document->showRecovered(lines.text, lines.ownEnds, base.encoding, base.usualLineEnd);
     keptBytes->textReplaced(countKeptBytes(lines.text) > 0);
     setDocumentPath(base.untitled ? QString() : base.path);
