@@ -17,26 +17,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-until_true() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-window_titled() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
-has_window_titled() { [ -n "$(window_titled "$1")" ]; }
+source "$here/xdisplay.sh"
 journals_hold() { python3 "$here/journaltext.py" "$work/state/Folivant" | grep -qF "$1"; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-until_true 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-until_true 20 xdpyinfo || fail "no X display at $DISPLAY"
+start_display
+pids+=("$xvfb_pid")
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state QT_QPA_PLATFORM=xcb
 unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME
 

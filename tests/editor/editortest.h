@@ -170,6 +170,16 @@ private:
     QTimer timer;
 };
 
+// File > Open, its dialog given `path`, and nothing else asked.
+inline void openFile(QMainWindow &window, const QString &path)
+{
+    ModalScript script;
+    script.choose(path);
+    findAction(window, "&Open...")->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected, 0);
+}
+
 // As the program's main: Qt 5 takes a picture's @2x form only when asked.
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #define FOLIVANT_HIGH_DPI_PIXMAPS QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

@@ -12,14 +12,6 @@ namespace {
 const QByteArray mine = "mine\n";
 const QByteArray theirs = "theirs, and longer\n";
 
-void open(MainWindow &window, const QString &path)
-{
-    ModalScript script;
-    script.choose(path);
-    findAction(window, "&Open...")->trigger();
-    QVERIFY(script.finished());
-}
-
 // A later modification time, as a touch or a quick second write gives.
 void touchLater(const QString &path)
 {
@@ -134,7 +126,7 @@ void DiskChangeTest::saveAsksBeforeOverwriting()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     editorOf(window)->textCursor().insertText("x");
     ::change(path, change);
     const QByteArray onDisk = readBytes(path);
@@ -206,7 +198,7 @@ void DiskChangeTest::activationOffersToReload()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    open(window, path);
+    openFile(window, path);
     if (modified)
         editorOf(window)->textCursor().insertText("x");
     const QString text = editorOf(window)->toPlainText();
@@ -247,7 +239,7 @@ void DiskChangeTest::keptChangeIsAskedOnceAndStillGuarded()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    open(window, path);
+    openFile(window, path);
     change(path, "other bytes");
 
     ModalScript script;
@@ -290,7 +282,7 @@ void DiskChangeTest::changeWhileActiveIsAskedAtOnce()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    open(window, path);
+    openFile(window, path);
     activateAgain(window);
 
     ModalScript script;
@@ -318,7 +310,7 @@ void DiskChangeTest::reloadCommand()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QAction *reload = findAction(window, "&Reload");
     QCOMPARE(reload->shortcut(), QKeySequence("F5"));
     writeBytes(path, theirs);

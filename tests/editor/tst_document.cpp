@@ -34,15 +34,6 @@ void makeModified(MainWindow &window, const QString &path = QString())
     QVERIFY(window.isWindowModified());
 }
 
-void open(MainWindow &window, const QString &path)
-{
-    ModalScript script;
-    script.choose(path);
-    findAction(window, "&Open...")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.unexpected, 0);
-}
-
 // What must survive a failed or cancelled operation.
 struct Snapshot
 {
@@ -297,7 +288,7 @@ void DocumentTest::saveWritesCleanNamedDocument()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "kept\n");
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QFile::remove(path);
     ModalScript none;
     findAction(window, "&Save")->trigger();
@@ -314,7 +305,7 @@ void DocumentTest::statusMessagesExpire()
     QTemporaryDir dir;
     writeBytes(dir.filePath("a.txt"), "x");
     MainWindow window;
-    open(window, dir.filePath("a.txt"));
+    openFile(window, dir.filePath("a.txt"));
     QCOMPARE(window.statusBar()->currentMessage(), QString("File loaded"));
     QTRY_COMPARE(window.statusBar()->currentMessage(), QString());
     setStatusMessageTimeout(2000);
@@ -394,7 +385,7 @@ void DocumentTest::roundTrip()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QVERIFY(!window.isWindowModified());
     findAction(window, "&Save")->trigger();
     QCOMPARE(readBytes(path), bytes);
@@ -426,7 +417,7 @@ void DocumentTest::typedBreaksTakeTheUsualLineEnd()
     MainWindow window;
     if (!bytes.isEmpty()) {
         writeBytes(path, bytes);
-        open(window, path);
+        openFile(window, path);
     }
     QTextEdit *editor = editorOf(window);
     editor->moveCursor(QTextCursor::Start);
@@ -455,7 +446,7 @@ void DocumentTest::percentInFileName()
     const QString path = dir.filePath("100%2 %1.txt");
     writeBytes(path, "x");
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QCOMPARE(window.windowTitle(), modifiedTitle("100%2 %1.txt"));
 }
 

@@ -54,14 +54,6 @@ void press(QWidget *widget, const QString &key)
         QFAIL(qPrintable("no key " + key));
 }
 
-void open(MainWindow &window, const QString &path)
-{
-    ModalScript script;
-    script.choose(path);
-    findAction(window, "&Open...")->trigger();
-    QVERIFY(script.finished());
-}
-
 void dropOn(QWidget *target, QMimeData *data)
 {
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -377,7 +369,7 @@ void EditingTest::undoRedoAndTheSavedState()
     QTemporaryDir dir;
     writeBytes(dir.filePath("a.txt"), "saved");
     MainWindow window;
-    open(window, dir.filePath("a.txt"));
+    openFile(window, dir.filePath("a.txt"));
     QAction *undo = findAction(window, "&Undo");
     QAction *redo = findAction(window, "&Redo");
     QVERIFY(!undo->isEnabled() && !redo->isEnabled());

@@ -139,15 +139,6 @@ QString statusLabel(MainWindow &window, const char *name)
     return label ? label->text() : QStringLiteral("(no label)");
 }
 
-void open(MainWindow &window, const QString &path)
-{
-    ModalScript script;
-    script.choose(path);
-    findAction(window, "&Open...")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.unexpected, 0);
-}
-
 void save(MainWindow &window)
 {
     ModalScript script;
@@ -305,7 +296,7 @@ void EncodingsTest::readAndGivenBack()
     writeBytes(path, bytes);
 
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QCOMPARE(editorOf(window)->toPlainText(), text + "\n");
     QVERIFY2(shown.contains(statusLabel(window, "encoding")),
              qPrintable(statusLabel(window, "encoding")));
@@ -365,7 +356,7 @@ void EncodingsTest::lineEndsUnderEdits()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QCOMPARE(statusLabel(window, "lineEnds"), QString("Mixed"));
     QTextEdit *editor = editorOf(window);
     edit(editor, steps);
@@ -428,7 +419,7 @@ void EncodingsTest::keptBytes()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QCOMPARE(statusLabel(window, "encoding"), encoding);
     if (kept > 0)
         QCOMPARE(
@@ -448,7 +439,7 @@ void EncodingsTest::keptBytesEditedAroundCopiedAndDeleted()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QTextEdit *editor = editorOf(window);
     const auto at = static_cast<int>(editor->toPlainText().indexOf(QChar(0xdcff)));
     QVERIFY(at > 0);
@@ -544,7 +535,7 @@ void EncodingsTest::keptBytesInAnotherEncoding()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     const QString copy = dir.filePath("b.txt");
     ModalScript script;
     script.act(pickEncoding("16 LE")).choose(copy).pressLabelled("Save as UTF-8");
@@ -574,7 +565,7 @@ void EncodingsTest::characterTheEncodingCannotHold()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QCOMPARE(statusLabel(window, "encoding"), QString("Windows-1251"));
     edit(editorOf(window), {"at 2 0"});
     editorOf(window)->insertPlainText(QString::fromUtf8("abc\xce\xbb"));
@@ -611,7 +602,7 @@ void EncodingsTest::reopenWithEncoding()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QString preview;
     ModalScript script;
     script.act(pickEncoding("8859-2", &preview));
@@ -631,7 +622,7 @@ void EncodingsTest::reopenAsksAboutUnsavedText()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "caf\xe9\n");
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     QTest::keyClicks(editorOf(window), "x");
     ModalScript script;
     script.press(QMessageBox::Cancel);
@@ -651,7 +642,7 @@ void EncodingsTest::stateKeepingEncodingThatDoesNotDecodeIsRefused()
     const QByteArray clean = encoded(sample("ja") + "\n", "ISO-2022-JP");
     writeBytes(path, clean);
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     {
         ModalScript script;
         script.act(pickEncoding("2022-JP"));
@@ -678,7 +669,7 @@ void EncodingsTest::saveWithEncoding()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "a\nb\r\n");
     MainWindow window;
-    open(window, path);
+    openFile(window, path);
     const QString copy = dir.filePath("b.txt");
     {
         ModalScript script;
@@ -705,7 +696,7 @@ void EncodingsTest::saveWithEncoding()
     // Each line's own end, when asked.
     const QString third = dir.filePath("c.txt");
     writeBytes(path, "a\nb\r\n");
-    open(window, path);
+    openFile(window, path);
     ModalScript keep;
     keep.act(pickEncoding("Windows-1252")).choose(third);
     findAction(window, "Save &with Encoding...")->trigger();
