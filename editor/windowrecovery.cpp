@@ -111,12 +111,14 @@ void MainWindow::recover(const Recovery::Found &found)
         JournalText::of(editor->document(), 0, editor->document()->characterCount() - 1);
     if (!onBase || baseText.size() != base.baseLength) {
         document->clear();
+        // A journal of its own from an empty base, which the recovered text goes into as an
+        // edit, before the dead editor's journal goes.
+        startJournal(QString(), nullptr, nullptr);
+        journal->resume();
         const JournalText::Lines typed =
             JournalText::lines(found.contents.pieces.typedPieces().join(QLatin1Char('\n')));
         document->showRecovered(typed.text, {}, TextEncoding(), LineEnd::LineFeed);
         setDocumentPath(QString());
-        journal->resume();
-        startJournal(QString(), nullptr, nullptr);
         QFile::remove(found.journalPath);
         editor->document()->setModified(true);
         setWindowModified(true);

@@ -174,6 +174,14 @@ void RecoveryTest::largeFileChangedOnDiskGivesWhatWasTyped()
              "The file '" + path +
                  "' is not as it was; what was typed in it is recovered here, piece by piece");
     QCOMPARE(readBytes(path), QByteArray("another program's\n"));
+
+    // What was recovered is in the new document's journal: it survives another crash.
+    const QStringList left = journals();
+    QCOMPARE(left.size(), 1);
+    const JournalContents contents = readJournal(journalFolder() + "/" + left.first());
+    QVERIFY(contents.readable);
+    QVERIFY(contents.base.untitled);
+    QCOMPARE(contents.pieces.text(QString()), QString("typed\nend"));
 }
 
 // At a start without a file, the newest is offered, one a start.
