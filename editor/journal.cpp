@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBlock>
@@ -73,20 +74,34 @@ bool writeAll(int descriptor, const QByteArray &bytes, QString *problem)
     return true;
 }
 
+// A record's frame around its payload: the length of type and payload, the type, and after
+// the payload the CRC-32 of type and payload; big-endian, as QDataStream writes.
+struct Frame
+{
+    QByteArray head;
+    QByteArray tail;
+};
+
+Frame frameOf(char type, const QByteArray &payload)
+{
+    const auto put = [](QByteArray &bytes, quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(static_cast<char>((value >> shift) & 0xff));
+    };
+    Frame frame;
+    put(frame.head, static_cast<quint32>(payload.size() + 1));
+    frame.head.append(type);
+    uLong checksum = crc32(0, reinterpret_cast<const Bytef *>(&type), 1);
+    checksum = crc32(checksum, reinterpret_cast<const Bytef *>(payload.constData()),
+                     static_cast<uInt>(payload.size()));
+    put(frame.tail, static_cast<quint32>(checksum));
+    return frame;
+}
+
 QByteArray framed(char type, const QByteArray &payload)
 {
-    QByteArray record;
-    QDataStream out(&record, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_5_15);
-    QByteArray body;
-    body.append(type);
-    body.append(payload);
-    const auto checksum = static_cast<quint32>(crc32(
-        0, reinterpret_cast<const Bytef *>(body.constData()), static_cast<uInt>(body.size())));
-    out << static_cast<quint32>(body.size());
-    out.writeRawData(body.constData(), static_cast<int>(body.size()));
-    out << checksum;
-    return record;
+    const Frame frame = frameOf(type, payload);
+    return frame.head + payload + frame.tail;
 }
 
 template <typename Write>
@@ -408,6 +423,11 @@ bool JournalFile::create(const QString &path, const JournalBase &base, QString *
         return false;
     }
     const QByteArray bytes = QByteArray(magic, magicSize) + baseRecordOf(base);
+    // The first journal in the folder is lost with the folder's entry unless that is synced;
+    // later ones find the folder on the disk already.
+    const bool firstInFolder = QDir(QFileInfo(path).path())
+                                   .entryList({QStringLiteral("*.journal")}, QDir::Files)
+                                   .isEmpty();
     const bool made = ::flock(opened, LOCK_EX | LOCK_NB) == 0 && ::fchmod(opened, 0600) == 0 &&
                       writeAll(opened, bytes, problem) &&
                       ::link(temporary.constData(), name.constData()) == 0;
@@ -421,8 +441,8 @@ bool JournalFile::create(const QString &path, const JournalBase &base, QString *
     descriptor = opened;
     filePath = path;
     written = bytes.size();
-    // The first journal in the folder is lost with the folder's entry unless that is synced.
-    syncFolderOf(path);
+    if (firstInFolder)
+        syncFolderOf(path);
     return true;
 }
 
@@ -443,14 +463,16 @@ bool JournalFile::append(char type, const QByteArray &payload, QString *problem)
         *problem = QStringLiteral("no journal");
         return false;
     }
-    const QByteArray record = framed(type, payload);
-    if (!writeAll(descriptor, record, problem)) {
+    // The payload written as it is: an edit may hold the whole text.
+    const Frame frame = frameOf(type, payload);
+    if (!writeAll(descriptor, frame.head, problem) || !writeAll(descriptor, payload, problem) ||
+        !writeAll(descriptor, frame.tail, problem)) {
         // A record cut short would end the journal there: take it back.
         if (::ftruncate(descriptor, written) == 0)
             ::lseek(descriptor, 0, SEEK_END);
         return false;
     }
-    written += record.size();
+    written += frame.head.size() + payload.size() + frame.tail.size();
     return true;
 }
 
