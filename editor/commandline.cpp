@@ -2,6 +2,7 @@
 #include "commandline.h"
 
 #include "filenames.h"
+#include "uilanguage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ void describeCommandLine(QCommandLineParser &parser)
 void answerHelpAndVersion(int &argc, char **argv)
 {
     const QCoreApplication application(argc, argv);
+    const UiLanguage language;
     QCommandLineParser parser;
     describeCommandLine(parser);
     // The toolkit's own options (-platform, -style, ...) are unknown here; they and any other

@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "mainwindow.h"
 #include "resourcebundle.h"
+#include "uilanguage.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
     answerHelpAndVersion(argc, argv);
     QApplication application(argc, argv, QT_VERSION);
+    const UiLanguage language;
     // So that Wayland shells find the window's icon through the desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kalvenor.Folivant"));
     const QString file = fileFromCommandLine(application);
