@@ -8,9 +8,9 @@ packages=(cmake g++ make qt6-base-dev libqt6core5compat6-dev qt6-qpa-plugins xvf
           x11-utils fonts-dejavu-core perl util-linux time acl appstream man-db git patch
           python3 python3-jsonschema libicu-dev
           libuchardet-dev pkg-config zlib1g-dev
-          desktop-file-utils)
+          desktop-file-utils qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-svg-dev)
 if [ "${1:-}" = ci ]; then
-    packages+=(qtbase5-dev clang libclang-rt-14-dev clang-tidy clang-format)
+    packages+=(qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n libqt5svg5-dev clang libclang-rt-14-dev clang-tidy clang-format)
 fi
 missing=()
 for package in "${packages[@]}"; do
