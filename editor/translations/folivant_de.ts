@@ -5,501 +5,505 @@
     <name>CursorPositionLabel</name>
     <message>
         <source>Ln %1, Col %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeile %1, Spalte %2</translation>
     </message>
 </context>
 <context>
     <name>Document</name>
     <message>
         <source>Mixed</source>
-        <translation type="unfinished"></translation>
+        <translation>Gemischt</translation>
     </message>
     <message>
         <source>The file holds %1 bytes, more than the %2 MiB that the editor opens</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei umfasst %1 Bytes, mehr als die %2 MiB, die der Editor öffnet</translation>
     </message>
     <message>
         <source>The text holds characters that %1 cannot store</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Text enthält Zeichen, die %1 nicht speichern kann</translation>
     </message>
     <message>
         <source>the byte 0x%1</source>
-        <translation type="unfinished"></translation>
+        <translation>das Byte 0x%1</translation>
     </message>
 </context>
 <context>
     <name>DocumentJournal</name>
     <message>
         <source>Unsaved changes are not being kept for recovery: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungespeicherte Änderungen werden nicht für die Wiederherstellung gesichert: %1</translation>
     </message>
 </context>
 <context>
     <name>EncodingDialog</name>
     <message>
         <source>Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filter</translation>
     </message>
     <message>
         <source>Reopen with Encoding</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit Kodierung erneut öffnen</translation>
     </message>
     <message>
         <source>&amp;Reopen</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Erneut öffnen</translation>
     </message>
     <message>
         <source>Preview:</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorschau:</translation>
     </message>
     <message>
         <source>Save with Encoding</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit Kodierung speichern</translation>
     </message>
     <message>
         <source>Begin with a &amp;byte-order mark</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit &amp;Byte-Order-Markierung (BOM) beginnen</translation>
     </message>
     <message>
         <source>As each line has it</source>
-        <translation type="unfinished"></translation>
+        <translation>Wie in der jeweiligen Zeile</translation>
     </message>
     <message>
         <source>&amp;Line ends:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Zeilenenden:</translation>
     </message>
 </context>
 <context>
     <name>FindBar</name>
     <message>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen</translation>
     </message>
     <message>
         <source>Find:</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen:</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorheriges</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Nächstes</translation>
     </message>
     <message>
         <source>Replace with:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ersetzen durch:</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Ersetzen</translation>
     </message>
     <message>
         <source>Replace All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle ersetzen</translation>
     </message>
     <message>
         <source>Match case</source>
-        <translation type="unfinished"></translation>
+        <translation>Groß-/Kleinschreibung beachten</translation>
     </message>
     <message>
         <source>Whole words</source>
-        <translation type="unfinished"></translation>
+        <translation>Ganze Wörter</translation>
     </message>
     <message>
         <source>Not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht gefunden</translation>
     </message>
     <message>
         <source>Search wrapped around the start of the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Anfang des Dokuments erreicht, Suche am Ende fortgesetzt</translation>
     </message>
     <message>
         <source>Search wrapped around the end of the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Ende des Dokuments erreicht, Suche am Anfang fortgesetzt</translation>
     </message>
     <message>
         <source>Replaced 1 occurrence</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Vorkommen ersetzt</translation>
     </message>
     <message>
         <source>Replaced %1 occurrences</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Vorkommen ersetzt</translation>
     </message>
 </context>
 <context>
     <name>GoToLine</name>
     <message>
         <source>Go to Line</source>
-        <translation type="unfinished"></translation>
+        <translation>Gehe zu Zeile</translation>
     </message>
     <message>
         <source>Line (1 - %1):</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeile (1 - %1):</translation>
     </message>
 </context>
 <context>
     <name>KeptBytes</name>
     <message>
         <source>Byte 0x%1, not valid %2 text, kept as it is</source>
-        <translation type="unfinished"></translation>
+        <translation>Byte 0x%1, kein gültiger %2-Text, unverändert beibehalten</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>A plain-text editor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Editor für reinen Text.</translation>
     </message>
     <message>
         <source>The file to open.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die zu öffnende Datei.</translation>
     </message>
     <message>
         <source>Give one file at most.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geben Sie höchstens eine Datei an.</translation>
     </message>
     <message>
         <source>The file name &apos;%1&apos; is not valid UTF-8; rename the file to open it</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Dateiname „%1“ ist kein gültiges UTF-8; benennen Sie die Datei um, um sie zu öffnen</translation>
     </message>
     <message>
         <source>About Folivant</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Folivant</translation>
     </message>
     <message>
         <source>The &lt;b&gt;Folivant&lt;/b&gt; example demonstrates how to write modern GUI applications using Qt, with a menu bar, toolbars, and a status bar.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Beispiel &lt;b&gt;Folivant&lt;/b&gt; zeigt, wie man mit Qt moderne Anwendungen mit grafischer Oberfläche schreibt – mit Menüleiste, Werkzeugleisten und Statusleiste.</translation>
     </message>
     <message>
         <source>Folivant</source>
-        <translation type="unfinished"></translation>
+        <translation>Folivant</translation>
     </message>
     <message>
         <source>The document has been modified.
 Do you want to save your changes?</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Dokument wurde geändert.
+Möchten Sie die Änderungen speichern?</translation>
     </message>
     <message>
         <source>Cannot read file %1:
 %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei %1 kann nicht gelesen werden:
+%2.</translation>
     </message>
     <message numerus="yes">
         <source>%n bytes are not valid %1 and are kept as they are</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Byte ist kein gültiges %1 und wird unverändert beibehalten</numerusform>
+            <numerusform>%n Bytes sind kein gültiges %1 und werden unverändert beibehalten</numerusform>
         </translation>
     </message>
     <message>
         <source>File loaded</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei geladen</translation>
     </message>
     <message>
         <source>The file %1 is open as it is:
 an interrupted save left its old contents in &apos;%2&apos;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei %1 ist unverändert geöffnet:
+ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</translation>
     </message>
     <message>
         <source>Cannot write file %1:
 %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
     </message>
     <message>
         <source>File saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei gespeichert</translation>
     </message>
     <message>
         <source>File saved, but its folder could not be synced: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei gespeichert, aber ihr Ordner konnte nicht synchronisiert werden: %1</translation>
     </message>
     <message>
         <source>; not locked, since its file system gives no locks</source>
-        <translation type="unfinished"></translation>
+        <translation>; nicht gesperrt, da ihr Dateisystem keine Sperren unterstützt</translation>
     </message>
     <message>
         <source>; removed &apos;%1&apos; left by an interrupted save</source>
-        <translation type="unfinished"></translation>
+        <translation>; „%1“ entfernt, das ein abgebrochenes Speichern hinterlassen hatte</translation>
     </message>
     <message>
         <source>%1[*] - %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1[*] - %2</translation>
     </message>
     <message>
         <source>&amp;New</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Neu</translation>
     </message>
     <message>
         <source>Ctrl+N</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+N</translation>
     </message>
     <message>
         <source>Create a new file</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine neue Datei erstellen</translation>
     </message>
     <message>
         <source>&amp;Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen...</translation>
     </message>
     <message>
         <source>Ctrl+O</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+O</translation>
     </message>
     <message>
         <source>Open an existing file</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine vorhandene Datei öffnen</translation>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Speichern</translation>
     </message>
     <message>
         <source>Ctrl+S</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+S</translation>
     </message>
     <message>
         <source>Save the document to disk</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Dokument auf dem Datenträger speichern</translation>
     </message>
     <message>
         <source>Save &amp;As...</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern &amp;unter...</translation>
     </message>
     <message>
         <source>Save the document under a new name</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Dokument unter einem neuen Namen speichern</translation>
     </message>
     <message>
         <source>&amp;Reload</source>
-        <translation type="unfinished"></translation>
+        <translation>Neu &amp;laden</translation>
     </message>
     <message>
         <source>F5</source>
-        <translation type="unfinished"></translation>
+        <translation>F5</translation>
     </message>
     <message>
         <source>Read the file again from the disk</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei erneut vom Datenträger lesen</translation>
     </message>
     <message>
         <source>Reopen with &amp;Encoding...</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit &amp;Kodierung erneut öffnen...</translation>
     </message>
     <message>
         <source>Read the file again in an encoding you choose</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei erneut in einer Kodierung Ihrer Wahl lesen</translation>
     </message>
     <message>
         <source>Save &amp;with Encoding...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Mit Kodierung speichern...</translation>
     </message>
     <message>
         <source>Save the document in an encoding, with a byte-order mark and line ends you choose</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Dokument in einer Kodierung, mit Byte-Order-Markierung und Zeilenenden Ihrer Wahl speichern</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Beenden</translation>
     </message>
     <message>
         <source>Ctrl+Q</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Q</translation>
     </message>
     <message>
         <source>Exit the application</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Anwendung beenden</translation>
     </message>
     <message>
         <source>Cu&amp;t</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
         <source>Ctrl+X</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+X</translation>
     </message>
     <message>
         <source>Cut the current selection&apos;s contents to the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage ausschneiden</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kopieren</translation>
     </message>
     <message>
         <source>Ctrl+C</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+C</translation>
     </message>
     <message>
         <source>Copy the current selection&apos;s contents to the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
         <source>&amp;Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Einfügen</translation>
     </message>
     <message>
         <source>Ctrl+V</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+V</translation>
     </message>
     <message>
         <source>Paste the clipboard&apos;s contents into the current selection</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Inhalt der Zwischenablage in die aktuelle Auswahl einfügen</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Rückgängig</translation>
     </message>
     <message>
         <source>Ctrl+Z</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Z</translation>
     </message>
     <message>
         <source>Undo the last change</source>
-        <translation type="unfinished"></translation>
+        <translation>Die letzte Änderung rückgängig machen</translation>
     </message>
     <message>
         <source>&amp;Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>Wieder&amp;herstellen</translation>
     </message>
     <message>
         <source>Ctrl+Shift+Z</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Shift+Z</translation>
     </message>
     <message>
         <source>Redo the last change undone</source>
-        <translation type="unfinished"></translation>
+        <translation>Die zuletzt rückgängig gemachte Änderung wiederherstellen</translation>
     </message>
     <message>
         <source>Select &amp;All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alles aus&amp;wählen</translation>
     </message>
     <message>
         <source>Ctrl+A</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+A</translation>
     </message>
     <message>
         <source>Select the whole text</source>
-        <translation type="unfinished"></translation>
+        <translation>Den gesamten Text auswählen</translation>
     </message>
     <message>
         <source>&amp;Find...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Suchen...</translation>
     </message>
     <message>
         <source>Ctrl+F</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+F</translation>
     </message>
     <message>
         <source>Find text in the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Text im Dokument suchen</translation>
     </message>
     <message>
         <source>Find &amp;Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Wei&amp;tersuchen</translation>
     </message>
     <message>
         <source>F3</source>
-        <translation type="unfinished"></translation>
+        <translation>F3</translation>
     </message>
     <message>
         <source>Find the next match</source>
-        <translation type="unfinished"></translation>
+        <translation>Den nächsten Treffer suchen</translation>
     </message>
     <message>
         <source>Find Pre&amp;vious</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Vorheriges suchen</translation>
     </message>
     <message>
         <source>Shift+F3</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+F3</translation>
     </message>
     <message>
         <source>Find the previous match</source>
-        <translation type="unfinished"></translation>
+        <translation>Den vorherigen Treffer suchen</translation>
     </message>
     <message>
         <source>R&amp;eplace...</source>
-        <translation type="unfinished"></translation>
+        <translation>Erset&amp;zen...</translation>
     </message>
     <message>
         <source>Ctrl+R</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+R</translation>
     </message>
     <message>
         <source>Replace text in the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Text im Dokument ersetzen</translation>
     </message>
     <message>
         <source>&amp;Go to Line...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Gehe zu Zeile...</translation>
     </message>
     <message>
         <source>Ctrl+G</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+G</translation>
     </message>
     <message>
         <source>Move the cursor to a line</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Cursor in eine bestimmte Zeile setzen</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>Ü&amp;ber</translation>
     </message>
     <message>
         <source>Show the application&apos;s About box</source>
-        <translation type="unfinished"></translation>
+        <translation>Informationen über die Anwendung anzeigen</translation>
     </message>
     <message>
         <source>About &amp;Qt</source>
-        <translation type="unfinished"></translation>
+        <translation>Über &amp;Qt</translation>
     </message>
     <message>
         <source>Show the Qt library&apos;s About box</source>
-        <translation type="unfinished"></translation>
+        <translation>Informationen über die Qt-Bibliothek anzeigen</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereit</translation>
     </message>
     <message>
         <source>The file &apos;%1&apos; is not as it was; what was typed in it is recovered here, piece by piece</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei „%1“ ist nicht mehr, wie sie war; was darin eingegeben wurde, ist hier Stück für Stück wiederhergestellt</translation>
     </message>
     <message>
         <source>Unsaved changes recovered</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungespeicherte Änderungen wiederhergestellt</translation>
     </message>
     <message numerus="yes">
         <source>%n more unsaved documents will be offered at the next starts</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n weiteres ungespeichertes Dokument wird beim nächsten Start angeboten</numerusform>
+            <numerusform>%n weitere ungespeicherte Dokumente werden bei den nächsten Starts angeboten</numerusform>
         </translation>
     </message>
 </context>
@@ -507,31 +511,31 @@ an interrupted save left its old contents in &apos;%2&apos;.</source>
     <name>Recovery</name>
     <message>
         <source>Folivant was not closed properly. Unsaved changes to &apos;%1&apos; from %2 can be recovered.</source>
-        <translation type="unfinished"></translation>
+        <translation>Folivant wurde nicht ordnungsgemäß beendet. Ungespeicherte Änderungen an „%1“ vom %2 können wiederhergestellt werden.</translation>
     </message>
     <message>
         <source>The file was changed on disk since then; Recover gives back your text as it was, not the file&apos;s new text.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei wurde seitdem auf dem Datenträger geändert; „Wiederherstellen“ stellt Ihren Text so wieder her, wie er war, nicht den neuen Text der Datei.</translation>
     </message>
     <message>
         <source>Folivant</source>
-        <translation type="unfinished"></translation>
+        <translation>Folivant</translation>
     </message>
     <message>
         <source>Recover</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellen</translation>
     </message>
     <message>
         <source>Open Without Recovering</source>
-        <translation type="unfinished"></translation>
+        <translation>Ohne Wiederherstellen öffnen</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is already open in another Folivant window (process %2).</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist bereits in einem anderen Folivant-Fenster geöffnet (Prozess %2).</translation>
     </message>
     <message>
         <source>Open Anyway</source>
-        <translation type="unfinished"></translation>
+        <translation>Trotzdem öffnen</translation>
     </message>
 </context>
 </TS>

@@ -5,501 +5,505 @@
     <name>CursorPositionLabel</name>
     <message>
         <source>Ln %1, Col %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligne %1, colonne %2</translation>
     </message>
 </context>
 <context>
     <name>Document</name>
     <message>
         <source>Mixed</source>
-        <translation type="unfinished"></translation>
+        <translation>Mixtes</translation>
     </message>
     <message>
         <source>The file holds %1 bytes, more than the %2 MiB that the editor opens</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier contient %1 octets, plus que les %2 Mio que l&apos;éditeur peut ouvrir</translation>
     </message>
     <message>
         <source>The text holds characters that %1 cannot store</source>
-        <translation type="unfinished"></translation>
+        <translation>Le texte contient des caractères que %1 ne peut pas représenter</translation>
     </message>
     <message>
         <source>the byte 0x%1</source>
-        <translation type="unfinished"></translation>
+        <translation>l&apos;octet 0x%1</translation>
     </message>
 </context>
 <context>
     <name>DocumentJournal</name>
     <message>
         <source>Unsaved changes are not being kept for recovery: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Les modifications non enregistrées ne sont pas conservées pour la récupération&#xa0;: %1</translation>
     </message>
 </context>
 <context>
     <name>EncodingDialog</name>
     <message>
         <source>Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtrer</translation>
     </message>
     <message>
         <source>Reopen with Encoding</source>
-        <translation type="unfinished"></translation>
+        <translation>Rouvrir avec un encodage</translation>
     </message>
     <message>
         <source>&amp;Reopen</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Rouvrir</translation>
     </message>
     <message>
         <source>Preview:</source>
-        <translation type="unfinished"></translation>
+        <translation>Aperçu&#xa0;:</translation>
     </message>
     <message>
         <source>Save with Encoding</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer avec un encodage</translation>
     </message>
     <message>
         <source>Begin with a &amp;byte-order mark</source>
-        <translation type="unfinished"></translation>
+        <translation>Commencer par un &amp;indicateur d&apos;ordre des octets (BOM)</translation>
     </message>
     <message>
         <source>As each line has it</source>
-        <translation type="unfinished"></translation>
+        <translation>Telles que dans chaque ligne</translation>
     </message>
     <message>
         <source>&amp;Line ends:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fins de ligne&#xa0;:</translation>
     </message>
 </context>
 <context>
     <name>FindBar</name>
     <message>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher</translation>
     </message>
     <message>
         <source>Find:</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher&#xa0;:</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Précédent</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Suivant</translation>
     </message>
     <message>
         <source>Replace with:</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplacer par&#xa0;:</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplacer</translation>
     </message>
     <message>
         <source>Replace All</source>
-        <translation type="unfinished"></translation>
+        <translation>Tout remplacer</translation>
     </message>
     <message>
         <source>Match case</source>
-        <translation type="unfinished"></translation>
+        <translation>Respecter la casse</translation>
     </message>
     <message>
         <source>Whole words</source>
-        <translation type="unfinished"></translation>
+        <translation>Mots entiers</translation>
     </message>
     <message>
         <source>Not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Introuvable</translation>
     </message>
     <message>
         <source>Search wrapped around the start of the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Début du document atteint, recherche poursuivie depuis la fin</translation>
     </message>
     <message>
         <source>Search wrapped around the end of the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Fin du document atteinte, recherche poursuivie depuis le début</translation>
     </message>
     <message>
         <source>Replaced 1 occurrence</source>
-        <translation type="unfinished"></translation>
+        <translation>1 occurrence remplacée</translation>
     </message>
     <message>
         <source>Replaced %1 occurrences</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 occurrences remplacées</translation>
     </message>
 </context>
 <context>
     <name>GoToLine</name>
     <message>
         <source>Go to Line</source>
-        <translation type="unfinished"></translation>
+        <translation>Aller à la ligne</translation>
     </message>
     <message>
         <source>Line (1 - %1):</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligne (1 - %1)&#xa0;:</translation>
     </message>
 </context>
 <context>
     <name>KeptBytes</name>
     <message>
         <source>Byte 0x%1, not valid %2 text, kept as it is</source>
-        <translation type="unfinished"></translation>
+        <translation>Octet 0x%1, texte %2 non valide, conservé tel quel</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>A plain-text editor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un éditeur de texte brut.</translation>
     </message>
     <message>
         <source>The file to open.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier à ouvrir.</translation>
     </message>
     <message>
         <source>Give one file at most.</source>
-        <translation type="unfinished"></translation>
+        <translation>Indiquez au plus un fichier.</translation>
     </message>
     <message>
         <source>The file name &apos;%1&apos; is not valid UTF-8; rename the file to open it</source>
-        <translation type="unfinished"></translation>
+        <translation>Le nom de fichier «&#xa0;%1&#xa0;» n&apos;est pas de l&apos;UTF-8 valide&#xa0;; renommez le fichier pour pouvoir l&apos;ouvrir</translation>
     </message>
     <message>
         <source>About Folivant</source>
-        <translation type="unfinished"></translation>
+        <translation>À propos de Folivant</translation>
     </message>
     <message>
         <source>The &lt;b&gt;Folivant&lt;/b&gt; example demonstrates how to write modern GUI applications using Qt, with a menu bar, toolbars, and a status bar.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;exemple &lt;b&gt;Folivant&lt;/b&gt; montre comment écrire des applications graphiques modernes avec Qt, dotées d&apos;une barre de menus, de barres d&apos;outils et d&apos;une barre d&apos;état.</translation>
     </message>
     <message>
         <source>Folivant</source>
-        <translation type="unfinished"></translation>
+        <translation>Folivant</translation>
     </message>
     <message>
         <source>The document has been modified.
 Do you want to save your changes?</source>
-        <translation type="unfinished"></translation>
+        <translation>Le document a été modifié.
+Voulez-vous enregistrer les modifications&#xa0;?</translation>
     </message>
     <message>
         <source>Cannot read file %1:
 %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de lire le fichier %1&#xa0;:
+%2.</translation>
     </message>
     <message numerus="yes">
         <source>%n bytes are not valid %1 and are kept as they are</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n octet n&apos;est pas du %1 valide et est conservé tel quel</numerusform>
+            <numerusform>%n octets ne sont pas du %1 valide et sont conservés tels quels</numerusform>
         </translation>
     </message>
     <message>
         <source>File loaded</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier chargé</translation>
     </message>
     <message>
         <source>The file %1 is open as it is:
 an interrupted save left its old contents in &apos;%2&apos;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier %1 est ouvert tel quel&#xa0;:
+un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;».</translation>
     </message>
     <message>
         <source>Cannot write file %1:
 %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;écrire le fichier %1&#xa0;:
+%2.</translation>
     </message>
     <message>
         <source>File saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier enregistré</translation>
     </message>
     <message>
         <source>File saved, but its folder could not be synced: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier enregistré, mais son dossier n&apos;a pas pu être synchronisé&#xa0;: %1</translation>
     </message>
     <message>
         <source>; not locked, since its file system gives no locks</source>
-        <translation type="unfinished"></translation>
+        <translation>&#xa0;; non verrouillé, car son système de fichiers ne prend pas en charge les verrous</translation>
     </message>
     <message>
         <source>; removed &apos;%1&apos; left by an interrupted save</source>
-        <translation type="unfinished"></translation>
+        <translation>&#xa0;; «&#xa0;%1&#xa0;», laissé par un enregistrement interrompu, a été supprimé</translation>
     </message>
     <message>
         <source>%1[*] - %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1[*] - %2</translation>
     </message>
     <message>
         <source>&amp;New</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nouveau</translation>
     </message>
     <message>
         <source>Ctrl+N</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+N</translation>
     </message>
     <message>
         <source>Create a new file</source>
-        <translation type="unfinished"></translation>
+        <translation>Créer un nouveau fichier</translation>
     </message>
     <message>
         <source>&amp;Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ouvrir...</translation>
     </message>
     <message>
         <source>Ctrl+O</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+O</translation>
     </message>
     <message>
         <source>Open an existing file</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un fichier existant</translation>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Enregistrer</translation>
     </message>
     <message>
         <source>Ctrl+S</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+S</translation>
     </message>
     <message>
         <source>Save the document to disk</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le document sur le disque</translation>
     </message>
     <message>
         <source>Save &amp;As...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer &amp;sous...</translation>
     </message>
     <message>
         <source>Save the document under a new name</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le document sous un nouveau nom</translation>
     </message>
     <message>
         <source>&amp;Reload</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Recharger</translation>
     </message>
     <message>
         <source>F5</source>
-        <translation type="unfinished"></translation>
+        <translation>F5</translation>
     </message>
     <message>
         <source>Read the file again from the disk</source>
-        <translation type="unfinished"></translation>
+        <translation>Relire le fichier depuis le disque</translation>
     </message>
     <message>
         <source>Reopen with &amp;Encoding...</source>
-        <translation type="unfinished"></translation>
+        <translation>Rouvrir avec un en&amp;codage...</translation>
     </message>
     <message>
         <source>Read the file again in an encoding you choose</source>
-        <translation type="unfinished"></translation>
+        <translation>Relire le fichier dans l&apos;encodage de votre choix</translation>
     </message>
     <message>
         <source>Save &amp;with Encoding...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer a&amp;vec un encodage...</translation>
     </message>
     <message>
         <source>Save the document in an encoding, with a byte-order mark and line ends you choose</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le document dans l&apos;encodage, avec l&apos;indicateur d&apos;ordre des octets et les fins de ligne de votre choix</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Quitter</translation>
     </message>
     <message>
         <source>Ctrl+Q</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Q</translation>
     </message>
     <message>
         <source>Exit the application</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitter l&apos;application</translation>
     </message>
     <message>
         <source>Cu&amp;t</source>
-        <translation type="unfinished"></translation>
+        <translation>Co&amp;uper</translation>
     </message>
     <message>
         <source>Ctrl+X</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+X</translation>
     </message>
     <message>
         <source>Cut the current selection&apos;s contents to the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Couper le contenu de la sélection actuelle vers le presse-papiers</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Copier</translation>
     </message>
     <message>
         <source>Ctrl+C</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+C</translation>
     </message>
     <message>
         <source>Copy the current selection&apos;s contents to the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Copier le contenu de la sélection actuelle dans le presse-papiers</translation>
     </message>
     <message>
         <source>&amp;Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>C&amp;oller</translation>
     </message>
     <message>
         <source>Ctrl+V</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+V</translation>
     </message>
     <message>
         <source>Paste the clipboard&apos;s contents into the current selection</source>
-        <translation type="unfinished"></translation>
+        <translation>Coller le contenu du presse-papiers dans la sélection actuelle</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
     <message>
         <source>Ctrl+Z</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Z</translation>
     </message>
     <message>
         <source>Undo the last change</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler la dernière modification</translation>
     </message>
     <message>
         <source>&amp;Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Rétablir</translation>
     </message>
     <message>
         <source>Ctrl+Shift+Z</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Shift+Z</translation>
     </message>
     <message>
         <source>Redo the last change undone</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir la dernière modification annulée</translation>
     </message>
     <message>
         <source>Select &amp;All</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Tout sélectionner</translation>
     </message>
     <message>
         <source>Ctrl+A</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+A</translation>
     </message>
     <message>
         <source>Select the whole text</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionner tout le texte</translation>
     </message>
     <message>
         <source>&amp;Find...</source>
-        <translation type="unfinished"></translation>
+        <translation>Rec&amp;hercher...</translation>
     </message>
     <message>
         <source>Ctrl+F</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+F</translation>
     </message>
     <message>
         <source>Find text in the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher du texte dans le document</translation>
     </message>
     <message>
         <source>Find &amp;Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher le &amp;suivant</translation>
     </message>
     <message>
         <source>F3</source>
-        <translation type="unfinished"></translation>
+        <translation>F3</translation>
     </message>
     <message>
         <source>Find the next match</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher l&apos;occurrence suivante</translation>
     </message>
     <message>
         <source>Find Pre&amp;vious</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher le &amp;précédent</translation>
     </message>
     <message>
         <source>Shift+F3</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+F3</translation>
     </message>
     <message>
         <source>Find the previous match</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher l&apos;occurrence précédente</translation>
     </message>
     <message>
         <source>R&amp;eplace...</source>
-        <translation type="unfinished"></translation>
+        <translation>R&amp;emplacer...</translation>
     </message>
     <message>
         <source>Ctrl+R</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+R</translation>
     </message>
     <message>
         <source>Replace text in the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplacer du texte dans le document</translation>
     </message>
     <message>
         <source>&amp;Go to Line...</source>
-        <translation type="unfinished"></translation>
+        <translation>Aller à la &amp;ligne...</translation>
     </message>
     <message>
         <source>Ctrl+G</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+G</translation>
     </message>
     <message>
         <source>Move the cursor to a line</source>
-        <translation type="unfinished"></translation>
+        <translation>Déplacer le curseur vers une ligne</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>À &amp;propos</translation>
     </message>
     <message>
         <source>Show the application&apos;s About box</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les informations sur l&apos;application</translation>
     </message>
     <message>
         <source>About &amp;Qt</source>
-        <translation type="unfinished"></translation>
+        <translation>À propos de &amp;Qt</translation>
     </message>
     <message>
         <source>Show the Qt library&apos;s About box</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les informations sur la bibliothèque Qt</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fichier</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>É&amp;dition</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Aide</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Édition</translation>
     </message>
     <message>
         <source>Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Prêt</translation>
     </message>
     <message>
         <source>The file &apos;%1&apos; is not as it was; what was typed in it is recovered here, piece by piece</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier «&#xa0;%1&#xa0;» n&apos;est plus tel qu&apos;il était&#xa0;; ce qui y avait été saisi est récupéré ici, morceau par morceau</translation>
     </message>
     <message>
         <source>Unsaved changes recovered</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifications non enregistrées récupérées</translation>
     </message>
     <message numerus="yes">
         <source>%n more unsaved documents will be offered at the next starts</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n autre document non enregistré sera proposé au prochain démarrage</numerusform>
+            <numerusform>%n autres documents non enregistrés seront proposés aux prochains démarrages</numerusform>
         </translation>
     </message>
 </context>
@@ -507,31 +511,31 @@ an interrupted save left its old contents in &apos;%2&apos;.</source>
     <name>Recovery</name>
     <message>
         <source>Folivant was not closed properly. Unsaved changes to &apos;%1&apos; from %2 can be recovered.</source>
-        <translation type="unfinished"></translation>
+        <translation>Folivant n&apos;a pas été fermé correctement. Les modifications non enregistrées de «&#xa0;%1&#xa0;» datant du %2 peuvent être récupérées.</translation>
     </message>
     <message>
         <source>The file was changed on disk since then; Recover gives back your text as it was, not the file&apos;s new text.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier a été modifié sur le disque depuis&#xa0;; «&#xa0;Récupérer&#xa0;» rend votre texte tel qu&apos;il était, et non le nouveau texte du fichier.</translation>
     </message>
     <message>
         <source>Folivant</source>
-        <translation type="unfinished"></translation>
+        <translation>Folivant</translation>
     </message>
     <message>
         <source>Recover</source>
-        <translation type="unfinished"></translation>
+        <translation>Récupérer</translation>
     </message>
     <message>
         <source>Open Without Recovering</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir sans récupérer</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is already open in another Folivant window (process %2).</source>
-        <translation type="unfinished"></translation>
+        <translation>«&#xa0;%1&#xa0;» est déjà ouvert dans une autre fenêtre de Folivant (processus %2).</translation>
     </message>
     <message>
         <source>Open Anyway</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir quand même</translation>
     </message>
 </context>
 </TS>
