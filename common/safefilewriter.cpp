@@ -376,6 +376,20 @@ bool SafeFileWriter::sync()
     return true;
 }
 
+bool SafeFileWriter::confirmSynced()
+{
+    if (!finish())
+        return false;
+    // Waiting on the file's pages reports the write-back errors that its descriptor has not yet
+    // seen, as fsync() would, but issues no flush of the device's cache of its own.
+    if (::sync_file_range(outputFd, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        return failWithSystemError(errno);
+    synced = true;
+    return true;
+}
+
 bool SafeFileWriter::publish()
 {
     if (!finish())

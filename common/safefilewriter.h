@@ -86,8 +86,11 @@ private:
     // folders. Only in that order: a stage called before the one it needs fails. A writer that
     // fails a stage, or is destroyed before publish(), leaves its target as it was.
     friend class WriteBatch;
-    bool finish();  // the new bytes written out, and what writing took away given back
-    bool sync();    // the new bytes durable, on their own
+    bool finish(); // the new bytes written out, and what writing took away given back
+    bool sync();   // the new bytes durable, on their own
+    // After a sync of the whole file system that succeeded: the new bytes are durable unless
+    // writing them back failed, which this asks the file alone, without another flush.
+    bool confirmSynced();
     bool publish(); // the new contents in place of the old; their folder is still to be synced
     int outputDescriptor() const { return outputFd; }
     const OpenedFile &openedFile() const { return *file; }

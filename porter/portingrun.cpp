@@ -23,10 +23,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+
+// A run in write mode holds a batch of files open until they are durable together: the more it
+// may hold, the fewer syncs of the file system a tree takes. The soft limit is raised as far as
+// the hard one allows, up to 65,536; korvalt waits on no descriptor with select(), which could
+// not take the higher numbers.
+void allowManyOpenFiles()
+{
+    struct rlimit files
+    {
+    };
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return;
+    const rlim_t wanted =
+        files.rlim_max == RLIM_INFINITY ? rlim_t(65536) : qMin(files.rlim_max, rlim_t(65536));
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= wanted)
+        return;
+    files.rlim_cur = wanted;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+}
 
 [[noreturn]] void failReading(const char *name, const QString &why)
 {
@@ -146,6 +166,7 @@ int runKorvalt(int argc, char **argv)
     // A folder of many files is listed once for leftovers, and walked once, not once per file.
     keepFolderListings(true);
     keepOpenedFolders(true);
+    allowManyOpenFiles();
 
     // Options, and one mode, in any order before the first name; "--" ends them.
     RunMode mode = RunMode::Write;

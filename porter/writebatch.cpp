@@ -24,7 +24,7 @@ WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
     // writer of the batch before, whose files are still being closed, and a few for the file
     // being read, its folder and the streams.
     // Half of them: the other half is for the files that workers have ahead of their turn.
-    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 32 ? (room / 2 - 16) / 5 : 1, 128));
+    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 32 ? (room / 2 - 16) / 5 : 1, 1024));
 }
 
 WriteBatch::~WriteBatch()
@@ -44,8 +44,10 @@ bool WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFi
                      const QByteArray &messages)
 {
     const bool finished = !writer || writer->finish();
-    if (writer)
+    if (writer) {
         ++writerCount;
+        entryFiles.emplace(writer->originalStatus().st_dev, writer->originalStatus().st_ino);
+    }
     entries.push_back(Entry{name, changes, std::move(writer), messages});
     return finished;
 }
@@ -58,16 +60,8 @@ void WriteBatch::addMessages(const QByteArray &messages)
 
 bool WriteBatch::holds(const struct stat &status) const
 {
-    for (const auto &file : backgroundFiles) {
-        if (file.first == status.st_dev && file.second == status.st_ino)
-            return true;
-    }
-    for (const Entry &entry : entries) {
-        if (entry.writer && entry.writer->originalStatus().st_dev == status.st_dev &&
-            entry.writer->originalStatus().st_ino == status.st_ino)
-            return true;
-    }
-    return false;
+    const FileKey file(status.st_dev, status.st_ino);
+    return backgroundFiles.count(file) != 0 || entryFiles.count(file) != 0;
 }
 
 namespace {
@@ -100,10 +94,11 @@ qint64 dirtyBytes()
 } // namespace
 
 // Makes the new bytes of the first `end` entries durable. One sync of each file system they are
-// on writes them out together, then each file's own finds the first one that failed. But a
-// file system's sync also waits for every other program's unwritten bytes: where there are many
-// more of those than the batch's own, each file is synced by its own descriptor instead, several
-// at once. Returns how many entries are durable.
+// on writes them out together; each file then asks only whether its own write-back failed,
+// which finds the first one that did. But a file system's sync also waits for every other
+// program's unwritten bytes: where there are many more of those than the batch's own, or where
+// the file system's sync fails, each file is synced by its own descriptor instead, several at
+// once. Returns how many entries are durable.
 std::size_t WriteBatch::syncTogether(std::vector<Entry> &batchEntries, std::size_t end)
 {
     qint64 own = 0;
@@ -113,23 +108,30 @@ std::size_t WriteBatch::syncTogether(std::vector<Entry> &batchEntries, std::size
     }
     const qint64 dirty = dirtyBytes();
     const bool othersWriting = dirty > own + (qint64(64) << 20);
+    QSet<dev_t> tried;
+    QSet<dev_t> synced; // the file systems whose sync succeeded
     if (!othersWriting) {
-        QSet<dev_t> synced;
         for (std::size_t i = 0; i < end; ++i) {
             SafeFileWriter *writer = batchEntries[i].writer.get();
-            if (!writer || synced.contains(writer->originalStatus().st_dev))
+            if (!writer || tried.contains(writer->originalStatus().st_dev))
                 continue;
-            synced.insert(writer->originalStatus().st_dev);
-            ::syncfs(writer->outputDescriptor());
+            tried.insert(writer->originalStatus().st_dev);
+            if (::syncfs(writer->outputDescriptor()) == 0)
+                synced.insert(writer->originalStatus().st_dev);
         }
     }
-    // Each file's own sync: cheap after the file system's, on a few threads otherwise.
-    const std::size_t threads = othersWriting ? 8 : 1;
+    const auto durableOnItsOwn = [&synced](SafeFileWriter &writer) {
+        return synced.contains(writer.originalStatus().st_dev) ? writer.confirmSynced()
+                                                               : writer.sync();
+    };
+    // A sync by a file's own descriptor flushes the device each time: several at once share the
+    // wait. Each file's asking after a sync of its file system costs next to nothing.
+    const std::size_t threads = synced.size() == tried.size() && !othersWriting ? 1 : 8;
     std::vector<std::future<std::size_t>> syncing;
     for (std::size_t t = 0; t < threads; ++t) {
-        const auto syncShare = [&batchEntries, t, threads, end] {
+        const auto syncShare = [&batchEntries, &durableOnItsOwn, t, threads, end] {
             for (std::size_t i = t; i < end; i += threads) {
-                if (batchEntries[i].writer && !batchEntries[i].writer->sync())
+                if (batchEntries[i].writer && !durableOnItsOwn(*batchEntries[i].writer))
                     return i;
             }
             return end;
@@ -156,11 +158,8 @@ bool WriteBatch::commitInBackground()
 {
     if (!waitForBackground() || !failedName.isEmpty())
         return false;
-    for (const Entry &entry : entries) {
-        if (entry.writer)
-            backgroundFiles.emplace_back(entry.writer->originalStatus().st_dev,
-                                         entry.writer->originalStatus().st_ino);
-    }
+    backgroundFiles = std::move(entryFiles);
+    entryFiles.clear();
     auto batch = std::make_shared<std::vector<Entry>>(std::move(entries));
     entries.clear();
     writerCount = 0;
@@ -175,6 +174,7 @@ bool WriteBatch::commit()
         return false;
     const bool committed = commitEntries(entries);
     entries.clear();
+    entryFiles.clear();
     writerCount = 0;
     return committed;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -74,7 +75,7 @@ private:
     };
     bool commitEntries(std::vector<Entry> &batchEntries);
 
-    // Each writer holds a file or two open until it is committed, so a batch takes at most 128,
+    // Each writer holds a file or two open until it is committed, so a batch takes at most 1,024,
     // fewer where the process may open few files.
     int writerLimit;
 
@@ -85,8 +86,10 @@ private:
     FolderReport reportUnsynced;
     bool folderSyncFailed = false;
     std::vector<Entry> entries;
-    std::future<bool> background;                         // the batch committed meanwhile
-    std::vector<std::pair<dev_t, ino_t>> backgroundFiles; // its files, for holds()
+    std::future<bool> background; // the batch committed meanwhile
+    using FileKey = std::pair<dev_t, ino_t>;
+    std::set<FileKey> backgroundFiles; // its files, for holds()
+    std::set<FileKey> entryFiles;      // the files of `entries`, for holds()
     int writerCount = 0;
     QByteArray failedName;
     QString failedWhy;

@@ -3,16 +3,17 @@
 # Writes a deterministic corpus of old-API test sources: FILES files of about MB megabytes each,
 # mostly ordinary code lines, about a fifth of them lines that korvalt rewrites. With --tree, a
 # tree of FILES files of 1 to 20 KB, a hundred to a folder, of which PERCENT percent hold such
-# lines (again a fifth of their lines) and the others only ordinary ones.
+# lines (again a fifth of their lines, and at least the first) and the others only ordinary
+# ones. PER_FOLDER, MIN and MAX change the files to a folder and the range of their sizes in bytes.
 # usage: makecorpus.pl DIR [FILES [MB]]
-#        makecorpus.pl --tree DIR FILES PERCENT
+#        makecorpus.pl --tree DIR FILES PERCENT [PER_FOLDER MIN MAX]
 use strict;
 use warnings;
 
 my $tree = @ARGV && $ARGV[0] eq '--tree';
 shift @ARGV if $tree;
-my ($dir, $files, $third) = @ARGV;
-die "usage: makecorpus.pl DIR [FILES [MB]] | --tree DIR FILES PERCENT\n"
+my ($dir, $files, $third, $per_folder, $min_bytes, $max_bytes) = @ARGV;
+die "usage: makecorpus.pl DIR [FILES [MB]] | --tree DIR FILES PERCENT [PER_FOLDER MIN MAX]\n"
     unless defined $dir && (!$tree || defined $third);
 $files //= 5;
 my $megabytes = $third // 10;
@@ -54,7 +55,7 @@ sub write_file {
     open(my $out, '>', $path) or die "$path: $!\n";
     my $size = 0;
     while ($size < $bytes) {
-        my $line = $old_api && pick(5) == 0 ? $touched[pick(scalar @touched)]->()
+        my $line = $old_api && ($size == 0 || pick(5) == 0) ? $touched[pick(scalar @touched)]->()
                                              : $ordinary[pick(scalar @ordinary)]->();
         print $out $line;
         $size += length $line;
@@ -69,11 +70,15 @@ if (!$tree) {
 }
 # Every hundredth file (or as many as PERCENT asks) holds old-API lines, spread over the tree.
 my $percent = $third;
+$per_folder //= 100;
+$min_bytes //= 1000;
+$max_bytes //= 20000;
 my $changed = 0;
 for my $n (0 .. $files - 1) {
-    my $folder = sprintf("%s/part%03d", $dir, int($n / 100));
+    my $folder = sprintf("%s/part%03d", $dir, int($n / $per_folder));
     mkdir $folder unless -d $folder;
     my $old_api = int(($n + 1) * $percent / 100) > $changed;
     $changed++ if $old_api;
-    write_file(sprintf("%s/test%04d.cpp", $folder, $n), 1000 + pick(19001), $old_api);
+    write_file(sprintf("%s/test%05d.cpp", $folder, $n),
+               $min_bytes + pick($max_bytes - $min_bytes + 1), $old_api);
 }
