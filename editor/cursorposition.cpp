@@ -8,6 +8,7 @@ CursorPositionLabel::CursorPositionLabel(QTextEdit *textEdit, QWidget *parent)
     : QLabel(parent), editor(textEdit)
 {
     setObjectName(QStringLiteral("cursorPosition"));
+    setAccessibleDescription(tr("The line and column of the cursor"));
     connect(editor, SIGNAL(cursorPositionChanged()), this, SLOT(showPosition()));
     showPosition();
 }

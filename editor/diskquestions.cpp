@@ -7,21 +7,22 @@
 
 namespace {
 
-QString tr(const char *text)
+struct Text
 {
-    return QCoreApplication::translate("MainWindow", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
 
 } // namespace
 
 bool askToOverwrite(QWidget *parent, const QString &path)
 {
-    QMessageBox box(QMessageBox::Warning, tr("Folivant"),
-                    tr("The file '%1' was changed on disk by another program. Overwrite it with "
-                       "your text?")
-                        .arg(path),
-                    QMessageBox::NoButton, parent);
-    QPushButton *overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    QMessageBox box(
+        QMessageBox::Warning, Text::tr("Folivant"),
+        Text::tr("The file '%1' was changed on disk by another program. Overwrite it with "
+                 "your text?")
+            .arg(path),
+        QMessageBox::NoButton, parent);
+    QPushButton *overwrite = box.addButton(Text::tr("Overwrite"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
@@ -32,13 +33,14 @@ bool askToOverwrite(QWidget *parent, const QString &path)
 bool askToReload(QWidget *parent, const QString &path, bool unsavedText)
 {
     const QString question =
-        unsavedText ? tr("The file '%1' was changed on disk by another program. Reload it and "
-                         "discard your unsaved changes?")
-                    : tr("The file '%1' was changed on disk by another program. Reload it?");
-    QMessageBox box(QMessageBox::Question, tr("Folivant"), question.arg(path),
+        unsavedText
+            ? Text::tr("The file '%1' was changed on disk by another program. Reload it and "
+                       "discard your unsaved changes?")
+            : Text::tr("The file '%1' was changed on disk by another program. Reload it?");
+    QMessageBox box(QMessageBox::Question, Text::tr("Folivant"), question.arg(path),
                     QMessageBox::NoButton, parent);
-    QPushButton *reload = box.addButton(tr("Reload"), QMessageBox::AcceptRole);
-    QPushButton *keep = box.addButton(tr("Keep"), QMessageBox::RejectRole);
+    QPushButton *reload = box.addButton(Text::tr("Reload"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(Text::tr("Keep"), QMessageBox::RejectRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
@@ -47,12 +49,12 @@ bool askToReload(QWidget *parent, const QString &path, bool unsavedText)
 
 bool askToSaveAsUtf8(QWidget *parent, const QString &encoding, const QString &character, int line)
 {
-    QMessageBox box(QMessageBox::Warning, tr("Folivant"),
-                    tr("The encoding %1 cannot hold '%2' (line %3). Save the file as UTF-8 "
-                       "instead?")
+    QMessageBox box(QMessageBox::Warning, Text::tr("Folivant"),
+                    Text::tr("The encoding %1 cannot hold '%2' (line %3). Save the file as UTF-8 "
+                             "instead?")
                         .arg(encoding, character, QString::number(line)),
                     QMessageBox::NoButton, parent);
-    QPushButton *asUtf8 = box.addButton(tr("Save as UTF-8"), QMessageBox::AcceptRole);
+    QPushButton *asUtf8 = box.addButton(Text::tr("Save as UTF-8"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

@@ -8,10 +8,10 @@
 
 namespace {
 
-QString tr(const char *text)
+struct Text
 {
-    return QCoreApplication::translate("MainWindow", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
 
 } // namespace
 
@@ -20,7 +20,7 @@ std::unique_ptr<OpenedFile> openForReading(const QString &path, QString *problem
     auto file = std::make_unique<OpenedFile>(QFile::encodeName(path), OpenedFile::ReadOnly);
     *problem = file->errorString();
     if (problem->isEmpty() && file->tryLock(false) == OpenedFile::Busy)
-        *problem = tr("another program is writing it");
+        *problem = Text::tr("another program is writing it");
     if (problem->isEmpty())
         *kept = keptOldContents(*file);
     return file;
@@ -35,19 +35,19 @@ std::shared_ptr<OpenedFile> openForSaving(const QString &path, QString *problem)
         if (!file->isOpen() || !file->exists())
             return file; // the writer says why, or creates it
         if (file->tryLock(true) == OpenedFile::Busy) {
-            *problem = tr("another program is writing it");
+            *problem = Text::tr("another program is writing it");
             return file;
         }
         if (file->nameStillLeadsHere())
             break;
         if (attempt == 2) {
-            *problem = tr("another program is writing it");
+            *problem = Text::tr("another program is writing it");
             return file;
         }
     }
     const QByteArray kept = keptOldContents(*file);
     if (!kept.isEmpty())
-        *problem =
-            tr("an interrupted save left its old contents in '%1'").arg(QFile::decodeName(kept));
+        *problem = Text::tr("an interrupted save left its old contents in '%1'")
+                       .arg(QFile::decodeName(kept));
     return file;
 }

@@ -22,6 +22,9 @@ DocumentFormatLabels::DocumentFormatLabels(Document *shownDocument, QWidget *sta
 {
     encodingLabel->setObjectName(QStringLiteral("encoding"));
     lineEndsLabel->setObjectName(QStringLiteral("lineEnds"));
+    // Their text is what a screen reader reads first; what it means is the description.
+    encodingLabel->setAccessibleDescription(tr("The encoding the file is read and saved in"));
+    lineEndsLabel->setAccessibleDescription(tr("The line ends the file is saved with"));
     connect(document, SIGNAL(formatChanged()), this, SLOT(showFormat()));
     showFormat();
 }

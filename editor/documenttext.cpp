@@ -11,10 +11,10 @@
 
 namespace {
 
-QString tr(const char *text)
+struct Text
 {
-    return QCoreApplication::translate("TextEncoding", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(TextEncoding)
+};
 
 struct ConverterCloser
 {
@@ -349,13 +349,14 @@ DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &enco
 {
     DecodedText result;
     if (size > std::numeric_limits<int32_t>::max() / 2) {
-        result.problem = tr("The file holds %1 bytes, more than the editor can convert").arg(size);
+        result.problem =
+            Text::tr("The file holds %1 bytes, more than the editor can convert").arg(size);
         return result;
     }
     const Converter converter = openConverter(encodingName);
     if (!converter) {
         result.problem =
-            tr("The editor knows no encoding %1").arg(QString::fromLatin1(encodingName));
+            Text::tr("The editor knows no encoding %1").arg(QString::fromLatin1(encodingName));
         return result;
     }
     const bool stateful = isStateful(converter.get());
@@ -365,7 +366,7 @@ DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &enco
     result.text = decodeStrictly(converter.get(), bytes, size, &state, &decoded, nullptr);
     if (!decoded) {
         result.text.clear();
-        result.problem = tr("The file is not valid %1 text")
+        result.problem = Text::tr("The file is not valid %1 text")
                              .arg(TextEncoding{encodingName, false}.displayName());
         return result;
     }
@@ -388,7 +389,7 @@ DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &enco
     if (!comesBack) {
         if (stateful) {
             result.text.clear();
-            result.problem = tr("The file's %1 text would not be written back as it is")
+            result.problem = Text::tr("The file's %1 text would not be written back as it is")
                                  .arg(TextEncoding{encodingName, false}.displayName());
             return result;
         }
@@ -396,7 +397,7 @@ DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &enco
         const EncodedText again = encodeText(result.text, encodingName);
         if (again.bytes != QByteArray::fromRawData(bytes, static_cast<int>(size))) {
             result.text.clear();
-            result.problem = tr("The file's %1 text would not be written back as it is")
+            result.problem = Text::tr("The file's %1 text would not be written back as it is")
                                  .arg(TextEncoding{encodingName, false}.displayName());
             return result;
         }
@@ -418,7 +419,7 @@ EncodedText encodeText(const QString &text, const QByteArray &encodingName, bool
     const Converter converter = openConverter(encodingName);
     if (!converter) {
         result.problem =
-            tr("The editor knows no encoding %1").arg(QString::fromLatin1(encodingName));
+            Text::tr("The editor knows no encoding %1").arg(QString::fromLatin1(encodingName));
         return result;
     }
     EncodingState state;
@@ -438,7 +439,7 @@ EncodedText encodeText(const QString &text, const QByteArray &encodingName, bool
     if (!converted) {
         result.bytes.clear();
         if (state.firstUnencodable < 0)
-            result.problem = tr("The text could not be converted to %1")
+            result.problem = Text::tr("The text could not be converted to %1")
                                  .arg(TextEncoding{encodingName, false}.displayName());
         result.firstUnencodable = state.firstUnencodable;
     }

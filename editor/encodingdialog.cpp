@@ -44,9 +44,11 @@ EncodingDialog::EncodingDialog(QWidget *parent, const QString &title, const Text
     filterField = new QLineEdit(this);
     filterField->setObjectName(QStringLiteral("encodingFilter"));
     filterField->setPlaceholderText(tr("Filter"));
+    filterField->setAccessibleName(tr("Filter the encodings"));
     filterField->setClearButtonEnabled(true);
     encodingList = new QListWidget(this);
     encodingList->setObjectName(QStringLiteral("encodingList"));
+    encodingList->setAccessibleName(tr("Encodings"));
     for (const OfferedEncoding &offered : offeredEncodings()) {
         auto *item = new QListWidgetItem(offered.displayName, encodingList);
         item->setData(encodingNameRole, offered.name);
@@ -101,6 +103,9 @@ std::optional<TextEncoding> EncodingDialog::askForReopening(QWidget *parent,
     dialog.preview = new QPlainTextEdit(&dialog);
     dialog.preview->setObjectName(QStringLiteral("encodingPreview"));
     dialog.preview->setReadOnly(true);
+    dialog.preview->setAccessibleName(tr("Preview"));
+    dialog.preview->setAccessibleDescription(
+        tr("The first lines of the file as the selected encoding reads them"));
     dialog.preview->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("&Reopen"));
@@ -129,6 +134,7 @@ EncodingDialog::askForSaving(QWidget *parent, const TextEncoding &current,
     dialog.byteOrderMark->setChecked(current.byteOrderMark);
     dialog.lineEnds = new QComboBox(&dialog);
     dialog.lineEnds->setObjectName(QStringLiteral("lineEnds"));
+    dialog.lineEnds->setAccessibleName(tr("Line ends"));
     dialog.lineEnds->addItem(tr("As each line has it"), -1);
     dialog.lineEnds->addItem(QStringLiteral("LF"), static_cast<int>(LineEnd::LineFeed));
     dialog.lineEnds->addItem(QStringLiteral("CR LF"),

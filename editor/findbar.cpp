@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <iterator>
 
 namespace {
 
@@ -54,11 +55,16 @@ FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
     closeButton->setAutoRaise(true);
     closeButton->setText(QStringLiteral("\u00d7"));
     closeButton->setToolTip(tr("Close"));
+    closeButton->setAccessibleName(tr("Close the find bar"));
     connect(closeButton, SIGNAL(clicked()), this, SLOT(hideBar()));
     findRow->addWidget(findLabel);
     findRow->addWidget(findField, 1);
-    findRow->addWidget(button(tr("Previous"), contents, this, SLOT(findPrevious())));
-    findRow->addWidget(button(tr("Next"), contents, this, SLOT(findNext())));
+    QPushButton *previousButton = button(tr("Previous"), contents, this, SLOT(findPrevious()));
+    previousButton->setAccessibleDescription(tr("Find the match before the cursor"));
+    QPushButton *nextButton = button(tr("Next"), contents, this, SLOT(findNext()));
+    nextButton->setAccessibleDescription(tr("Find the match after the cursor"));
+    findRow->addWidget(previousButton);
+    findRow->addWidget(nextButton);
     findRow->addWidget(closeButton);
     rows->addLayout(findRow);
 
@@ -72,8 +78,12 @@ FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
     replaceLabel->setBuddy(replaceField);
     replaceLayout->addWidget(replaceLabel);
     replaceLayout->addWidget(replaceField, 1);
-    replaceLayout->addWidget(button(tr("Replace"), replaceRow, this, SLOT(replaceCurrent())));
-    replaceLayout->addWidget(button(tr("Replace All"), replaceRow, this, SLOT(replaceAll())));
+    QPushButton *replaceButton = button(tr("Replace"), replaceRow, this, SLOT(replaceCurrent()));
+    replaceButton->setAccessibleDescription(tr("Replace the selected match and find the next"));
+    QPushButton *replaceAllButton = button(tr("Replace All"), replaceRow, this, SLOT(replaceAll()));
+    replaceAllButton->setAccessibleDescription(tr("Replace every match in the document"));
+    replaceLayout->addWidget(replaceButton);
+    replaceLayout->addWidget(replaceAllButton);
     rows->addWidget(replaceRow);
     replaceRow->setVisible(false);
 
@@ -87,6 +97,14 @@ FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
     optionRow->addWidget(wholeWords);
     optionRow->addStretch(1);
     rows->addLayout(optionRow);
+
+    // The keyboard goes through the bar as the eye does: what to find and where, what to put
+    // in its place, how to match, and last away.
+    QWidget *const tabOrder[] = {findField,    previousButton, nextButton,
+                                 replaceField, replaceButton,  replaceAllButton,
+                                 matchCase,    wholeWords,     closeButton};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     setWidget(contents);
     hide();

@@ -48,6 +48,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
     auto *plainTextEdit = new PlainTextEdit;
     plainTextEdit->setFileDropHandler([this](const QString &path) { openDroppedFile(path); });
     editor = plainTextEdit;
+    editor->setAccessibleName(tr("Text"));
     setCentralWidget(editor);
     document = new Document(editor, this);
     keptBytes = new KeptBytes(

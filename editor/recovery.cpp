@@ -16,10 +16,10 @@
 
 namespace {
 
-QString tr(const char *text)
+struct Text
 {
-    return QCoreApplication::translate("Recovery", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Recovery)
+};
 
 bool holdsChanges(const JournalContents &contents)
 {
@@ -47,8 +47,9 @@ QList<Recovery::Found> deadJournals(const QString &prefix, const QString &ownJou
         if (!contents.readable) {
             const QString aside = path.left(path.size() - 8) + QStringLiteral(".broken");
             if (QFile::rename(path, aside))
-                *setAside << tr("The recovery data '%1' could not be read; it was set aside as "
-                                "'%2'.")
+                *setAside << Text::tr(
+                                 "The recovery data '%1' could not be read; it was set aside as "
+                                 "'%2'.")
                                  .arg(path, aside);
             continue;
         }
@@ -103,16 +104,20 @@ Recovery::Answer Recovery::askToRecover(QWidget *parent, const Found &found, boo
     const QString name = base.untitled ? QStringLiteral("untitled.txt") : base.path;
     const QString when = QLocale().toString(
         QDateTime::fromMSecsSinceEpoch(found.contents.lastChangeMs), QLocale::ShortFormat);
-    QString text = tr("Folivant was not closed properly. Unsaved changes to '%1' from %2 can be "
-                      "recovered.")
-                       .arg(name, when);
+    QString text =
+        Text::tr("Folivant was not closed properly. Unsaved changes to '%1' from %2 can be "
+                 "recovered.")
+            .arg(name, when);
     if (changedOnDisk)
-        text += QLatin1Char('\n') + tr("The file was changed on disk since then; Recover gives "
-                                       "back your text as it was, not the file's new text.");
-    QMessageBox box(QMessageBox::Question, tr("Folivant"), text, QMessageBox::NoButton, parent);
-    QPushButton *recover = box.addButton(tr("Recover"), QMessageBox::AcceptRole);
+        text +=
+            QLatin1Char('\n') + Text::tr("The file was changed on disk since then; Recover gives "
+                                         "back your text as it was, not the file's new text.");
+    QMessageBox box(QMessageBox::Question, Text::tr("Folivant"), text, QMessageBox::NoButton,
+                    parent);
+    QPushButton *recover = box.addButton(Text::tr("Recover"), QMessageBox::AcceptRole);
     QPushButton *discard = box.addButton(QMessageBox::Discard);
-    QPushButton *without = box.addButton(tr("Open Without Recovering"), QMessageBox::RejectRole);
+    QPushButton *without =
+        box.addButton(Text::tr("Open Without Recovering"), QMessageBox::RejectRole);
     box.setDefaultButton(recover);
     // Escape loses nothing: the journal stays for a later open.
     box.setEscapeButton(without);
@@ -126,11 +131,12 @@ Recovery::Answer Recovery::askToRecover(QWidget *parent, const Found &found, boo
 
 bool Recovery::askToOpenAnyway(QWidget *parent, const QString &path, qint64 process)
 {
-    QMessageBox box(
-        QMessageBox::Warning, tr("Folivant"),
-        tr("'%1' is already open in another Folivant window (process %2).").arg(path).arg(process),
-        QMessageBox::NoButton, parent);
-    QPushButton *openAnyway = box.addButton(tr("Open Anyway"), QMessageBox::AcceptRole);
+    QMessageBox box(QMessageBox::Warning, Text::tr("Folivant"),
+                    Text::tr("'%1' is already open in another Folivant window (process %2).")
+                        .arg(path)
+                        .arg(process),
+                    QMessageBox::NoButton, parent);
+    QPushButton *openAnyway = box.addButton(Text::tr("Open Anyway"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
@@ -141,6 +147,6 @@ bool Recovery::askToOpenAnyway(QWidget *parent, const QString &path, qint64 proc
 void Recovery::tellSetAside(QWidget *parent, const QStringList &setAside)
 {
     for (const QString &message : setAside)
-        QMessageBox::warning(parent, tr("Folivant"), message, QMessageBox::Ok,
+        QMessageBox::warning(parent, Text::tr("Folivant"), message, QMessageBox::Ok,
                              QMessageBox::NoButton);
 }
