@@ -7,6 +7,10 @@
         <source>Ln %1, Col %2</source>
         <translation>Zeile %1, Spalte %2</translation>
     </message>
+    <message>
+        <source>The line and column of the cursor</source>
+        <translation>Zeile und Spalte des Cursors</translation>
+    </message>
 </context>
 <context>
     <name>Document</name>
@@ -25,6 +29,17 @@
     <message>
         <source>the byte 0x%1</source>
         <translation>das Byte 0x%1</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentFormatLabels</name>
+    <message>
+        <source>The encoding the file is read and saved in</source>
+        <translation>Die Kodierung, in der die Datei gelesen und gespeichert wird</translation>
+    </message>
+    <message>
+        <source>The line ends the file is saved with</source>
+        <translation>Die Zeilenenden, mit denen die Datei gespeichert wird</translation>
     </message>
 </context>
 <context>
@@ -67,6 +82,26 @@
     <message>
         <source>&amp;Line ends:</source>
         <translation>&amp;Zeilenenden:</translation>
+    </message>
+    <message>
+        <source>Filter the encodings</source>
+        <translation>Kodierungen filtern</translation>
+    </message>
+    <message>
+        <source>Encodings</source>
+        <translation>Kodierungen</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>The first lines of the file as the selected encoding reads them</source>
+        <translation>Die ersten Zeilen der Datei, gelesen in der ausgewählten Kodierung</translation>
+    </message>
+    <message>
+        <source>Line ends</source>
+        <translation>Zeilenenden</translation>
     </message>
 </context>
 <context>
@@ -131,6 +166,26 @@
         <source>Replaced %1 occurrences</source>
         <translation>%1 Vorkommen ersetzt</translation>
     </message>
+    <message>
+        <source>Close the find bar</source>
+        <translation>Suchleiste schließen</translation>
+    </message>
+    <message>
+        <source>Find the match before the cursor</source>
+        <translation>Den Treffer vor dem Cursor suchen</translation>
+    </message>
+    <message>
+        <source>Find the match after the cursor</source>
+        <translation>Den Treffer nach dem Cursor suchen</translation>
+    </message>
+    <message>
+        <source>Replace the selected match and find the next</source>
+        <translation>Den ausgewählten Treffer ersetzen und den nächsten suchen</translation>
+    </message>
+    <message>
+        <source>Replace every match in the document</source>
+        <translation>Alle Treffer im Dokument ersetzen</translation>
+    </message>
 </context>
 <context>
     <name>GoToLine</name>
@@ -141,6 +196,10 @@
     <message>
         <source>Line (1 - %1):</source>
         <translation>Zeile (1 - %1):</translation>
+    </message>
+    <message>
+        <source>Line number</source>
+        <translation>Zeilennummer</translation>
     </message>
 </context>
 <context>
@@ -506,6 +565,50 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
             <numerusform>%n weitere ungespeicherte Dokumente werden bei den nächsten Starts angeboten</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The file &apos;%1&apos; was changed on disk by another program. Overwrite it with your text?</source>
+        <translation>Die Datei „%1“ wurde von einem anderen Programm auf dem Datenträger geändert. Möchten Sie sie mit Ihrem Text überschreiben?</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>The file &apos;%1&apos; was changed on disk by another program. Reload it and discard your unsaved changes?</source>
+        <translation>Die Datei „%1“ wurde von einem anderen Programm auf dem Datenträger geändert. Möchten Sie sie neu laden und Ihre ungespeicherten Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>The file &apos;%1&apos; was changed on disk by another program. Reload it?</source>
+        <translation>Die Datei „%1“ wurde von einem anderen Programm auf dem Datenträger geändert. Möchten Sie sie neu laden?</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>The encoding %1 cannot hold &apos;%2&apos; (line %3). Save the file as UTF-8 instead?</source>
+        <translation>Die Kodierung %1 kann „%2“ (Zeile %3) nicht darstellen. Möchten Sie die Datei stattdessen als UTF-8 speichern?</translation>
+    </message>
+    <message>
+        <source>Save as UTF-8</source>
+        <translation>Als UTF-8 speichern</translation>
+    </message>
+    <message>
+        <source>another program is writing it</source>
+        <translation>ein anderes Programm schreibt gerade hinein</translation>
+    </message>
+    <message>
+        <source>an interrupted save left its old contents in &apos;%1&apos;</source>
+        <translation>ein abgebrochenes Speichern hat ihren alten Inhalt in „%1“ hinterlassen</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
 </context>
 <context>
     <name>Recovery</name>
@@ -536,6 +639,33 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
     <message>
         <source>Open Anyway</source>
         <translation>Trotzdem öffnen</translation>
+    </message>
+    <message>
+        <source>The recovery data &apos;%1&apos; could not be read; it was set aside as &apos;%2&apos;.</source>
+        <translation>Die Wiederherstellungsdaten „%1“ konnten nicht gelesen werden; sie wurden als „%2“ beiseitegelegt.</translation>
+    </message>
+</context>
+<context>
+    <name>TextEncoding</name>
+    <message>
+        <source>The file holds %1 bytes, more than the editor can convert</source>
+        <translation>Die Datei umfasst %1 Bytes, mehr als der Editor umwandeln kann</translation>
+    </message>
+    <message>
+        <source>The editor knows no encoding %1</source>
+        <translation>Der Editor kennt die Kodierung %1 nicht</translation>
+    </message>
+    <message>
+        <source>The file is not valid %1 text</source>
+        <translation>Die Datei ist kein gültiger %1-Text</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 text would not be written back as it is</source>
+        <translation>Der %1-Text der Datei ließe sich nicht unverändert zurückschreiben</translation>
+    </message>
+    <message>
+        <source>The text could not be converted to %1</source>
+        <translation>Der Text konnte nicht in %1 umgewandelt werden</translation>
     </message>
 </context>
 </TS>

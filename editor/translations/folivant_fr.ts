@@ -7,6 +7,10 @@
         <source>Ln %1, Col %2</source>
         <translation>Ligne %1, colonne %2</translation>
     </message>
+    <message>
+        <source>The line and column of the cursor</source>
+        <translation>La ligne et la colonne du curseur</translation>
+    </message>
 </context>
 <context>
     <name>Document</name>
@@ -25,6 +29,17 @@
     <message>
         <source>the byte 0x%1</source>
         <translation>l&apos;octet 0x%1</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentFormatLabels</name>
+    <message>
+        <source>The encoding the file is read and saved in</source>
+        <translation>L&apos;encodage dans lequel le fichier est lu et enregistré</translation>
+    </message>
+    <message>
+        <source>The line ends the file is saved with</source>
+        <translation>Les fins de ligne avec lesquelles le fichier est enregistré</translation>
     </message>
 </context>
 <context>
@@ -67,6 +82,26 @@
     <message>
         <source>&amp;Line ends:</source>
         <translation>&amp;Fins de ligne&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Filter the encodings</source>
+        <translation>Filtrer les encodages</translation>
+    </message>
+    <message>
+        <source>Encodings</source>
+        <translation>Encodages</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>The first lines of the file as the selected encoding reads them</source>
+        <translation>Les premières lignes du fichier, lues dans l&apos;encodage sélectionné</translation>
+    </message>
+    <message>
+        <source>Line ends</source>
+        <translation>Fins de ligne</translation>
     </message>
 </context>
 <context>
@@ -131,6 +166,26 @@
         <source>Replaced %1 occurrences</source>
         <translation>%1 occurrences remplacées</translation>
     </message>
+    <message>
+        <source>Close the find bar</source>
+        <translation>Fermer la barre de recherche</translation>
+    </message>
+    <message>
+        <source>Find the match before the cursor</source>
+        <translation>Rechercher l&apos;occurrence avant le curseur</translation>
+    </message>
+    <message>
+        <source>Find the match after the cursor</source>
+        <translation>Rechercher l&apos;occurrence après le curseur</translation>
+    </message>
+    <message>
+        <source>Replace the selected match and find the next</source>
+        <translation>Remplacer l&apos;occurrence sélectionnée et rechercher la suivante</translation>
+    </message>
+    <message>
+        <source>Replace every match in the document</source>
+        <translation>Remplacer toutes les occurrences dans le document</translation>
+    </message>
 </context>
 <context>
     <name>GoToLine</name>
@@ -141,6 +196,10 @@
     <message>
         <source>Line (1 - %1):</source>
         <translation>Ligne (1 - %1)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Line number</source>
+        <translation>Numéro de ligne</translation>
     </message>
 </context>
 <context>
@@ -506,6 +565,50 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
             <numerusform>%n autres documents non enregistrés seront proposés aux prochains démarrages</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The file &apos;%1&apos; was changed on disk by another program. Overwrite it with your text?</source>
+        <translation>Le fichier «&#xa0;%1&#xa0;» a été modifié sur le disque par un autre programme. Voulez-vous l&apos;écraser avec votre texte&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Écraser</translation>
+    </message>
+    <message>
+        <source>The file &apos;%1&apos; was changed on disk by another program. Reload it and discard your unsaved changes?</source>
+        <translation>Le fichier «&#xa0;%1&#xa0;» a été modifié sur le disque par un autre programme. Voulez-vous le recharger et abandonner vos modifications non enregistrées&#xa0;?</translation>
+    </message>
+    <message>
+        <source>The file &apos;%1&apos; was changed on disk by another program. Reload it?</source>
+        <translation>Le fichier «&#xa0;%1&#xa0;» a été modifié sur le disque par un autre programme. Voulez-vous le recharger&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Recharger</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conserver</translation>
+    </message>
+    <message>
+        <source>The encoding %1 cannot hold &apos;%2&apos; (line %3). Save the file as UTF-8 instead?</source>
+        <translation>L&apos;encodage %1 ne peut pas représenter «&#xa0;%2&#xa0;» (ligne %3). Voulez-vous plutôt enregistrer le fichier en UTF-8&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Save as UTF-8</source>
+        <translation>Enregistrer en UTF-8</translation>
+    </message>
+    <message>
+        <source>another program is writing it</source>
+        <translation>un autre programme est en train d&apos;y écrire</translation>
+    </message>
+    <message>
+        <source>an interrupted save left its old contents in &apos;%1&apos;</source>
+        <translation>un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
 </context>
 <context>
     <name>Recovery</name>
@@ -536,6 +639,33 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
     <message>
         <source>Open Anyway</source>
         <translation>Ouvrir quand même</translation>
+    </message>
+    <message>
+        <source>The recovery data &apos;%1&apos; could not be read; it was set aside as &apos;%2&apos;.</source>
+        <translation>Les données de récupération «&#xa0;%1&#xa0;» n&apos;ont pas pu être lues&#xa0;; elles ont été mises de côté sous le nom «&#xa0;%2&#xa0;».</translation>
+    </message>
+</context>
+<context>
+    <name>TextEncoding</name>
+    <message>
+        <source>The file holds %1 bytes, more than the editor can convert</source>
+        <translation>Le fichier contient %1 octets, plus que l&apos;éditeur ne peut en convertir</translation>
+    </message>
+    <message>
+        <source>The editor knows no encoding %1</source>
+        <translation>L&apos;éditeur ne connaît pas l&apos;encodage %1</translation>
+    </message>
+    <message>
+        <source>The file is not valid %1 text</source>
+        <translation>Le fichier n&apos;est pas du texte %1 valide</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 text would not be written back as it is</source>
+        <translation>Le texte %1 du fichier ne serait pas réécrit tel quel</translation>
+    </message>
+    <message>
+        <source>The text could not be converted to %1</source>
+        <translation>Le texte n&apos;a pas pu être converti en %1</translation>
     </message>
 </context>
 </TS>
