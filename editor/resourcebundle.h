@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The icon bundle compiled into the program from folivant.qrc. The generated code registers it
+// The icon bundle compiled into the program from folivant.qrc (written by the build from
+// folivant.qrc.in). The generated code registers it
 // during static initialisation; registering it again is harmless, since the resource system
 // keeps one registration of the same tables.
 int registerResourceBundle();

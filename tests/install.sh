@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # `cmake --install --strip` puts exactly the programs, the desktop entry, the AppStream metainfo,
-# the manual pages, korvalt's bash completion, the licence and README and the application icon
-# in place, and each of them is sound.
-# usage: install.sh BUILD_DIR
+# the manual pages, korvalt's bash completion, the licence and README and the application icon at
+# each of its sizes and as an SVG picture in place, and each of them is sound.
+# usage: install.sh BUILD_DIR ICON_SIZE...
 set -euo pipefail
+build=$1
+shift
+icon_sizes=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-cmake --install "$1" --prefix "$work/prefix" --strip >/dev/null
+cmake --install "$build" --prefix "$work/prefix" --strip >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')
 expected="./bin/Folivant ./bin/korvalt ./share/applications/org.kalvenor.Folivant.desktop"
 expected+=" ./share/bash-completion/completions/korvalt"
 expected+=" ./share/doc/folivant/LICENSE ./share/doc/folivant/README.md"
-for size in 128 16 256 32 48 64; do
-    expected+=" ./share/icons/hicolor/${size}x${size}/apps/org.kalvenor.Folivant.png"
+icons=()
+for size in "${icon_sizes[@]}"; do
+    icons+=("./share/icons/hicolor/${size}x${size}/apps/org.kalvenor.Folivant.png")
 done
-expected+=" ./share/man/man1/folivant.1 ./share/man/man1/korvalt.1"
+icons+=("./share/icons/hicolor/scalable/apps/org.kalvenor.Folivant.svg")
+expected+=" $(printf '%s\n' "${icons[@]}" | sort | tr '\n' ' ')"
+expected+="./share/man/man1/folivant.1 ./share/man/man1/korvalt.1"
 expected+=" ./share/metainfo/org.kalvenor.Folivant.metainfo.xml "
 [ "$installed" = "$expected" ] || fail "installed '$installed', expected '$expected'"
 
@@ -28,6 +34,13 @@ grep -qx 'Exec=Folivant %f' "$entry" || fail "the desktop entry's Exec passes no
 grep -q '^Keywords=text;editor;' "$entry" || fail "the desktop entry has no keywords"
 grep -qx 'StartupNotify=true' "$entry" || fail "the desktop entry does not notify its start"
 desktop-file-validate "$entry" || fail "desktop entry: $(desktop-file-validate "$entry")"
+# The scalable icon: well-formed, drawn in the icon's own 32 x 32 space, with no pixels in it.
+svg=$share/icons/hicolor/scalable/apps/org.kalvenor.Folivant.svg
+python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$svg" ||
+    fail "the scalable icon is no well-formed XML"
+grep -q 'viewBox="0 0 32 32"' "$svg" || fail "the scalable icon has another drawing space"
+grep -q '<path' "$svg" || fail "the scalable icon draws no path"
+if grep -q '<image' "$svg"; then fail "the scalable icon holds a raster picture"; fi
 cmp -s "$share/doc/folivant/LICENSE" "$(dirname "$0")/../LICENSE" || fail "the licence differs"
 appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" >/dev/null ||
     fail "metainfo: $(appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml")"

@@ -197,7 +197,7 @@ void WindowTest::pictures_data()
         QTest::newRow(qPrintable(QString("%1@2x").arg(name)))
             << QStringLiteral(":/images/%1@2x.png").arg(QLatin1String(name)) << 64;
     }
-    for (const int size : {16, 32, 48, 64, 128, 256})
+    for (const int size : {FOLIVANT_ICON_SIZES})
         QTest::newRow(qPrintable(QString("application %1").arg(size)))
             << QStringLiteral(":/icons/%1.png").arg(size) << size;
 }
@@ -284,10 +284,19 @@ void WindowTest::resourcePathsAreExact()
              (QStringList{"copy.png", "copy@2x.png", "cut.png", "cut@2x.png", "new.png",
                           "new@2x.png", "open.png", "open@2x.png", "paste.png", "paste@2x.png",
                           "save.png", "save@2x.png"}));
-    QCOMPARE(QDir(":/icons").entryList(QDir::NoFilter, QDir::Name),
-             (QStringList{"128.png", "16.png", "256.png", "32.png", "48.png", "64.png"}));
+    QStringList iconFiles;
+    QList<QSize> iconSizes;
+    for (const int size : {FOLIVANT_ICON_SIZES}) {
+        iconFiles << QStringLiteral("%1.png").arg(size);
+        iconSizes << QSize(size, size);
+    }
+    iconFiles.sort();
+    QCOMPARE(QDir(":/icons").entryList(QDir::NoFilter, QDir::Name), iconFiles);
     MainWindow window;
-    QCOMPARE(window.windowIcon().availableSizes().size(), 6);
+    QList<QSize> shown = window.windowIcon().availableSizes();
+    std::sort(shown.begin(), shown.end(),
+              [](const QSize &a, const QSize &b) { return a.width() < b.width(); });
+    QCOMPARE(shown, iconSizes);
     QVERIFY(!QFile::exists(":/images/New.png"));
     QVERIFY(!QFile::exists(":/new.png"));
 }

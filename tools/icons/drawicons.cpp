@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Draws Folivant's pictures from one description each, in a 32 x 32 space: the six action
-// pictures at 32 x 32 and, as NAME@2x.png, at 64 x 64, and the application's own icon at the
-// hicolor theme's sizes. RGBA PNG files with a transparent background and a gamma chunk.
-// usage: drawicons IMAGES_FOLDER APPLICATION_ICON_FOLDER
+// pictures at 32 x 32 and, as NAME@2x.png, at 64 x 64, and the application's own icon at each
+// SIZE as SIZE.png and, from the same description in vector primitives only, as scalable.svg.
+// RGBA PNG files with a transparent background and a gamma chunk.
+// usage: drawicons IMAGES_FOLDER APPLICATION_ICON_FOLDER SIZE...
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegularExpression>
+#include <QSvgGenerator>
 #include <QtEndian>
 #include <cstdio>
 #include <functional>
@@ -361,13 +364,43 @@ bool writeIcon(const QString &path, int size, const std::function<void(QPainter 
     return true;
 }
 
+// Draws the 32 x 32 description as an SVG picture of that size into `path`.
+bool writeScalableIcon(const QString &path, const std::function<void(QPainter &)> &draw)
+{
+    QSvgGenerator generator;
+    generator.setFileName(path);
+    generator.setSize(QSize(32, 32));
+    generator.setViewBox(QRectF(0, 0, 32, 32));
+    generator.setTitle(QStringLiteral("Folivant"));
+    QPainter painter;
+    if (!painter.begin(&generator)) {
+        std::fprintf(stderr, "%s: cannot be written\n", qPrintable(path));
+        return false;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    if (!painter.end())
+        return false;
+    // The generator gives the size in millimetres at its resolution; an icon theme wants pixels.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString svg = QString::fromUtf8(file.readAll());
+    file.close();
+    svg.replace(QRegularExpression(QStringLiteral(R"(<svg width="[^"]*" height="[^"]*")")),
+                QStringLiteral(R"(<svg width="32" height="32")"));
+    const QByteArray bytes = svg.toUtf8();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: drawicons IMAGES_FOLDER APPLICATION_ICON_FOLDER\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: drawicons IMAGES_FOLDER APPLICATION_ICON_FOLDER SIZE...\n");
         return 2;
     }
     const QDir images(QString::fromLocal8Bit(argv[1]));
@@ -382,10 +415,14 @@ int main(int argc, char **argv)
             !writeIcon(images.filePath(name + "@2x.png"), 64, icon.second))
             return 1;
     }
-    for (const int size : {16, 32, 48, 64, 128, 256}) {
-        if (!writeIcon(applicationIcons.filePath(QString::number(size) + ".png"), size,
-                       drawApplication))
+    for (int i = 3; i < argc; ++i) {
+        const int size = QByteArray(argv[i]).toInt();
+        if (size <= 0 || !writeIcon(applicationIcons.filePath(QString::number(size) + ".png"), size,
+                                    drawApplication))
             return 1;
     }
-    return 0;
+    return writeScalableIcon(applicationIcons.filePath(QStringLiteral("scalable.svg")),
+                             drawApplication)
+               ? 0
+               : 1;
 }
