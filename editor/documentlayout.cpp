@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: MIT
+#include "documentlayout.h"
+
+#include <QFontMetricsF>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+
+// Layouts held at most; past it, those far from the block just laid out are dropped.
+const int keptLayouts = 4000;
+// Blocks this near the one just laid out keep their layouts when others are dropped.
+const int nearBlocks = 1000;
+// A change of at most this many blocks and characters is laid out at once, so that typing never
+// shows an estimate; a larger one is estimated and laid out as it comes into view.
+const int blocksLaidOutAtOnce = 64;
+const int charactersLaidOutAtOnce = 16384;
+// A line that may not wrap is laid out within this width, a QFixed's bound with room to spare.
+const double unboundedWidth = 8.0e6;
+
+bool sameOption(const QTextOption &a, const QTextOption &b)
+{
+    return a.wrapMode() == b.wrapMode() && a.alignment() == b.alignment() &&
+           a.flags() == b.flags() && a.textDirection() == b.textDirection() &&
+           a.tabStopDistance() == b.tabStopDistance() && a.tabs() == b.tabs();
+}
+
+// The toolkit's own layout puts text with no alignment of its own on the side its direction
+// starts from.
+Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment alignment)
+{
+    if (!(alignment & Qt::AlignHorizontal_Mask))
+        alignment |= Qt::AlignLeft;
+    if (direction == Qt::RightToLeft && !(alignment & Qt::AlignAbsolute)) {
+        if (alignment & Qt::AlignLeft)
+            alignment = (alignment & ~Qt::AlignLeft) | Qt::AlignRight;
+        else if (alignment & Qt::AlignRight)
+            alignment = (alignment & ~Qt::AlignRight) | Qt::AlignLeft;
+    }
+    return alignment;
+}
+
+// Whether the text may break only at its end. Such a line, wrapped at word boundaries or else
+// anywhere, breaks as one wrapped anywhere; the toolkit looks for a word boundary to the end of
+// the text again for each line of it, which takes minutes for a line of a few hundred thousand
+// characters.
+bool withoutLineBreaks(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    const auto end = finder.toNextBoundary();
+    return end < 0 || end >= text.size();
+}
+
+} // namespace
+
+bool DocumentLayout::Geometry::operator==(const Geometry &other) const
+{
+    return font == other.font && sameOption(option, other.option) && textWidth == other.textWidth &&
+           margin == other.margin;
+}
+
+DocumentLayout::DocumentLayout(QTextDocument *document) : QAbstractTextDocumentLayout(document) {}
+
+void DocumentLayout::keepViewOf(QScrollBar *verticalScrollBar)
+{
+    viewScrollBar = verticalScrollBar;
+}
+
+DocumentLayout::Geometry DocumentLayout::currentGeometry() const
+{
+    Geometry now;
+    now.font = document()->defaultFont();
+    now.option = document()->defaultTextOption();
+    now.textWidth = document()->pageSize().width();
+    now.margin = document()->documentMargin();
+    return now;
+}
+
+bool DocumentLayout::wraps() const
+{
+    return geometry.textWidth >= 0 && geometry.option.wrapMode() != QTextOption::NoWrap;
+}
+
+double DocumentLayout::lineWidth() const
+{
+    if (geometry.textWidth < 0)
+        return unboundedWidth;
+    return qMax(0.0, geometry.textWidth - 2 * geometry.margin);
+}
+
+double DocumentLayout::estimatedHeight(int length) const
+{
+    const double width = lineWidth();
+    if (!wraps() || length <= 1 || width <= 0)
+        return lineHeight;
+    return lineHeight * std::ceil(length * characterWidth / width);
+}
+
+void DocumentLayout::estimateAll()
+{
+    geometry = currentGeometry();
+    {
+        QTextLayout probe(QStringLiteral("x"), geometry.font, paintDevice());
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        line.setLeadingIncluded(true);
+        probe.endLayout();
+        lineHeight = line.height();
+        characterWidth = QFontMetricsF(geometry.font, paintDevice()).averageCharWidth();
+    }
+    QTextDocument *doc = document();
+    std::vector<double> estimates;
+    estimates.reserve(static_cast<size_t>(doc->blockCount()));
+    widestLine = 0;
+    int number = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++number) {
+        if (number < heights.count() && heights.kind(number) == BlockHeights::Kind::LaidOut)
+            block.layout()->clearLayout();
+        const int length = block.length() - 1;
+        if (!wraps())
+            widestLine = qMax(widestLine, length * characterWidth);
+        estimates.push_back(estimatedHeight(length));
+    }
+    heights.assign(std::move(estimates));
+    laidOutCount = 0;
+    viewCorrection = 0;
+}
+
+void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    Q_UNUSED(charsRemoved)
+    QTextDocument *doc = document();
+    const int blockCount = doc->blockCount();
+    if (!(currentGeometry() == geometry) || heights.count() == 0) {
+        estimateAll();
+    } else {
+        const QTextBlock first = doc->findBlock(from);
+        QTextBlock last = doc->findBlock(from + charsAdded);
+        if (!last.isValid())
+            last = doc->lastBlock();
+        const int firstNumber = first.blockNumber();
+        const int newSpan = last.blockNumber() - firstNumber + 1;
+        const int oldSpan = newSpan - (blockCount - heights.count());
+        if (!first.isValid() || oldSpan < 1 || firstNumber + oldSpan > heights.count()) {
+            estimateAll();
+        } else {
+            std::vector<double> estimates;
+            estimates.reserve(static_cast<size_t>(newSpan));
+            QTextBlock block = first;
+            for (int i = 0; i < newSpan; ++i, block = block.next()) {
+                // A block whose text stayed keeps its layout otherwise, now out of date.
+                if (i < oldSpan && heights.kind(firstNumber + i) == BlockHeights::Kind::LaidOut)
+                    block.layout()->clearLayout();
+                estimates.push_back(estimatedHeight(block.length() - 1));
+            }
+            for (int i = 0; i < oldSpan; ++i)
+                laidOutCount -= heights.kind(firstNumber + i) == BlockHeights::Kind::LaidOut;
+            heights.replace(firstNumber, oldSpan, estimates);
+            const int characters = last.position() + last.length() - first.position();
+            if (newSpan <= blocksLaidOutAtOnce && characters <= charactersLaidOutAtOnce) {
+                block = first;
+                for (int i = 0; i < newSpan; ++i, block = block.next())
+                    ensureLaidOut(block);
+            }
+        }
+    }
+    finishRequest();
+    emit update();
+}
+
+void DocumentLayout::dropFarLayouts(int nearBlock)
+{
+    QTextDocument *doc = document();
+    for (int number = 0; number < heights.count(); ++number) {
+        if (heights.kind(number) != BlockHeights::Kind::LaidOut ||
+            std::abs(number - nearBlock) <= nearBlocks)
+            continue;
+        doc->findBlockByNumber(number).layout()->clearLayout();
+        heights.setKind(number, BlockHeights::Kind::Measured);
+        --laidOutCount;
+    }
+}
+
+void DocumentLayout::catchUp()
+{
+    // Within an edit block the document tells of its changes only at the end, but its cursors
+    // may ask about the blocks it has already.
+    if (heights.count() != document()->blockCount())
+        estimateAll();
+}
+
+double DocumentLayout::blockTop(int blockNumber) const
+{
+    return geometry.margin + heights.top(blockNumber);
+}
+
+double DocumentLayout::ensureLaidOut(const QTextBlock &block)
+{
+    const int number = block.blockNumber();
+    if (number < 0 || number >= heights.count())
+        return 0;
+    QTextLayout *layout = block.layout();
+    const BlockHeights::Kind kind = heights.kind(number);
+    if (kind == BlockHeights::Kind::LaidOut && layout->lineCount() > 0)
+        return heights.height(number);
+    const double estimate = heights.height(number);
+    const bool aboveView = kind == BlockHeights::Kind::Estimated && viewScrollBar && !drawing &&
+                           blockTop(number) + estimate <= viewScrollBar->value();
+
+    QTextOption option = geometry.option;
+    if (geometry.textWidth < 0)
+        option.setWrapMode(QTextOption::NoWrap);
+    else if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere &&
+             block.length() > charactersLaidOutAtOnce && withoutLineBreaks(block.text()))
+        option.setWrapMode(QTextOption::WrapAnywhere);
+    const Qt::LayoutDirection direction = block.textDirection();
+    option.setTextDirection(direction);
+    option.setAlignment(visualAlignment(direction, block.blockFormat().alignment()));
+    layout->setTextOption(option);
+    const double width = lineWidth();
+    double height = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widestLine = qMax(widestLine, line.naturalTextWidth());
+    }
+    layout->endLayout();
+
+    heights.set(number, height, BlockHeights::Kind::LaidOut);
+    if (kind != BlockHeights::Kind::LaidOut)
+        ++laidOutCount;
+    if (aboveView)
+        viewCorrection += height - estimate;
+    if (laidOutCount > keptLayouts)
+        dropFarLayouts(number);
+    return height;
+}
+
+void DocumentLayout::finishRequest()
+{
+    const QSizeF size = documentSize();
+    if (size != announcedSize) {
+        if (drawing) {
+            // Scroll bars are not to change while the view paints.
+            if (!sizeAnnouncementQueued) {
+                sizeAnnouncementQueued = true;
+                QMetaObject::invokeMethod(this, "announceSizeChange", Qt::QueuedConnection);
+            }
+        } else {
+            announcedSize = size;
+            emit documentSizeChanged(size);
+        }
+    }
+    const int shift = static_cast<int>(std::lround(viewCorrection));
+    if (shift != 0 && viewScrollBar && !drawing) {
+        viewCorrection -= shift;
+        viewScrollBar->setValue(viewScrollBar->value() + shift);
+    }
+}
+
+void DocumentLayout::announceSizeChange()
+{
+    sizeAnnouncementQueued = false;
+    finishRequest();
+}
+
+QSizeF DocumentLayout::documentSize() const
+{
+    const double height = heights.total() + 2 * geometry.margin;
+    const double content = widestLine + 2 * geometry.margin;
+    if (geometry.textWidth < 0)
+        return QSizeF(content, height);
+    return QSizeF(wraps() ? geometry.textWidth : qMax(geometry.textWidth, content), height);
+}
+
+int DocumentLayout::pageCount() const
+{
+    const double pageHeight = document()->pageSize().height();
+    if (pageHeight <= 0)
+        return 1;
+    return qMax(1, static_cast<int>(std::ceil(documentSize().height() / pageHeight)));
+}
+
+QRectF DocumentLayout::frameBoundingRect(QTextFrame *frame) const
+{
+    if (frame != document()->rootFrame())
+        return QRectF();
+    return QRectF(QPointF(0, 0), documentSize());
+}
+
+QRectF DocumentLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    if (!block.isValid() || block.document() != document())
+        return QRectF();
+    auto *self = const_cast<DocumentLayout *>(this);
+    self->catchUp();
+    const int number = block.blockNumber();
+    if (number >= heights.count())
+        return QRectF();
+    const bool firstTime =
+        number < heights.count() && heights.kind(number) == BlockHeights::Kind::Estimated;
+    self->ensureLaidOut(block);
+    if (firstTime && viewScrollBar) {
+        // What a view scrolled to show this block would show above it is laid out now too, so
+        // that the block does not move once the view is there.
+        double above = 0;
+        for (QTextBlock before = block.previous();
+             before.isValid() && above < viewScrollBar->pageStep(); before = before.previous())
+            above += self->ensureLaidOut(before);
+    }
+    self->finishRequest();
+    // Sizes told to the view may have made it wrap anew.
+    self->ensureLaidOut(block);
+    const QRectF bounds = block.layout()->boundingRect();
+    return QRectF(geometry.margin, blockTop(number), bounds.width(), heights.height(number));
+}
+
+int DocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    auto *self = const_cast<DocumentLayout *>(this);
+    self->catchUp();
+    const int number = heights.blockAt(point.y() - geometry.margin);
+    const QTextBlock block = document()->findBlockByNumber(number);
+    if (!block.isValid())
+        return -1;
+    self->ensureLaidOut(block);
+    const QTextLayout *layout = block.layout();
+    const QPointF local = point - QPointF(geometry.margin, blockTop(number));
+    QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        if (local.y() < layout->lineAt(i).rect().bottom()) {
+            line = layout->lineAt(i);
+            break;
+        }
+    }
+    if (!line.isValid())
+        return -1;
+    if (accuracy == Qt::ExactHit) {
+        const QRectF text(line.x(), line.y(), line.naturalTextWidth(), line.height());
+        if (!text.contains(local))
+            return -1;
+    }
+    return block.position() + line.xToCursor(local.x());
+}

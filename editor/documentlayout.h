@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "blockheights.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QPointer>
+#include <QTextOption>
+
+class QScrollBar;
+class QTextLayout;
+
+// The layout of a plain-text document that lays out only the blocks it is asked about: those
+// drawn, hit or measured. The others have heights estimated from their length, corrected as
+// they are laid out; the tops of all blocks come from a tree of their heights, so that a large
+// document opens, scrolls and takes a keystroke at its end in the time of the blocks in view.
+// Lines wrap at the document's text width unless its text option says not to wrap, and the
+// document's margin surrounds the text, as with the toolkit's own layout. Layouts of blocks far
+// from those last laid out are dropped, keeping their measured heights.
+class DocumentLayout : public QAbstractTextDocumentLayout
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentLayout(QTextDocument *document);
+
+    void draw(QPainter *painter, const PaintContext &context) override;
+    int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override;
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame *frame) const override;
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+    // The scroll bar whose value is the document's y at the top of the view. A block above it
+    // laid out for the first time moves the view by its correction, so what is shown stays.
+    void keepViewOf(QScrollBar *verticalScrollBar);
+    // How many blocks hold a layout now; at most a few thousand, whatever the document's size.
+    int laidOutBlockCount() const { return laidOutCount; }
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private slots:
+    void announceSizeChange();
+
+private:
+    struct Geometry
+    {
+        QFont font;
+        QTextOption option;
+        double textWidth = -1;
+        double margin = 0;
+        bool operator==(const Geometry &other) const;
+    };
+    Geometry currentGeometry() const;
+    bool wraps() const;
+    double lineWidth() const;
+    double estimatedHeight(int length) const;
+    void estimateAll();
+    void dropLayout(int blockNumber, const QTextBlock &block);
+    void dropFarLayouts(int nearBlock);
+    void catchUp();
+    double blockTop(int blockNumber) const;
+    // Lays the block out if it is not laid out, and returns its height.
+    double ensureLaidOut(const QTextBlock &block);
+    void drawBlock(QPainter *painter, const PaintContext &context, const QTextBlock &block,
+                   const QPointF &topLeft) const;
+    void finishRequest();
+
+    BlockHeights heights;
+    Geometry geometry;
+    double lineHeight = 0;
+    double characterWidth = 0;
+    double widestLine = 0;
+    int laidOutCount = 0;
+    int laidOutSinceDrop = 0;
+    double viewCorrection = 0;
+    QSizeF announcedSize;
+    bool sizeAnnouncementQueued = false;
+    bool drawing = false;
+    QPointer<QScrollBar> viewScrollBar;
+};
