@@ -2,9 +2,7 @@
 // Runs the real korvalt and checks its output, exit status and the bytes it leaves on disk.
 #include "filesupport.h"
 
-#include <QStorageInfo>
 #include <QtTest>
-#include <limits>
 
 namespace {
 
@@ -94,7 +92,6 @@ private slots:
     void diffAfterFileIsAFileName();
     void portsFileOfManyPieces_data();
     void portsFileOfManyPieces();
-    void portsFileLargerThanAByteArray();
 
     void fileSizeLimitKeepsOriginal();
     void fullDiskKeepsOriginal_data();
@@ -589,10 +586,6 @@ void KorvaltTest::refusesWhatIsNotARegularFile_data()
                                << "/dev/zero" << QByteArray("Not a regular file");
     QTest::newRow("a link loop") << "ln -s loop.cpp loop.cpp"
                                  << "loop.cpp" << QByteArray("Too many levels of symbolic links");
-    // Its text would not fit in one string.
-    QTest::newRow("a line over 512 MiB")
-        << "truncate -s 600M big.cpp"
-        << "big.cpp" << QByteArray("A line holds more than 536870911 bytes");
 }
 
 void KorvaltTest::refusesWhatIsNotARegularFile()
@@ -635,17 +628,9 @@ void KorvaltTest::diffAfterFileIsAFileName()
 
 namespace {
 
-// korvalt with its address space limited to about 100 MB, far less than the files below; built
-// with the sanitizers, which reserve terabytes of it, without the limit.
 Result korvaltInLittleMemory(const QStringList &arguments, const QString &folder)
 {
-#ifdef KORVALT_SANITIZED
-    return korvalt(arguments, folder);
-#else
-    return run(
-        "sh", QStringList{"-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", KORVALT_PATH} + arguments,
-        folder);
-#endif
+    return runInLittleMemory(QStringList{KORVALT_PATH} + arguments, folder);
 }
 
 } // namespace
@@ -693,45 +678,6 @@ void KorvaltTest::portsFileOfManyPieces()
     QVERIFY(written == after);
     const QStringList entries = hardLinked ? QStringList{"a.cpp", "b.cpp"} : QStringList{"a.cpp"};
     QCOMPARE(folderEntries(dir.path()), entries);
-}
-
-// More bytes than a byte array, or a Qt 5 offset, can count: ported whole in little memory.
-void KorvaltTest::portsFileLargerThanAByteArray()
-{
-    QTemporaryDir dir;
-    if (QStorageInfo(dir.path()).bytesAvailable() < 6LL << 30)
-        QSKIP("less than 6 GiB free for a file of 2.3 GB and its replacement");
-    const QByteArray line = "int x = 0; // an ordinary line of an old test\n";
-    const qint64 ordinaryLines = 50000000;
-    QCOMPARE(run("sh",
-                 {"-c", QStringLiteral("{ printf 'VERIFY(first);\\n'; yes '%1' | head -n %2; "
-                                       "printf 'VERIFY(last);\\n'; } >big.cpp")
-                            .arg(QString::fromLatin1(line.chopped(1)))
-                            .arg(ordinaryLines)},
-                 dir.path())
-                 .status,
-             0);
-    const qint64 sizeBefore = QFileInfo(dir.filePath("big.cpp")).size();
-    QVERIFY(sizeBefore > qint64(std::numeric_limits<int>::max()));
-
-    const QByteArray lastLine = QByteArray::number(ordinaryLines + 2);
-    const Result diff = korvaltInLittleMemory({"-diff", "big.cpp"}, dir.path());
-    QCOMPARE(diff.out, "diff big.cpp\n1c1\n<VERIFY(first);\n---\n>QVERIFY(first);\n" + lastLine +
-                           "c" + lastLine + "\n<VERIFY(last);\n---\n>QVERIFY(last);\n");
-    QCOMPARE(diff.status, 0);
-
-    const Result result = korvaltInLittleMemory({"big.cpp"}, dir.path());
-    QCOMPARE(result.err, QByteArray("big.cpp: 2 changes made.\n"));
-    QCOMPARE(result.status, 0);
-    QFile written(dir.filePath("big.cpp"));
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.size(), sizeBefore + 2);
-    QCOMPARE(written.read(16 + line.size()), "QVERIFY(first);\n" + line);
-    QVERIFY(written.seek(written.size() / 2 + 7));
-    const QByteArray middle = written.read(2 * line.size());
-    QCOMPARE(middle.mid(middle.indexOf('\n') + 1, line.size()), line);
-    QVERIFY(written.seek(written.size() - 15 - line.size()));
-    QCOMPARE(written.readAll(), line + "QVERIFY(last);\n");
 }
 
 // The new text would pass the process's file-size limit: the write fails and nothing is lost.

@@ -133,3 +133,15 @@ inline ProcessResult runProcess(const QStringList &command, const QString &folde
 {
     return runProcess(command, folder, ProcessOptions(), locale);
 }
+
+// `command` with its address space limited to about 100 MB, far less than the files its tests
+// give it; built with the sanitizers, which reserve terabytes of it, without the limit.
+inline ProcessResult runInLittleMemory(const QStringList &command, const QString &folder)
+{
+#ifdef TESTS_SANITIZED
+    return runProcess(command, folder);
+#else
+    return runProcess(QStringList{"sh", "-c", "ulimit -v 100000 && exec \"$0\" \"$@\""} + command,
+                      folder);
+#endif
+}
