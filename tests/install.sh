@@ -42,6 +42,8 @@ grep -q 'viewBox="0 0 32 32"' "$svg" || fail "the scalable icon has another draw
 grep -q '<path' "$svg" || fail "the scalable icon draws no path"
 if grep -q '<image' "$svg"; then fail "the scalable icon holds a raster picture"; fi
 cmp -s "$share/doc/folivant/LICENSE" "$(dirname "$0")/../LICENSE" || fail "the licence differs"
+grep -q '<developer_name>' "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" ||
+    fail "the metainfo names no developer"
 appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" >/dev/null ||
     fail "metainfo: $(appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml")"
 # The version is the one the programs print.
