@@ -7,8 +7,10 @@
 # - a tree of 5,000 files of 1 to 20 KB of which 1% need changes, and one where all of them do
 #   (also with -j 8),
 #   against `sed -n p` and the sed and perl scripts rewriting the files in place;
-# - 3,000 changed files of 20 to 120 lines in 40 folders, with -j 1 and -j 8, and 50,000
-#   changed files of 2 KB in 500 folders, with -j 8 against the sed script run through xargs;
+# - 3,000 changed files of 20 to 120 lines in 40 folders, with -j 1 and -j 8, beside the file
+#   system's own cost of replacing them on 1 and 8 threads (replacefloor.cpp: no port, no sync),
+#   and 50,000 changed files of 2 KB in 500 folders, with -j 8 against the sed script run through
+#   xargs;
 # - peak memory, and korvalt's output checked against the plain rewrite chain;
 # - lines of 40,000 characters shaped to make each rule's search hard (longlines.sh).
 # Every write-mode run starts from a fresh copy, synced, so that no run pays for another's
@@ -18,9 +20,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runs=${1:-3}
 source "$here/../common.sh"
-build_targets korvalt korvalt_plainchain
+build_targets korvalt korvalt_plainchain korvalt_replacefloor
 korvalt=$build/porter/korvalt
 plainchain=$build/bench/korvalt_plainchain
+replacefloor=$build/bench/korvalt_replacefloor
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -79,6 +82,9 @@ took[tree3k.write1]=$(best tree3k write "$korvalt" -0 --files-from="$work/tree3k
 took[tree3k.write8]=$(best tree3k write "$korvalt" -j 8 -0 --files-from="$work/tree3k.names")
 took[tree3k.diff1]=$(best tree3k read "$korvalt" -diff -0 --files-from="$work/tree3k.names")
 took[tree3k.diff8]=$(best tree3k read "$korvalt" -j 8 -diff -0 --files-from="$work/tree3k.names")
+mapfile -d '' -t tree3k_files <"$work/tree3k.names"
+took[tree3k.floor1]=$(best tree3k write "$replacefloor" 1 "${tree3k_files[@]}")
+took[tree3k.floor8]=$(best tree3k write "$replacefloor" 8 "${tree3k_files[@]}")
 took[tree50k.write8]=$(best tree50k write "$korvalt" -j 8 -0 --files-from="$work/tree50k.names")
 took[tree50k.sed]=$(best tree50k write xargs -0 -a "$work/tree50k.names" sed -i -E -f "$here/sedchain.sed")
 
@@ -111,6 +117,7 @@ echo "tree 1%, -diff / sed -n p:           $(ratio "${took[tree1.diff]}" "${took
 echo "corpus, -check / -diff:              $(ratio "${took[corpus.check]}" "${took[corpus.diff]}")x (goal at most 1.5)"
 echo "tree all changed, -j 1 / -j 8, write: $(ratio "${took[tree100.write]}" "${took[tree100.write8]}")x, -diff: $(ratio "${took[tree100.diff]}" "${took[tree100.diff8]}")x (on $(nproc) processors)"
 echo "3,000 files, -j 1 / -j 8, write:      $(ratio "${took[tree3k.write1]}" "${took[tree3k.write8]}")x ($(seconds "${took[tree3k.write1]}") / $(seconds "${took[tree3k.write8]}")), -diff: $(ratio "${took[tree3k.diff1]}" "${took[tree3k.diff8]}")x"
+echo "3,000 files, the file system alone, 1 / 8 threads: $(ratio "${took[tree3k.floor1]}" "${took[tree3k.floor8]}")x ($(seconds "${took[tree3k.floor1]}") / $(seconds "${took[tree3k.floor8]}"), goal of -j 8 at least 2)"
 echo "50,000 files, sed -E -i / korvalt -j 8: $(ratio "${took[tree50k.sed]}" "${took[tree50k.write8]}")x ($(seconds "${took[tree50k.sed]}") / $(seconds "${took[tree50k.write8]}"))"
 echo "tree all changed, sed -E -i / korvalt: $(ratio "${took[tree100.sed]}" "${took[tree100.write]}")x (goal at least 2)"
 echo "tree all changed, perl / korvalt:      $(ratio "${took[tree100.perl]}" "${took[tree100.write]}")x"
