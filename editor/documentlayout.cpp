@@ -56,6 +56,25 @@ bool withoutLineBreaks(const QString &text)
     return end < 0 || end >= text.size();
 }
 
+// The step from one line to the next, as the toolkit's own layout takes it: on Qt 5 the exact
+// height with its leading, even a negative one, on Qt 6 the height rounded up to a whole pixel.
+double lineStep(const QTextLine &line)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    return line.ascent() + line.descent() + line.leading();
+#else
+    return line.height();
+#endif
+}
+
+double widestLineOf(const QTextLayout *layout)
+{
+    double widest = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        widest = qMax(widest, layout->lineAt(i).naturalTextWidth());
+    return widest;
+}
+
 } // namespace
 
 bool DocumentLayout::Geometry::operator==(const Geometry &other) const
@@ -97,8 +116,8 @@ double DocumentLayout::estimatedHeight(int length) const
 {
     const double width = lineWidth();
     if (!wraps() || length <= 1 || width <= 0)
-        return lineHeight;
-    return lineHeight * std::ceil(length * characterWidth / width);
+        return lineHeight + lastLineExtra;
+    return lineHeight * std::ceil(length * characterWidth / width) + lastLineExtra;
 }
 
 void DocumentLayout::estimateAll()
@@ -110,7 +129,8 @@ void DocumentLayout::estimateAll()
         QTextLine line = probe.createLine();
         line.setLeadingIncluded(true);
         probe.endLayout();
-        lineHeight = line.height();
+        lineHeight = lineStep(line);
+        lastLineExtra = line.height() - lineHeight;
         characterWidth = QFontMetricsF(geometry.font, paintDevice()).averageCharWidth();
     }
     QTextDocument *doc = document();
@@ -223,13 +243,16 @@ double DocumentLayout::ensureLaidOut(const QTextBlock &block)
     option.setAlignment(visualAlignment(direction, block.blockFormat().alignment()));
     layout->setTextOption(option);
     const double width = lineWidth();
+    double nextLine = 0;
     double height = 0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLeadingIncluded(true);
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
+        line.setPosition(QPointF(0, nextLine));
+        // The last line takes its whole height, the others only their step.
+        height = nextLine + line.height();
+        nextLine += lineStep(line);
         widestLine = qMax(widestLine, line.naturalTextWidth());
     }
     layout->endLayout();
@@ -320,29 +343,35 @@ QRectF DocumentLayout::blockBoundingRect(const QTextBlock &block) const
     // Sizes told to the view may have made it wrap anew.
     self->ensureLaidOut(block);
     const QRectF bounds = block.layout()->boundingRect();
-    return QRectF(geometry.margin, blockTop(number), bounds.width(), heights.height(number));
+    const double width = geometry.textWidth < 0 ? widestLineOf(block.layout()) : bounds.width();
+    return QRectF(geometry.margin, blockTop(number), width, heights.height(number));
 }
 
 int DocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
+    // As with the toolkit's own layout, a point above the text is at its start, and one on the
+    // line between two blocks is in the upper one.
+    if (point.y() < geometry.margin)
+        return 0;
     auto *self = const_cast<DocumentLayout *>(this);
     self->catchUp();
-    const int number = heights.blockAt(point.y() - geometry.margin);
+    int number = heights.blockAt(point.y() - geometry.margin);
+    if (number > 0 && blockTop(number) == point.y())
+        --number;
     const QTextBlock block = document()->findBlockByNumber(number);
     if (!block.isValid())
         return -1;
     self->ensureLaidOut(block);
     const QTextLayout *layout = block.layout();
     const QPointF local = point - QPointF(geometry.margin, blockTop(number));
-    QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        if (local.y() < layout->lineAt(i).rect().bottom()) {
+    QTextLine line;
+    for (int i = 0; i < layout->lineCount() && !line.isValid(); ++i) {
+        if (local.y() < layout->lineAt(i).rect().bottom())
             line = layout->lineAt(i);
-            break;
-        }
     }
+    // Below its last line a block is hit at its end.
     if (!line.isValid())
-        return -1;
+        return accuracy == Qt::ExactHit ? -1 : block.position() + block.length() - 1;
     if (accuracy == Qt::ExactHit) {
         const QRectF text(line.x(), line.y(), line.naturalTextWidth(), line.height());
         if (!text.contains(local))

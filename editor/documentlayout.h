@@ -71,6 +71,7 @@ private:
     BlockHeights heights;
     Geometry geometry;
     double lineHeight = 0;
+    double lastLineExtra = 0;
     double characterWidth = 0;
     double widestLine = 0;
     int laidOutCount = 0;

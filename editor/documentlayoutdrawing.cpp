@@ -72,7 +72,12 @@ void DocumentLayout::drawBlock(QPainter *painter, const PaintContext &context,
                                const QTextBlock &block, const QPointF &topLeft) const
 {
     QTextLayout *layout = block.layout();
-    layout->draw(painter, topLeft, selectionsIn(block, context.selections), context.clip);
+    // Lines highlighted whole end where the text's room does.
+    QRectF clip(topLeft, QSizeF(documentSize().width() - 2 * geometry.margin,
+                                layout->boundingRect().height()));
+    if (context.clip.isValid())
+        clip &= context.clip;
+    layout->draw(painter, topLeft, selectionsIn(block, context.selections), clip);
 
     // A position below -1 is the cursor's place within the text being composed.
     const int cursor = context.cursorPosition;

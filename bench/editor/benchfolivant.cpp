@@ -10,13 +10,23 @@
 //        benchfolivant type|type-unjournalled|type-journal-bytes FILE
 //                                   (100 keys typed in the middle of the file, with the recovery
 //                                   journal, with it paused, or the journal's bytes per key)
+//        benchfolivant steps|steps-textedit|steps-plaintextedit FILE [WIDTHxHEIGHT]
+//                                   (in Folivant, a bare QTextEdit or a bare QPlainTextEdit of
+//                                   the size, 400x400 if none: the open, then from the event to
+//                                   the next paint that ends: Ctrl+End and a typed character,
+//                                   the same until the event loop is idle, PageDown, the scroll
+//                                   bar dragged to the middle, a character typed there, the
+//                                   cursor put on the last line as Go to Line does; one line)
 #include "documentjournal.h"
 #include "editortest.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextStream>
 #include <cstdio>
@@ -58,6 +68,118 @@ void readBare(QTextEdit *editor, const QString &path)
         qFatal("cannot read %s", qPrintable(path));
     QTextStream stream(&file);
     editor->setPlainText(stream.readAll());
+}
+
+// Times from an event to the end of the next paint of a view's viewport. The paint is handed on
+// to the view from within the filter, so that the clock stops once it is drawn.
+class PaintClock : public QObject
+{
+public:
+    explicit PaintClock(QAbstractScrollArea *view) : viewport(view->viewport())
+    {
+        viewport->installEventFilter(this);
+    }
+
+    // Runs `step`, whose events are posted, and returns the milliseconds until the paint after
+    // them has ended, or until the event loop is idle after it.
+    double time(const std::function<void()> &step, bool untilIdle = false)
+    {
+        settle();
+        painted = false;
+        clock.start();
+        step();
+        while (!painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        const qint64 shown = paintEnded;
+        if (!untilIdle)
+            return static_cast<double>(shown) / 1e6;
+        settle();
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        while (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents))
+            QCoreApplication::sendPostedEvents();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != viewport || event->type() != QEvent::Paint || handing)
+            return false;
+        handing = true;
+        QCoreApplication::sendEvent(viewport, event);
+        handing = false;
+        paintEnded = clock.nsecsElapsed();
+        painted = true;
+        return true;
+    }
+
+private:
+    QWidget *viewport;
+    QElapsedTimer clock;
+    qint64 paintEnded = 0;
+    bool painted = false;
+    bool handing = false;
+};
+
+void postKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString &text = QString())
+{
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+}
+
+// The steps a user waits for in a large file, in a view that holds it; one line of figures.
+template <typename View>
+void timeSteps(View *view, QWidget &window, qint64 opened)
+{
+    PaintClock clock(view);
+    QWidget *input = view;
+    const double endAndType = clock.time([&] {
+        postKey(input, Qt::Key_End, Qt::ControlModifier);
+        postKey(input, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    });
+    const double endAndTypeIdle = clock.time(
+        [&] {
+            postKey(input, Qt::Key_End, Qt::ControlModifier);
+            postKey(input, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+        },
+        true);
+    view->moveCursor(QTextCursor::Start);
+    const double pageDown = clock.time([&] { postKey(input, Qt::Key_PageDown); });
+    QScrollBar *bar = view->verticalScrollBar();
+    const double dragToMiddle = clock.time([&] {
+        bar->setSliderDown(true);
+        bar->setSliderPosition((bar->minimum() + bar->maximum()) / 2);
+        bar->setSliderDown(false);
+    });
+    const QPoint middleOfView = view->viewport()->rect().center();
+    view->setTextCursor(view->cursorForPosition(middleOfView));
+    const double typeInMiddle =
+        clock.time([&] { postKey(input, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")); });
+    const double lastLine = clock.time([&] {
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(view->document()->lastBlock().position());
+        view->setTextCursor(cursor);
+        view->ensureCursorVisible();
+    });
+    if (!view->document()->toPlainText().endsWith(QStringLiteral("xy")))
+        qFatal("the typed characters are not at the end");
+    Q_UNUSED(window)
+    std::printf("open %lld end+type %.1f end+type-idle %.1f pagedown %.1f drag-middle %.1f "
+                "type-middle %.1f last-line %.1f\n",
+                static_cast<long long>(opened), endAndType, endAndTypeIdle, pageDown, dragToMiddle,
+                typeInMiddle, lastLine);
+}
+
+QSize sizeArgument(int argc, char **argv)
+{
+    const QStringList size =
+        argc > 3 ? QString::fromLatin1(argv[3]).split(QLatin1Char('x')) : QStringList();
+    return size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize(400, 400);
 }
 
 } // namespace
@@ -195,10 +317,50 @@ int main(int argc, char **argv)
         elapsed = timer.elapsed();
         if (mode == "type-journal-bytes")
             elapsed = (journal->bytesWritten() - before) / keys;
+    } else if (mode == "steps") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        window.resize(sizeArgument(argc, argv));
+        showAndWait(window);
+        PaintClock::settle();
+        QElapsedTimer timer;
+        timer.start();
+        openThroughAction(window, path);
+        PaintClock::settle();
+        timeSteps(editorOf(window), window, timer.elapsed());
+        return 0;
+    } else if (mode == "steps-textedit" || mode == "steps-plaintextedit") {
+        QApplication application(argc, argv, QT_VERSION);
+        QMainWindow window;
+        QTextEdit *textEdit = mode == "steps-textedit" ? new QTextEdit : nullptr;
+        QPlainTextEdit *plainTextEdit = textEdit ? nullptr : new QPlainTextEdit;
+        window.setCentralWidget(textEdit ? static_cast<QWidget *>(textEdit) : plainTextEdit);
+        window.resize(sizeArgument(argc, argv));
+        showAndWait(window);
+        PaintClock::settle();
+        QElapsedTimer timer;
+        timer.start();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", qPrintable(path));
+        QTextStream stream(&file);
+        const QString text = stream.readAll();
+        if (textEdit)
+            textEdit->setPlainText(text);
+        else
+            plainTextEdit->setPlainText(text);
+        PaintClock::settle();
+        if (textEdit)
+            timeSteps(textEdit, window, timer.elapsed());
+        else
+            timeSteps(plainTextEdit, window, timer.elapsed());
+        return 0;
     } else {
         std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
                              "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare|type|"
-                             "type-unjournalled|type-journal-bytes [FILE]\n");
+                             "type-unjournalled|type-journal-bytes|steps|steps-textedit|"
+                             "steps-plaintextedit [FILE] [WIDTHxHEIGHT]\n");
         return 2;
     }
     std::printf("%lld\n", static_cast<long long>(elapsed));
