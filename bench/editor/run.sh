@@ -14,6 +14,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runs=${1:-5}
 source "$here/../common.sh"
+# BENCH_BUILD names another build folder to measure, such as a Qt 5 one.
+build=${BENCH_BUILD:-$build}
 build_targets benchfolivant
 bench=$build/bench/benchfolivant
 
@@ -107,3 +109,17 @@ perl -e 'for my $n (1 .. 100000) {
     >"$work/replace.txt"
 report "replace all, 100,000" "$(best replace "$work/replace.txt")" \
     "$(best replace-bare "$work/replace.txt")" 2
+
+# A 50 MB file of 781,250 lines of 65 characters in the first window's size and maximised: the
+# steps a user waits for, once each, beside a bare QTextEdit and a bare QPlainTextEdit (the bare
+# QTextEdit lays out the whole file before its keystroke shows: minutes at 400 px).
+perl -e 'for my $n (1 .. 781250) {
+             my $line = sprintf "line %06d of the big text, with some words and a number %d", $n,
+                 $n * 7919 % 100000;
+             print substr($line . " more words" x 5, 0, 65), "\n" }' >"$work/big.txt"
+for size in 400x400 1920x1080; do
+    for mode in steps steps-textedit steps-plaintextedit; do
+        printf '%-24s %-20s %s\n' "50 MB, $size" "$mode" \
+            "$("$bench" "$mode" "$work/big.txt" "$size" 2>/dev/null | tail -n 1)"
+    done
+done
