@@ -104,6 +104,7 @@ int main(int argc, char **argv)
     std::vector<Replacement> replacements(files.size());
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
+    threads.reserve(shares.size());
     for (const std::vector<std::size_t> &share : shares) {
         threads.emplace_back([&files, &replacements, &share] {
             std::vector<char> buffer(1 << 20);
