@@ -7,7 +7,9 @@
 #include <QSet>
 #include <cstdio>
 #include <future>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -91,14 +93,36 @@ qint64 dirtyBytes()
     return -1;
 }
 
+// Whether a sync of the file system that `fd` is on makes its files durable, device cache and
+// all, and leaves each file's own write-back errors for its descriptor to find without another
+// flush. Known of ext4, XFS and btrfs. Not so elsewhere: on overlayfs a file's pages and errors
+// are the upper file's, not those of the file the descriptor holds; on FUSE the sync does not
+// reach the server; on vfat and exfat it flushes no device cache.
+bool syncOfFileSystemCoversItsFiles(int fd)
+{
+    struct statfs fileSystem
+    {
+    };
+    if (::fstatfs(fd, &fileSystem) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fileSystem.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // Makes the new bytes of the first `end` entries durable. One sync of each file system they are
 // on writes them out together; each file then asks only whether its own write-back failed,
 // which finds the first one that did. But a file system's sync also waits for every other
-// program's unwritten bytes: where there are many more of those than the batch's own, or where
-// the file system's sync fails, each file is synced by its own descriptor instead, several at
-// once. Returns how many entries are durable.
+// program's unwritten bytes: where there are many more of those than the batch's own, where the
+// file system's sync fails, or where it is not known to cover its files, each file is synced by
+// its own descriptor as well, several at once. Returns how many entries are durable.
 std::size_t WriteBatch::syncTogether(std::vector<Entry> &batchEntries, std::size_t end)
 {
     qint64 own = 0;
@@ -116,7 +140,8 @@ std::size_t WriteBatch::syncTogether(std::vector<Entry> &batchEntries, std::size
             if (!writer || tried.contains(writer->originalStatus().st_dev))
                 continue;
             tried.insert(writer->originalStatus().st_dev);
-            if (::syncfs(writer->outputDescriptor()) == 0)
+            if (::syncfs(writer->outputDescriptor()) == 0 &&
+                syncOfFileSystemCoversItsFiles(writer->outputDescriptor()))
                 synced.insert(writer->originalStatus().st_dev);
         }
     }
