@@ -33,7 +33,6 @@ void GoToLine::ask()
     auto *number = new QSpinBox(&dialog);
     number->setRange(1, lineCount);
     number->setValue(editor->textCursor().blockNumber() + 1);
-    number->setAccessibleName(tr("Line number"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, SIGNAL(accepted()), &dialog, SLOT(accept()));
     connect(buttons, SIGNAL(rejected()), &dialog, SLOT(reject()));

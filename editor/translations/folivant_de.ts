@@ -197,10 +197,6 @@
         <source>Line (1 - %1):</source>
         <translation>Zeile (1 - %1):</translation>
     </message>
-    <message>
-        <source>Line number</source>
-        <translation>Zeilennummer</translation>
-    </message>
 </context>
 <context>
     <name>KeptBytes</name>

@@ -197,10 +197,6 @@
         <source>Line (1 - %1):</source>
         <translation>Ligne (1 - %1)&#xa0;:</translation>
     </message>
-    <message>
-        <source>Line number</source>
-        <translation>Numéro de ligne</translation>
-    </message>
 </context>
 <context>
     <name>KeptBytes</name>

@@ -21,7 +21,7 @@ for ts in "$sources"/translations/*.ts; do
     fi
     if ! cmp -s "$ts" "$copy"; then
         echo "$(basename "$ts"): not as lupdate writes it from today's sources:"
-        diff "$ts" "$copy" | head -20
+        diff "$ts" "$copy" | head -20 || true
         status=1
     fi
 done
