@@ -53,10 +53,15 @@ best() {
             folder=$work/run
         fi
         sync
-        local start end took
+        local start end took status=0
         start=$(date +%s%N)
-        (cd "$folder" && "$@" >"$work/out" 2>"$work/err")
+        (cd "$folder" && "$@" >"$work/out" 2>"$work/err") || status=$?
         end=$(date +%s%N)
+        # 1 is -check's and -patch's "found something"; anything more is a run that failed.
+        if [ "$status" -gt 1 ]; then
+            echo "failed ($status): $* in $folder: $(tail -n 3 "$work/err")" >&2
+            exit 1
+        fi
         took=$(((end - start) / 1000))
         if [ -z "$fastest" ] || [ "$took" -lt "$fastest" ]; then fastest=$took; fi
     done
