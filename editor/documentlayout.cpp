@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <cmath>
@@ -378,4 +379,15 @@ int DocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) 
             return -1;
     }
     return block.position() + line.xToCursor(local.x());
+}
+
+void useDocumentLayoutFor(QTextEdit *editor, qsizetype characters)
+{
+    QTextDocument *document = editor->document();
+    if (characters < largeDocumentCharacters ||
+        qobject_cast<DocumentLayout *>(document->documentLayout()))
+        return;
+    auto *layout = new DocumentLayout(document);
+    document->setDocumentLayout(layout);
+    layout->keepViewOf(editor->verticalScrollBar());
 }

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "plaintextedit.h"
 
-#include "documentlayout.h"
 #include "documenttext.h"
 #include "lineendtable.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QUrl>
@@ -25,10 +23,6 @@ QString localFileOf(const QMimeData *data)
 PlainTextEdit::PlainTextEdit(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
-    // The toolkit's own layout lays out every line before the end of a large file can show.
-    auto *layout = new DocumentLayout(document());
-    document()->setDocumentLayout(layout);
-    layout->keepViewOf(verticalScrollBar());
 }
 
 void PlainTextEdit::setFileDropHandler(std::function<void(const QString &)> handler)
