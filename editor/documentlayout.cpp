@@ -86,9 +86,28 @@ bool DocumentLayout::Geometry::operator==(const Geometry &other) const
 
 DocumentLayout::DocumentLayout(QTextDocument *document) : QAbstractTextDocumentLayout(document) {}
 
-void DocumentLayout::keepViewOf(QScrollBar *verticalScrollBar)
+void DocumentLayout::keepViewOf(QTextEdit *editor)
 {
-    viewScrollBar = verticalScrollBar;
+    if (view)
+        disconnect(view->verticalScrollBar(), nullptr, this, nullptr);
+    view = editor;
+    anchored = false;
+    if (!editor)
+        return;
+    viewTop = editor->verticalScrollBar()->value();
+    // Connected after the edit's own scrolling, so the view has moved its pixels when this runs;
+    // a height changed here has the whole view drawn again before it is shown.
+    connect(editor->verticalScrollBar(), SIGNAL(valueChanged(int)), this, SLOT(followView(int)));
+}
+
+QScrollBar *DocumentLayout::viewScrollBar() const
+{
+    return view ? view->verticalScrollBar() : nullptr;
+}
+
+int DocumentLayout::viewHeight() const
+{
+    return view ? view->viewport()->height() : 0;
 }
 
 DocumentLayout::Geometry DocumentLayout::currentGeometry() const
@@ -142,14 +161,11 @@ void DocumentLayout::estimateAll()
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++number) {
         if (number < heights.count() && heights.kind(number) == BlockHeights::Kind::LaidOut)
             block.layout()->clearLayout();
-        const int length = block.length() - 1;
-        if (!wraps())
-            widestLine = qMax(widestLine, length * characterWidth);
-        estimates.push_back(estimatedHeight(length));
+        estimates.push_back(estimatedHeight(block.length() - 1));
     }
     heights.assign(std::move(estimates));
     laidOutCount = 0;
-    viewCorrection = 0;
+    anchor.block = qMin(anchor.block, heights.count() - 1);
 }
 
 void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -165,25 +181,40 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         if (!last.isValid())
             last = doc->lastBlock();
         const int firstNumber = first.blockNumber();
-        const int newSpan = last.blockNumber() - firstNumber + 1;
-        const int oldSpan = newSpan - (blockCount - heights.count());
+        int newSpan = last.blockNumber() - firstNumber + 1;
+        int oldSpan = newSpan - (blockCount - heights.count());
+        // A change that ends where a block starts, such as a highlighter's of a whole block,
+        // leaves that block as it was, layout and all.
+        if (newSpan == oldSpan && newSpan > 1 && charsAdded > 0 &&
+            last.position() == from + charsAdded) {
+            last = last.previous();
+            --newSpan;
+            --oldSpan;
+        }
         if (!first.isValid() || oldSpan < 1 || firstNumber + oldSpan > heights.count()) {
             estimateAll();
         } else {
             std::vector<double> estimates;
             estimates.reserve(static_cast<size_t>(newSpan));
+            bool wasLaidOut = false;
             QTextBlock block = first;
             for (int i = 0; i < newSpan; ++i, block = block.next()) {
                 // A block whose text stayed keeps its layout otherwise, now out of date.
-                if (i < oldSpan && heights.kind(firstNumber + i) == BlockHeights::Kind::LaidOut)
+                if (i < oldSpan && heights.kind(firstNumber + i) == BlockHeights::Kind::LaidOut) {
                     block.layout()->clearLayout();
+                    wasLaidOut = true;
+                }
                 estimates.push_back(estimatedHeight(block.length() - 1));
             }
             for (int i = 0; i < oldSpan; ++i)
                 laidOutCount -= heights.kind(firstNumber + i) == BlockHeights::Kind::LaidOut;
             heights.replace(firstNumber, oldSpan, estimates);
+            moveAnchorWith(firstNumber, oldSpan, newSpan);
+            // Only a change among blocks laid out, such as typing, is laid out at once; a pass of
+            // the highlighter over the whole text leaves the blocks out of view estimated.
             const int characters = last.position() + last.length() - first.position();
-            if (newSpan <= blocksLaidOutAtOnce && characters <= charactersLaidOutAtOnce) {
+            if (wasLaidOut && newSpan <= blocksLaidOutAtOnce &&
+                characters <= charactersLaidOutAtOnce) {
                 block = first;
                 for (int i = 0; i < newSpan; ++i, block = block.next())
                     ensureLaidOut(block);
@@ -192,6 +223,16 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     }
     finishRequest();
     emit update();
+}
+
+void DocumentLayout::moveAnchorWith(int firstNumber, int oldSpan, int newSpan)
+{
+    // The line at the top of the view stays at the top while the text changes elsewhere; where
+    // its own block changed, the view keeps its place among the changed blocks.
+    if (anchor.block >= firstNumber + oldSpan)
+        anchor.block += newSpan - oldSpan;
+    else if (anchor.block >= firstNumber)
+        anchor.block = qMin(anchor.block, firstNumber + newSpan - 1);
 }
 
 void DocumentLayout::dropFarLayouts(int nearBlock)
@@ -229,9 +270,7 @@ double DocumentLayout::ensureLaidOut(const QTextBlock &block)
     const BlockHeights::Kind kind = heights.kind(number);
     if (kind == BlockHeights::Kind::LaidOut && layout->lineCount() > 0)
         return heights.height(number);
-    const double estimate = heights.height(number);
-    const bool aboveView = kind == BlockHeights::Kind::Estimated && viewScrollBar && !drawing &&
-                           blockTop(number) + estimate <= viewScrollBar->value();
+    const double before = heights.height(number);
 
     QTextOption option = geometry.option;
     if (geometry.textWidth < 0)
@@ -250,6 +289,11 @@ double DocumentLayout::ensureLaidOut(const QTextBlock &block)
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLeadingIncluded(true);
         line.setLineWidth(width);
+        // A line that may not wrap is as wide as its text where that is wider than the room, or
+        // where there is no room given, as with the toolkit's layout, so that its alignment
+        // leaves none of it out of reach.
+        if (!wraps() && (geometry.textWidth < 0 || line.naturalTextWidth() > width))
+            line.setLineWidth(line.naturalTextWidth());
         line.setPosition(QPointF(0, nextLine));
         // The last line takes its whole height, the others only their step.
         height = nextLine + line.height();
@@ -261,39 +305,166 @@ double DocumentLayout::ensureLaidOut(const QTextBlock &block)
     heights.set(number, height, BlockHeights::Kind::LaidOut);
     if (kind != BlockHeights::Kind::LaidOut)
         ++laidOutCount;
-    if (aboveView)
-        viewCorrection += height - estimate;
+    if (drawing && height != before)
+        heightChangedWhileDrawing = true;
     if (laidOutCount > keptLayouts)
         dropFarLayouts(number);
     return height;
 }
 
-void DocumentLayout::finishRequest()
+void DocumentLayout::announceSize()
 {
     const QSizeF size = documentSize();
-    if (size != announcedSize) {
-        if (drawing) {
-            // Scroll bars are not to change while the view paints.
-            if (!sizeAnnouncementQueued) {
-                sizeAnnouncementQueued = true;
-                QMetaObject::invokeMethod(this, "announceSizeChange", Qt::QueuedConnection);
-            }
-        } else {
-            announcedSize = size;
-            emit documentSizeChanged(size);
+    if (size == announcedSize)
+        return;
+    announcedSize = size;
+    emit documentSizeChanged(size);
+}
+
+void DocumentLayout::finishRequest()
+{
+    if (drawing) {
+        // Scroll bars are not to change while the view paints.
+        if (!sizeAnnouncementQueued &&
+            (documentSize() != announcedSize || heightChangedWhileDrawing)) {
+            sizeAnnouncementQueued = true;
+            QMetaObject::invokeMethod(this, "announceSizeChange", Qt::QueuedConnection);
         }
+        return;
     }
-    const int shift = static_cast<int>(std::lround(viewCorrection));
-    if (shift != 0 && viewScrollBar && !drawing) {
-        viewCorrection -= shift;
-        viewScrollBar->setValue(viewScrollBar->value() + shift);
-    }
+    announceSize();
+    keepAnchorInView();
 }
 
 void DocumentLayout::announceSizeChange()
 {
     sizeAnnouncementQueued = false;
     finishRequest();
+    if (heightChangedWhileDrawing) {
+        // What was drawn beside the blocks laid out while drawing stood where estimates put it.
+        heightChangedWhileDrawing = false;
+        emit update();
+    }
+}
+
+bool DocumentLayout::layOutView(double top)
+{
+    const double bottom = top + viewHeight();
+    int number = qMax(0, heights.blockAt(top - geometry.margin));
+    double blockStart = blockTop(number);
+    bool changed = false;
+    for (QTextBlock block = document()->findBlockByNumber(number);
+         block.isValid() && blockStart < bottom; block = block.next(), ++number) {
+        const double before = heights.height(number);
+        const double height = ensureLaidOut(block);
+        changed |= height != before;
+        blockStart += height;
+    }
+    return changed;
+}
+
+void DocumentLayout::anchorAt(double top)
+{
+    int number = qMax(0, heights.blockAt(top - geometry.margin));
+    QTextBlock block = document()->findBlockByNumber(number);
+    // Laid out, a block may end above `top`; the view then begins in one after it.
+    while (block.isValid() && blockTop(number) + ensureLaidOut(block) <= top &&
+           block.next().isValid()) {
+        block = block.next();
+        ++number;
+    }
+    if (!block.isValid()) {
+        anchored = false;
+        return;
+    }
+    const double local = top - blockTop(number);
+    const QTextLayout *layout = block.layout();
+    QTextLine line;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        line = layout->lineAt(i);
+        if (local < line.y() + lineStep(line))
+            break;
+    }
+    anchor.block = number;
+    anchor.position = line.isValid() ? line.textStart() : 0;
+    anchor.offset = local - (line.isValid() ? line.y() : 0);
+    anchored = true;
+}
+
+double DocumentLayout::anchorTop()
+{
+    const int number = qBound(0, anchor.block, heights.count() - 1);
+    const QTextBlock block = document()->findBlockByNumber(number);
+    ensureLaidOut(block);
+    const QTextLine line =
+        block.layout()->lineForTextPosition(qBound(0, anchor.position, block.length() - 1));
+    return blockTop(number) + (line.isValid() ? line.y() : 0) + anchor.offset;
+}
+
+void DocumentLayout::keepAnchorInView()
+{
+    QScrollBar *bar = viewScrollBar();
+    if (!bar || movingView || heights.count() == 0)
+        return;
+    movingView = true;
+    if (!anchored)
+        anchorAt(bar->value());
+    if (std::lround(anchorTop()) == bar->value()) {
+        // Blocks in view still estimated are laid out as they are drawn, below the line at the top.
+        viewTop = bar->value();
+        movingView = false;
+        return;
+    }
+    // Laying out the view changes no height above its top line, but may change the range.
+    for (int round = 0; round < 4 && layOutView(anchorTop()); ++round)
+        announceSize();
+    announceSize();
+    const int wanted = static_cast<int>(std::lround(anchorTop()));
+    if (wanted != bar->value()) {
+        bar->setValue(wanted);
+        emit update();
+    }
+    if (bar->value() != wanted)
+        anchorAt(bar->value());
+    viewTop = bar->value();
+    movingView = false;
+}
+
+void DocumentLayout::followView(int top)
+{
+    if (movingView || !view)
+        return;
+    catchUp();
+    movingView = true;
+    const int scrolled = viewTop - top;
+    bool changed = false;
+    double wanted = top;
+    if (anchored && std::abs(scrolled) <= viewHeight()) {
+        // The text that stays in view moves as far as the scroll; what comes into view above it
+        // is laid out first and moves the view by its correction.
+        for (int round = 0; round < 64; ++round) {
+            wanted = anchorTop() - scrolled;
+            if (!layOutView(wanted))
+                break;
+            changed = true;
+        }
+    } else {
+        anchorAt(top);
+        changed = layOutView(top);
+        wanted = anchorTop();
+    }
+    announceSize();
+    QScrollBar *bar = viewScrollBar();
+    const int wantedTop = static_cast<int>(std::lround(wanted));
+    if (wantedTop != bar->value()) {
+        bar->setValue(wantedTop);
+        changed = true;
+    }
+    anchorAt(bar->value());
+    viewTop = bar->value();
+    movingView = false;
+    if (changed)
+        emit update();
 }
 
 QSizeF DocumentLayout::documentSize() const
@@ -332,12 +503,12 @@ QRectF DocumentLayout::blockBoundingRect(const QTextBlock &block) const
     const bool firstTime =
         number < heights.count() && heights.kind(number) == BlockHeights::Kind::Estimated;
     self->ensureLaidOut(block);
-    if (firstTime && viewScrollBar) {
+    if (firstTime && view) {
         // What a view scrolled to show this block would show above it is laid out now too, so
         // that the block does not move once the view is there.
         double above = 0;
-        for (QTextBlock before = block.previous();
-             before.isValid() && above < viewScrollBar->pageStep(); before = before.previous())
+        for (QTextBlock before = block.previous(); before.isValid() && above < viewHeight();
+             before = before.previous())
             above += self->ensureLaidOut(before);
     }
     self->finishRequest();
@@ -389,5 +560,5 @@ void useDocumentLayoutFor(QTextEdit *editor, qsizetype characters)
         return;
     auto *layout = new DocumentLayout(document);
     document->setDocumentLayout(layout);
-    layout->keepViewOf(editor->verticalScrollBar());
+    layout->keepViewOf(editor);
 }

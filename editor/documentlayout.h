@@ -41,9 +41,11 @@ public:
     QRectF frameBoundingRect(QTextFrame *frame) const override;
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
-    // The scroll bar whose value is the document's y at the top of the view. A block above it
-    // laid out for the first time moves the view by its correction, so what is shown stays.
-    void keepViewOf(QScrollBar *verticalScrollBar);
+    // The edit that shows this document. The line at the top of its view stays there while the
+    // heights around it are measured or estimated anew, and a scroll lays out what comes into view
+    // before it is drawn, moving the view by the correction of what came in above, so that the
+    // text that stays in view moves exactly as far as the scroll.
+    void keepViewOf(QTextEdit *editor);
     // How many blocks hold a layout now; at most a few thousand, whatever the document's size.
     int laidOutBlockCount() const { return laidOutCount; }
 
@@ -52,6 +54,7 @@ protected:
 
 private slots:
     void announceSizeChange();
+    void followView(int top);
 
 private:
     struct Geometry
@@ -76,6 +79,15 @@ private:
     void drawBlock(QPainter *painter, const PaintContext &context, const QTextBlock &block,
                    const QPointF &topLeft) const;
     void finishRequest();
+    void announceSize();
+    QScrollBar *viewScrollBar() const;
+    int viewHeight() const;
+    // Lays out the blocks in a view whose top is at `top`; returns whether a height changed.
+    bool layOutView(double top);
+    void anchorAt(double top);
+    double anchorTop();
+    void keepAnchorInView();
+    void moveAnchorWith(int firstNumber, int oldSpan, int newSpan);
 
     BlockHeights heights;
     Geometry geometry;
@@ -84,10 +96,22 @@ private:
     double characterWidth = 0;
     double widestLine = 0;
     int laidOutCount = 0;
-    int laidOutSinceDrop = 0;
-    double viewCorrection = 0;
     QSizeF announcedSize;
     bool sizeAnnouncementQueued = false;
     bool drawing = false;
-    QPointer<QScrollBar> viewScrollBar;
+    bool heightChangedWhileDrawing = false;
+
+    // The line at the top of the view: its block, the position in that block where the line
+    // starts, and how far below the line's top the view begins.
+    struct Anchor
+    {
+        int block = 0;
+        int position = 0;
+        double offset = 0;
+    };
+    QPointer<QTextEdit> view;
+    Anchor anchor;
+    bool anchored = false;
+    bool movingView = false;
+    int viewTop = 0;
 };

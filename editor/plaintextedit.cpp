@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "plaintextedit.h"
 
+#include "documentlayout.h"
 #include "documenttext.h"
 #include "lineendtable.h"
 
@@ -23,6 +24,7 @@ QString localFileOf(const QMimeData *data)
 PlainTextEdit::PlainTextEdit(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
+    useDocumentLayoutFor(this, largeDocumentCharacters);
 }
 
 void PlainTextEdit::setFileDropHandler(std::function<void(const QString &)> handler)

@@ -281,7 +281,7 @@ void DocumentLayoutTest::largeDocumentLaysOutOnlyWhatIsShown()
     QTextEdit edit;
     auto *layout = new DocumentLayout(edit.document());
     edit.document()->setDocumentLayout(layout);
-    layout->keepViewOf(edit.verticalScrollBar());
+    layout->keepViewOf(&edit);
     edit.resize(400, 400);
     QStringList lines;
     for (int i = 0; i < 100000; ++i)
@@ -307,7 +307,7 @@ void DocumentLayoutTest::viewStaysWhenBlocksAboveItAreLaidOut()
     QTextEdit edit;
     auto *layout = new DocumentLayout(edit.document());
     edit.document()->setDocumentLayout(layout);
-    layout->keepViewOf(edit.verticalScrollBar());
+    layout->keepViewOf(&edit);
     edit.resize(300, 300);
     QStringList lines;
     // Short words wrap sooner than their length says: the estimates fall short.
