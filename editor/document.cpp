@@ -2,7 +2,6 @@
 #include "document.h"
 
 #include "documentfiles.h"
-#include "documentlayout.h"
 #include "encodingdetection.h"
 #include "regularfile.h"
 #include "safefilewriter.h"
@@ -104,7 +103,6 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
 void Document::show(ChosenEncoding &chosen)
 {
     const LineEndTable::Split lineEnds = LineEndTable::split(chosen.decoded.text);
-    useDocumentLayoutFor(editor, chosen.decoded.text.size());
     editor->setPlainText(chosen.decoded.text);
     LineEndTable::apply(textDocument, lineEnds);
     fileEncoding = chosen.encoding;
@@ -129,7 +127,6 @@ void Document::showRecovered(const QString &text,
                              const std::vector<std::pair<int, LineEnd>> &ownEnds,
                              const TextEncoding &encoding, LineEnd usual)
 {
-    useDocumentLayoutFor(editor, text.size());
     editor->setPlainText(text);
     LineEndTable::Split lineEnds;
     lineEnds.usual = usual;

@@ -551,14 +551,3 @@ int DocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) 
     }
     return block.position() + line.xToCursor(local.x());
 }
-
-void useDocumentLayoutFor(QTextEdit *editor, qsizetype characters)
-{
-    QTextDocument *document = editor->document();
-    if (characters < largeDocumentCharacters ||
-        qobject_cast<DocumentLayout *>(document->documentLayout()))
-        return;
-    auto *layout = new DocumentLayout(document);
-    document->setDocumentLayout(layout);
-    layout->keepViewOf(editor);
-}

@@ -12,14 +12,6 @@ class QScrollBar;
 class QTextEdit;
 class QTextLayout;
 
-// Text of this many characters or more is shown with DocumentLayout: the toolkit's own layout
-// would lay out every line of it before its end could show (about 0.4 s a megabyte where lines
-// wrap). Shorter text keeps the toolkit's layout, which places every line exactly.
-constexpr qsizetype largeDocumentCharacters = 2000000;
-// Gives `editor`'s document a DocumentLayout, which it then keeps, before it takes a text of
-// `characters` characters, when that is at least largeDocumentCharacters.
-void useDocumentLayoutFor(QTextEdit *editor, qsizetype characters);
-
 // The layout of a plain-text document that lays out only the blocks it is asked about: those
 // drawn, hit or measured. The others have heights estimated from their length, corrected as
 // they are laid out; the tops of all blocks come from a tree of their heights, so that a large

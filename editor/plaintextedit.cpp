@@ -24,7 +24,10 @@ QString localFileOf(const QMimeData *data)
 PlainTextEdit::PlainTextEdit(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
-    useDocumentLayoutFor(this, largeDocumentCharacters);
+    // The toolkit's own layout lays out every line before the end of a large text can show.
+    auto *layout = new DocumentLayout(document());
+    document()->setDocumentLayout(layout);
+    layout->keepViewOf(this);
 }
 
 void PlainTextEdit::setFileDropHandler(std::function<void(const QString &)> handler)
