@@ -12,7 +12,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 pids=()
 cleanup() {
+    local status=$?
     for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    # What the editors wrote is the only trace of why one did not show its window.
+    if [ "$status" -ne 0 ] && [ -s "$work/folivant.log" ]; then
+        echo "Folivant wrote:" >&2
+        cat "$work/folivant.log" >&2
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
