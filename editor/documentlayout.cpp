@@ -436,6 +436,9 @@ void DocumentLayout::followView(int top)
         return;
     catchUp();
     movingView = true;
+    QScrollBar *bar = viewScrollBar();
+    // A view taken to the end stays at the end, however much the text there grows as laid out.
+    const bool toEnd = top > 0 && top >= bar->maximum();
     const int scrolled = viewTop - top;
     bool changed = false;
     double wanted = top;
@@ -454,7 +457,13 @@ void DocumentLayout::followView(int top)
         wanted = anchorTop();
     }
     announceSize();
-    QScrollBar *bar = viewScrollBar();
+    for (int round = 0; toEnd && round < 64; ++round) {
+        wanted = bar->maximum();
+        if (!layOutView(wanted))
+            break;
+        changed = true;
+        announceSize();
+    }
     const int wantedTop = static_cast<int>(std::lround(wanted));
     if (wantedTop != bar->value()) {
         bar->setValue(wantedTop);

@@ -181,6 +181,8 @@ private slots:
     void replaceAllKeepsTheView();
     void typingInATallBlockKeepsTheCursor_data();
     void typingInATallBlockKeepsTheCursor();
+    void draggingTheThumbToTheEndShowsTheEnd_data();
+    void draggingTheThumbToTheEndShowsTheEnd();
     void highlighterLaysOutOnlyWhatIsShown_data();
     void highlighterLaysOutOnlyWhatIsShown();
     void unwrappedLinesAgreeWithTheToolkit_data();
@@ -387,6 +389,40 @@ void DocumentViewTest::typingInATallBlockKeepsTheCursor()
              qPrintable(QStringLiteral("the cursor went from %1 to %2")
                             .arg(describe(before), describe(after))));
     QVERIFY(edit->viewport()->rect().contains(after));
+}
+
+void DocumentViewTest::draggingTheThumbToTheEndShowsTheEnd_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::newRow("toolkit") << false;
+    QTest::newRow("own layout") << true;
+}
+
+void DocumentViewTest::draggingTheThumbToTheEndShowsTheEnd()
+{
+    QFETCH(bool, own);
+    const auto edit = shownEdit(own, wideAndNarrowLines(6000), QSize(500, 400));
+    QVERIFY(edit);
+    QScrollBar *bar = edit->verticalScrollBar();
+    // The thumb dragged down in strides longer than a page, through text not laid out, and let
+    // go at the bottom: the last line laid out there raises the bottom itself.
+    bar->setSliderDown(true);
+    for (int position = bar->maximum() / 10; position < bar->maximum();
+         position += bar->maximum() / 7) {
+        bar->setSliderPosition(position);
+        settle();
+    }
+    bar->setSliderPosition(bar->maximum());
+    settle();
+    bar->setSliderDown(false);
+    settle();
+    QCOMPARE(bar->value(), bar->maximum());
+    QTextCursor end(edit->document());
+    end.movePosition(QTextCursor::End);
+    const QRect endRect = edit->cursorRect(end);
+    QVERIFY2(edit->viewport()->rect().contains(endRect),
+             qPrintable(describe(endRect) + QStringLiteral(" not within ") +
+                        describe(edit->viewport()->rect())));
 }
 
 void DocumentViewTest::highlighterLaysOutOnlyWhatIsShown_data()
