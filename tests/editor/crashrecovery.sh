@@ -13,12 +13,16 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     local status=$?
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     # What the editors wrote is the only trace of why one did not show its window.
-    if [ "$status" -ne 0 ] && [ -s "$work/folivant.log" ]; then
+    if [ "$status" -ne 0 ]; then
         echo "Folivant wrote:" >&2
-        cat "$work/folivant.log" >&2
+        cat "$work/folivant.log" >&2 || true
+        local alive=no
+        [ -n "${xvfb_pid:-}" ] && kill -0 "$xvfb_pid" 2>/dev/null && alive=yes
+        echo "Xvfb (display ${DISPLAY:-none}, running: $alive; sockets: $(ls /tmp/.X11-unix 2>/dev/null | tr '\n' ' ')) wrote:" >&2
+        cat "$work/xvfb.log" >&2 || true
     fi
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
