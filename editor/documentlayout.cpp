@@ -530,19 +530,27 @@ QRectF DocumentLayout::blockBoundingRect(const QTextBlock &block) const
 
 int DocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
+    auto *self = const_cast<DocumentLayout *>(this);
+    const int hit = self->hitLaidOut(point, accuracy);
+    // A block hit outside the view, as a drag selects past its edge, may have changed height.
+    self->finishRequest();
+    return hit;
+}
+
+int DocumentLayout::hitLaidOut(const QPointF &point, Qt::HitTestAccuracy accuracy)
+{
     // As with the toolkit's own layout, a point above the text is at its start, and one on the
     // line between two blocks is in the upper one.
     if (point.y() < geometry.margin)
         return 0;
-    auto *self = const_cast<DocumentLayout *>(this);
-    self->catchUp();
+    catchUp();
     int number = heights.blockAt(point.y() - geometry.margin);
     if (number > 0 && blockTop(number) == point.y())
         --number;
     const QTextBlock block = document()->findBlockByNumber(number);
     if (!block.isValid())
         return -1;
-    self->ensureLaidOut(block);
+    ensureLaidOut(block);
     const QTextLayout *layout = block.layout();
     const QPointF local = point - QPointF(geometry.margin, blockTop(number));
     QTextLine line;

@@ -68,6 +68,7 @@ private:
     double blockTop(int blockNumber) const;
     // Lays the block out if it is not laid out, and returns its height.
     double ensureLaidOut(const QTextBlock &block);
+    int hitLaidOut(const QPointF &point, Qt::HitTestAccuracy accuracy);
     void drawBlock(QPainter *painter, const PaintContext &context, const QTextBlock &block,
                    const QPointF &topLeft) const;
     void finishRequest();

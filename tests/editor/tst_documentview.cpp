@@ -179,6 +179,8 @@ private slots:
     void widthChangeKeepsTheView();
     void replaceAllKeepsTheView_data();
     void replaceAllKeepsTheView();
+    void hitsOutsideTheViewLeaveItAlone_data();
+    void hitsOutsideTheViewLeaveItAlone();
     void typingInATallBlockKeepsTheCursor_data();
     void typingInATallBlockKeepsTheCursor();
     void draggingTheThumbToTheEndShowsTheEnd_data();
@@ -346,6 +348,34 @@ void DocumentViewTest::replaceAllKeepsTheView()
         QCOMPARE(edit->toPlainText(), text);
     }
     QCOMPARE(topBlockOf(*edit), top);
+}
+
+void DocumentViewTest::hitsOutsideTheViewLeaveItAlone_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("toolkit, above") << false << -1;
+    QTest::newRow("own layout, above") << true << -1;
+    QTest::newRow("toolkit, below") << false << 1;
+    QTest::newRow("own layout, below") << true << 1;
+}
+
+void DocumentViewTest::hitsOutsideTheViewLeaveItAlone()
+{
+    QFETCH(bool, own);
+    QFETCH(int, direction);
+    const auto edit = shownEdit(own, wideAndNarrowLines(2000));
+    QVERIFY(edit);
+    QScrollBar *bar = edit->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    const QImage before = viewportPainted(*edit);
+    // A drag selecting past the view's edge hits text not yet laid out, before the view scrolls.
+    const int edge = direction < 0 ? 0 : edit->viewport()->height();
+    for (int distance = 10; distance < 600; distance += 23) {
+        edit->cursorForPosition(QPoint(5, edge + direction * distance));
+        QVERIFY2(viewportPainted(*edit) == before, qPrintable(QString::number(distance)));
+    }
 }
 
 void DocumentViewTest::typingInATallBlockKeepsTheCursor_data()
