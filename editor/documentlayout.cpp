@@ -2,6 +2,7 @@
 #include "documentlayout.h"
 
 #include <QFontMetricsF>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -202,12 +203,11 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
                 // A block whose text stayed keeps its layout otherwise, now out of date.
                 if (i < oldSpan && heights.kind(firstNumber + i) == BlockHeights::Kind::LaidOut) {
                     block.layout()->clearLayout();
+                    --laidOutCount;
                     wasLaidOut = true;
                 }
                 estimates.push_back(estimatedHeight(block.length() - 1));
             }
-            for (int i = 0; i < oldSpan; ++i)
-                laidOutCount -= heights.kind(firstNumber + i) == BlockHeights::Kind::LaidOut;
             heights.replace(firstNumber, oldSpan, estimates);
             moveAnchorWith(firstNumber, oldSpan, newSpan);
             // Only a change among blocks laid out, such as typing, is laid out at once; a pass of
@@ -406,13 +406,12 @@ void DocumentLayout::keepAnchorInView()
     QScrollBar *bar = viewScrollBar();
     if (!bar || movingView || heights.count() == 0)
         return;
-    movingView = true;
+    const QScopedValueRollback<bool> moving(movingView, true);
     if (!anchored)
         anchorAt(bar->value());
     if (std::lround(anchorTop()) == bar->value()) {
         // Blocks in view still estimated are laid out as they are drawn, below the line at the top.
         viewTop = bar->value();
-        movingView = false;
         return;
     }
     // Laying out the view changes no height above its top line, but may change the range.
@@ -427,7 +426,6 @@ void DocumentLayout::keepAnchorInView()
     if (bar->value() != wanted)
         anchorAt(bar->value());
     viewTop = bar->value();
-    movingView = false;
 }
 
 void DocumentLayout::followView(int top)
@@ -435,7 +433,7 @@ void DocumentLayout::followView(int top)
     if (movingView || !view)
         return;
     catchUp();
-    movingView = true;
+    const QScopedValueRollback<bool> moving(movingView, true);
     QScrollBar *bar = viewScrollBar();
     // A view taken to the end stays at the end, however much the text there grows as laid out.
     const bool toEnd = top > 0 && top >= bar->maximum();
@@ -471,7 +469,6 @@ void DocumentLayout::followView(int top)
     }
     anchorAt(bar->value());
     viewTop = bar->value();
-    movingView = false;
     if (changed)
         emit update();
 }
