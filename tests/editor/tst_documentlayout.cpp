@@ -3,6 +3,7 @@
 // sizes, hits, cursor rectangles and pixels; in a text edit, what a large document lays out.
 #include "documentlayout.h"
 #include "editortest.h"
+#include "plaintextedit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -278,10 +279,9 @@ void DocumentLayoutTest::drawsHighlighterFormats()
 
 void DocumentLayoutTest::largeDocumentLaysOutOnlyWhatIsShown()
 {
-    QTextEdit edit;
-    auto *layout = new DocumentLayout(edit.document());
-    edit.document()->setDocumentLayout(layout);
-    layout->keepViewOf(&edit);
+    PlainTextEdit edit;
+    auto *layout = qobject_cast<DocumentLayout *>(edit.document()->documentLayout());
+    QVERIFY(layout);
     edit.resize(400, 400);
     QStringList lines;
     for (int i = 0; i < 100000; ++i)
@@ -304,10 +304,9 @@ void DocumentLayoutTest::largeDocumentLaysOutOnlyWhatIsShown()
 
 void DocumentLayoutTest::viewStaysWhenBlocksAboveItAreLaidOut()
 {
-    QTextEdit edit;
-    auto *layout = new DocumentLayout(edit.document());
-    edit.document()->setDocumentLayout(layout);
-    layout->keepViewOf(&edit);
+    PlainTextEdit edit;
+    auto *layout = qobject_cast<DocumentLayout *>(edit.document()->documentLayout());
+    QVERIFY(layout);
     edit.resize(300, 300);
     QStringList lines;
     // Short words wrap sooner than their length says: the estimates fall short.

@@ -17,7 +17,9 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -139,14 +141,31 @@ int scrollUp(QTextEdit &edit, Scroll how)
     return QApplication::wheelScrollLines() * bar->singleStep();
 }
 
-void addScrollRows()
+// Each case twice, in rows named after it: laid out by the toolkit, the control that shows the
+// check is fair, and by our own layout.
+template <typename Value>
+void addRowsForBothLayouts(const char *column,
+                           std::initializer_list<std::pair<const char *, Value>> cases)
 {
     QTest::addColumn<bool>("own");
-    QTest::addColumn<Scroll>("how");
-    QTest::newRow("toolkit, line steps") << false << Scroll::LineSteps;
-    QTest::newRow("own layout, line steps") << true << Scroll::LineSteps;
-    QTest::newRow("toolkit, wheel") << false << Scroll::Wheel;
-    QTest::newRow("own layout, wheel") << true << Scroll::Wheel;
+    QTest::addColumn<Value>(column);
+    for (const auto &[name, value] : cases) {
+        QTest::addRow("toolkit, %s", name) << false << value;
+        QTest::addRow("own layout, %s", name) << true << value;
+    }
+}
+
+void addRowsForBothLayouts()
+{
+    QTest::addColumn<bool>("own");
+    QTest::newRow("toolkit") << false;
+    QTest::newRow("own layout") << true;
+}
+
+void addScrollRows()
+{
+    addRowsForBothLayouts<Scroll>("how",
+                                  {{"line steps", Scroll::LineSteps}, {"wheel", Scroll::Wheel}});
 }
 
 // Reads from the start a page at a time, as a user does, so that the view has laid out what
@@ -248,12 +267,8 @@ void DocumentViewTest::scrollingUpLeavesNoStalePixels()
 
 void DocumentViewTest::pageKeysKeepTheCursorInView_data()
 {
-    QTest::addColumn<bool>("own");
-    QTest::addColumn<int>("key");
-    QTest::newRow("toolkit, PageUp") << false << int(Qt::Key_PageUp);
-    QTest::newRow("own layout, PageUp") << true << int(Qt::Key_PageUp);
-    QTest::newRow("toolkit, PageDown") << false << int(Qt::Key_PageDown);
-    QTest::newRow("own layout, PageDown") << true << int(Qt::Key_PageDown);
+    addRowsForBothLayouts<int>(
+        "key", {{"PageUp", int(Qt::Key_PageUp)}, {"PageDown", int(Qt::Key_PageDown)}});
 }
 
 void DocumentViewTest::pageKeysKeepTheCursorInView()
@@ -282,12 +297,8 @@ void DocumentViewTest::pageKeysKeepTheCursorInView()
 
 void DocumentViewTest::widthChangeKeepsTheView_data()
 {
-    QTest::addColumn<bool>("own");
-    QTest::addColumn<bool>("scrollBarAppears");
-    QTest::newRow("toolkit, 1 px wider") << false << false;
-    QTest::newRow("own layout, 1 px wider") << true << false;
-    QTest::newRow("toolkit, scroll bar appears") << false << true;
-    QTest::newRow("own layout, scroll bar appears") << true << true;
+    addRowsForBothLayouts<bool>("scrollBarAppears",
+                                {{"1 px wider", false}, {"scroll bar appears", true}});
 }
 
 void DocumentViewTest::widthChangeKeepsTheView()
@@ -318,12 +329,7 @@ void DocumentViewTest::widthChangeKeepsTheView()
 
 void DocumentViewTest::replaceAllKeepsTheView_data()
 {
-    QTest::addColumn<bool>("own");
-    QTest::addColumn<bool>("undo");
-    QTest::newRow("toolkit, Replace All") << false << false;
-    QTest::newRow("own layout, Replace All") << true << false;
-    QTest::newRow("toolkit, Replace All undone") << false << true;
-    QTest::newRow("own layout, Replace All undone") << true << true;
+    addRowsForBothLayouts<bool>("undo", {{"Replace All", false}, {"Replace All undone", true}});
 }
 
 void DocumentViewTest::replaceAllKeepsTheView()
@@ -352,12 +358,7 @@ void DocumentViewTest::replaceAllKeepsTheView()
 
 void DocumentViewTest::hitsOutsideTheViewLeaveItAlone_data()
 {
-    QTest::addColumn<bool>("own");
-    QTest::addColumn<int>("direction");
-    QTest::newRow("toolkit, above") << false << -1;
-    QTest::newRow("own layout, above") << true << -1;
-    QTest::newRow("toolkit, below") << false << 1;
-    QTest::newRow("own layout, below") << true << 1;
+    addRowsForBothLayouts<int>("direction", {{"above", -1}, {"below", 1}});
 }
 
 void DocumentViewTest::hitsOutsideTheViewLeaveItAlone()
@@ -380,16 +381,12 @@ void DocumentViewTest::hitsOutsideTheViewLeaveItAlone()
 
 void DocumentViewTest::typingInATallBlockKeepsTheCursor_data()
 {
-    QTest::addColumn<bool>("own");
-    QTest::addColumn<QString>("paragraph");
     QString chinese;
     for (int i = 0; i < 8000; ++i)
         chinese += QChar(0x4e00 + (i * 37) % 3000);
-    const QString wide = QStringLiteral("WWWWWWW MMMMMM ").repeated(400);
-    QTest::newRow("toolkit, Chinese") << false << chinese;
-    QTest::newRow("own layout, Chinese") << true << chinese;
-    QTest::newRow("toolkit, wide Latin") << false << wide;
-    QTest::newRow("own layout, wide Latin") << true << wide;
+    addRowsForBothLayouts<QString>(
+        "paragraph",
+        {{"Chinese", chinese}, {"wide Latin", QStringLiteral("WWWWWWW MMMMMM ").repeated(400)}});
 }
 
 void DocumentViewTest::typingInATallBlockKeepsTheCursor()
@@ -423,9 +420,7 @@ void DocumentViewTest::typingInATallBlockKeepsTheCursor()
 
 void DocumentViewTest::draggingTheThumbToTheEndShowsTheEnd_data()
 {
-    QTest::addColumn<bool>("own");
-    QTest::newRow("toolkit") << false;
-    QTest::newRow("own layout") << true;
+    addRowsForBothLayouts();
 }
 
 void DocumentViewTest::draggingTheThumbToTheEndShowsTheEnd()
@@ -457,9 +452,7 @@ void DocumentViewTest::draggingTheThumbToTheEndShowsTheEnd()
 
 void DocumentViewTest::highlighterLaysOutOnlyWhatIsShown_data()
 {
-    QTest::addColumn<bool>("own");
-    QTest::newRow("toolkit") << false;
-    QTest::newRow("own layout") << true;
+    addRowsForBothLayouts();
 }
 
 void DocumentViewTest::highlighterLaysOutOnlyWhatIsShown()
