@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "diskwatch.h"
 
-#include "document.h"
-#include "mainwindow.h"
-
 #include <QFileInfo>
 
-DiskWatch::DiskWatch(MainWindow *mainWindow) : QObject(mainWindow), window(mainWindow)
+DiskWatch::DiskWatch(QObject *parent) : QObject(parent)
 {
     connect(&watcher, SIGNAL(fileChanged(QString)), this, SLOT(somethingChanged()));
     connect(&watcher, SIGNAL(directoryChanged(QString)), this, SLOT(somethingChanged()));
@@ -36,15 +33,5 @@ void DiskWatch::somethingChanged()
         return;
     if (QFileInfo::exists(watched) && !watcher.files().contains(watched))
         watcher.addPath(watched);
-    // Asked once for each change, from the event loop, and only while the user is here; the
-    // window asks again when it becomes active.
-    if (window->isActiveWindow())
-        window->checkDiskSoon();
-}
-
-void DiskWatch::reload()
-{
-    if (window->documentPath.isEmpty() || !window->offerToSave())
-        return;
-    window->readDocument(window->documentPath, window->document->encoding().name);
+    emit changed();
 }

@@ -4,29 +4,26 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 
-class MainWindow;
-
-// The document's file watched on disk, so that another program's change is asked about at once
-// while the window is active, as it is when the window becomes active; and File > Reload.
+// The document's file watched on disk, so that another program's change can be asked about at
+// once instead of only when the window next becomes active.
 class DiskWatch : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit DiskWatch(MainWindow *window);
+    explicit DiskWatch(QObject *parent = nullptr);
 
     // The file to watch now: the document's, or none.
     void watch(const QString &path);
 
-public slots:
-    // File > Reload: the file read again, after the save question when the text is modified.
-    void reload();
+signals:
+    // The file, or its folder, may have changed.
+    void changed();
 
 private slots:
     void somethingChanged();
 
 private:
-    MainWindow *window;
     QFileSystemWatcher watcher;
     QString watched;
 };

@@ -7,7 +7,6 @@
 #include "safefilewriter.h"
 
 #include <QTextDocument>
-#include <QTextEdit>
 #include <algorithm>
 #include <fcntl.h>
 #include <future>
@@ -20,10 +19,19 @@ const qint64 documentSizeLimit = qint64(256) << 20;
 // The recovery journal keeps a copy of files up to this size.
 const TextIndex journalledFileSize = TextIndex(4) << 20;
 
+// The text set anew, as a file's that has just been read: nothing to undo, nothing modified.
+void setTextAnew(QTextDocument *document, const QString &text)
+{
+    document->setUndoRedoEnabled(false);
+    document->setPlainText(text);
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+}
+
 } // namespace
 
-Document::Document(QTextEdit *textEdit, QObject *parent)
-    : QObject(parent), editor(textEdit), textDocument(textEdit->document())
+Document::Document(QTextDocument *document, QObject *parent)
+    : QObject(parent), textDocument(document)
 {
 }
 
@@ -51,7 +59,7 @@ std::optional<LineEnd> Document::uniformLineEnd() const
 
 void Document::clear()
 {
-    editor->clear();
+    setTextAnew(textDocument, QString());
     fileEncoding = TextEncoding();
     everyLineEnd.reset();
     usualLineEnd = LineEnd::LineFeed;
@@ -103,7 +111,7 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
 void Document::show(ChosenEncoding &chosen)
 {
     const LineEndTable::Split lineEnds = LineEndTable::split(chosen.decoded.text);
-    editor->setPlainText(chosen.decoded.text);
+    setTextAnew(textDocument, chosen.decoded.text);
     LineEndTable::apply(textDocument, lineEnds);
     fileEncoding = chosen.encoding;
     everyLineEnd.reset();
@@ -127,7 +135,7 @@ void Document::showRecovered(const QString &text,
                              const std::vector<std::pair<int, LineEnd>> &ownEnds,
                              const TextEncoding &encoding, LineEnd usual)
 {
-    editor->setPlainText(text);
+    setTextAnew(textDocument, text);
     LineEndTable::Split lineEnds;
     lineEnds.usual = usual;
     lineEnds.others = ownEnds;

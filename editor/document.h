@@ -17,17 +17,16 @@
 
 class OpenedFile;
 class QTextDocument;
-class QTextEdit;
 
 // The document's file side: the encoding and byte-order mark its bytes are read and written
 // in, the line end of each line, and what is known of the file on disk. The file's name is the
-// window's: this class is told it on each read and write and keeps no other.
+// controller's: this class is told it on each read and write and keeps no other.
 class Document : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Document(QTextEdit *textEdit, QObject *parent = nullptr);
+    explicit Document(QTextDocument *document, QObject *parent = nullptr);
 
     const TextEncoding &encoding() const { return fileEncoding; }
     LineEnd usualEnd() const { return usualLineEnd; }
@@ -105,7 +104,6 @@ signals:
 private:
     void show(ChosenEncoding &chosen);
 
-    QTextEdit *editor;
     QTextDocument *textDocument;
     TextEncoding fileEncoding;
     LineEnd usualLineEnd = LineEnd::LineFeed;

@@ -5,7 +5,6 @@
 #include <QObject>
 
 class Document;
-class MainWindow;
 
 // The status bar's labels beside `Ln, Col`: the document's encoding (`UTF-8`, `UTF-16 LE BOM`,
 // `Windows-1251`) and its line ends (`LF`, `CR LF`, `CR`, `Mixed`).
@@ -24,20 +23,4 @@ private slots:
 
 private:
     Document *document;
-};
-
-// File > Reopen with Encoding and File > Save with Encoding.
-class EncodingCommands : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit EncodingCommands(MainWindow *window);
-
-public slots:
-    void reopen();
-    void saveWith();
-
-private:
-    MainWindow *window;
 };

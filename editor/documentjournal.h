@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "journal.h"
+#include "journalfile.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -40,9 +40,22 @@ public:
     void takeOver(const QString &journalPath, const JournalContents &contents);
     // Nothing is left to recover: the journal goes.
     void remove();
-    // While the window sets the text itself (a read, a recovery), nothing is recorded.
-    void pause() { paused = true; }
-    void resume() { paused = false; }
+    // While it lives, the text set by the program itself (a read, a recovery) is not recorded
+    // as an edit.
+    class Paused
+    {
+    public:
+        explicit Paused(DocumentJournal *journal) : pausedJournal(journal)
+        {
+            pausedJournal->paused = true;
+        }
+        ~Paused() { pausedJournal->paused = false; }
+        Paused(const Paused &) = delete;
+        Paused &operator=(const Paused &) = delete;
+
+    private:
+        DocumentJournal *pausedJournal;
+    };
 
     QString path() const { return file.path(); }
     qint64 bytesWritten() const { return file.size(); }

@@ -124,7 +124,7 @@ std::optional<TextEncoding> EncodingDialog::askForReopening(QWidget *parent,
     return TextEncoding{dialog.selectedName(), false};
 }
 
-std::optional<EncodingDialog::SaveChoice>
+std::optional<DocumentQuestions::SaveFormat>
 EncodingDialog::askForSaving(QWidget *parent, const TextEncoding &current,
                              std::optional<LineEnd> currentLineEnd)
 {
@@ -159,7 +159,7 @@ EncodingDialog::askForSaving(QWidget *parent, const TextEncoding &current,
     dialog.filterField->setFocus();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedName().isEmpty())
         return std::nullopt;
-    SaveChoice choice;
+    DocumentQuestions::SaveFormat choice;
     choice.encoding = TextEncoding{dialog.selectedName(), dialog.byteOrderMark->isChecked()};
     const int lineEnd = dialog.lineEnds->currentData().toInt();
     if (lineEnd >= 0)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "documentquestions.h"
 #include "documenttext.h"
 #include "lineends.h"
 
@@ -25,13 +26,9 @@ public:
     // Reopening: `fileBytes` are the start of the file, previewed in each encoding selected.
     static std::optional<TextEncoding> askForReopening(QWidget *parent, const QByteArray &fileBytes,
                                                        const TextEncoding &current);
-    struct SaveChoice
-    {
-        TextEncoding encoding;
-        std::optional<LineEnd> lineEnd; // none: each line keeps its own
-    };
-    static std::optional<SaveChoice> askForSaving(QWidget *parent, const TextEncoding &current,
-                                                  std::optional<LineEnd> currentLineEnd);
+    static std::optional<DocumentQuestions::SaveFormat>
+    askForSaving(QWidget *parent, const TextEncoding &current,
+                 std::optional<LineEnd> currentLineEnd);
 
 private slots:
     void filterEncodings(const QString &filter);

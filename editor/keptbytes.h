@@ -20,10 +20,9 @@ public:
     KeptBytes(QTextEdit *textEdit, std::function<void(const QString &)> tell,
               std::function<QString()> encodingName);
 
+public slots:
     // To be called once the document's text is set: the marks follow what it holds.
     void textReplaced(bool holdsKeptBytes);
-
-public slots:
     // Kept bytes came in by a paste from this window.
     void keptBytesPasted();
 

@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "document.h"
-#include "documenttext.h"
-#include "lineends.h"
-#include "recovery.h"
-
 #include <QMainWindow>
 #include <QString>
-#include <optional>
+#include <memory>
 
-class DiskWatch;
-class DocumentJournal;
-class EncodingCommands;
+class DocumentController;
+class DocumentQuestions;
 class FindBar;
 class GoToLine;
 class KeptBytes;
@@ -22,7 +16,8 @@ class QTextEdit;
 class QToolBar;
 
 // The editor's one window: a plain-text edit area with File, Edit and Help menus, two tool bars
-// and a status bar, holding one document that is untitled or tied to one file.
+// and a status bar, showing one document that is untitled or tied to one file. What happens to
+// the document as a file is its controller's; the window shows it and asks its questions.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -38,6 +33,8 @@ public:
     void refuseFileName(const QString &name);
     // At a start without a file: the newest document that a dead editor left unsaved, offered.
     void offerRecoveryAtStart();
+
+    DocumentController *documentController() const { return controller; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -56,9 +53,6 @@ private slots:
     void documentWasModified();
 
 private:
-    friend class EncodingCommands;
-    friend class DiskWatch;
-
     void buildActions();
     void buildMenus();
     void buildToolBars();
@@ -66,33 +60,21 @@ private:
     void loadWindowSettings();
     void storeWindowSettings();
     void fitFrameOnScreen(bool frameSettled);
-    void checkDiskSoon();
+    void connectController();
 
+    // The document's steps, each the controller's transaction of the same name.
     bool offerToSave();
-    bool confirmOverwrite(const QString &path);
-    void offerToReload();
     void openDroppedFile(const QString &path);
-    void openDocument(const QString &path);
-    void startJournal(const QString &path, const Document::Read *read,
-                      const Document::Written *written);
-    bool offerJournalsOf(const QString &path);
-    Recovery::Answer recoveryAnswer(const Recovery::Found &found, const QString &path);
-    void recover(const Recovery::Found &found);
-    void readDocument(const QString &path, const QByteArray &encodingName = QByteArray());
-    bool writeDocument(const QString &path,
-                       const std::optional<TextEncoding> &encoding = std::nullopt,
-                       std::optional<LineEnd> every = std::nullopt);
+    void readDocument(const QString &path);
+    bool writeDocument(const QString &path);
     void setDocumentPath(const QString &path);
     QString shortFileName(const QString &fullPath);
+    const QString &documentPath() const;
 
     QTextEdit *editor;
-    QString documentPath;
-    Document *document;
-    DocumentJournal *journal;
+    std::unique_ptr<DocumentQuestions> questions;
+    DocumentController *controller;
     KeptBytes *keptBytes;
-    EncodingCommands *encodingCommands;
-    DiskWatch *diskWatch;
-    bool askingAboutDisk = false;
     bool frameFitPending = true; // until the frame, known once shown, is brought on the screen
     FindBar *findBar;
     GoToLine *goToLine;

@@ -30,6 +30,24 @@ PlainTextEdit::PlainTextEdit(QWidget *parent) : QTextEdit(parent)
     layout->keepViewOf(this);
 }
 
+void PlainTextEdit::showDocument(QTextDocument *shown)
+{
+    setDocument(shown);
+    auto *layout = qobject_cast<DocumentLayout *>(shown->documentLayout());
+    if (!layout) {
+        layout = new DocumentLayout(shown);
+        shown->setDocumentLayout(layout);
+    }
+    layout->keepViewOf(this);
+}
+
+void PlainTextEdit::showStartOfText()
+{
+    QTextCursor start(document());
+    setTextCursor(start);
+    ensureCursorVisible();
+}
+
 void PlainTextEdit::setFileDropHandler(std::function<void(const QString &)> handler)
 {
     fileDropHandler = std::move(handler);

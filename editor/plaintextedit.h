@@ -22,6 +22,13 @@ public:
     explicit PlainTextEdit(QWidget *parent = nullptr);
 
     void setFileDropHandler(std::function<void(const QString &)> handler);
+    // Shows `document`, which outlives this edit, keeping the view on its text as its own
+    // layout is measured (see DocumentLayout).
+    void showDocument(QTextDocument *document);
+
+public slots:
+    // After the text was set anew: the cursor at its start, and the start in view.
+    void showStartOfText();
 
 signals:
     void keptBytesPasted();

@@ -143,10 +143,3 @@ bool Recovery::askToOpenAnyway(QWidget *parent, const QString &path, qint64 proc
     box.exec();
     return box.clickedButton() == openAnyway;
 }
-
-void Recovery::tellSetAside(QWidget *parent, const QStringList &setAside)
-{
-    for (const QString &message : setAside)
-        QMessageBox::warning(parent, Text::tr("Folivant"), message, QMessageBox::Ok,
-                             QMessageBox::NoButton);
-}

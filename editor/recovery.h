@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "journal.h"
+#include "journalformat.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +37,5 @@ enum class Answer { Recover, Discard, OpenWithoutRecovering };
 Answer askToRecover(QWidget *parent, const Found &found, bool changedOnDisk);
 // "'%1' is already open in another Folivant window (process %2)." True for Open Anyway.
 bool askToOpenAnyway(QWidget *parent, const QString &path, qint64 process);
-// Tells of journals that could not be read and were set aside.
-void tellSetAside(QWidget *parent, const QStringList &setAside);
 
 } // namespace Recovery

@@ -2,7 +2,7 @@
 // The window's commands: the actions, built from one table, and the menus, tool bars and status
 // bar that show them.
 #include "cursorposition.h"
-#include "diskwatch.h"
+#include "documentcontroller.h"
 #include "documentformat.h"
 #include "findbar.h"
 #include "gotoline.h"
@@ -20,7 +20,7 @@
 
 void MainWindow::buildActions()
 {
-    enum Receiver { Window, Editor, Application, Finder, LineJumper, Encodings, Disk };
+    enum Receiver { Window, Editor, Application, Finder, LineJumper, Controller };
     struct ActionEntry
     {
         QAction *MainWindow::*member;
@@ -41,15 +41,15 @@ void MainWindow::buildActions()
         {&MainWindow::actionSaveAs, nullptr, QT_TR_NOOP("Save &As..."), nullptr,
          QT_TR_NOOP("Save the document under a new name"), Window, SLOT(saveAs())},
         {&MainWindow::actionReload, nullptr, QT_TR_NOOP("&Reload"), QT_TR_NOOP("F5"),
-         QT_TR_NOOP("Read the file again from the disk"), Disk, SLOT(reload())},
+         QT_TR_NOOP("Read the file again from the disk"), Controller, SLOT(reload())},
         {&MainWindow::actionReopenWithEncoding, nullptr, QT_TR_NOOP("Reopen with &Encoding..."),
-         nullptr, QT_TR_NOOP("Read the file again in an encoding you choose"), Encodings,
-         SLOT(reopen())},
+         nullptr, QT_TR_NOOP("Read the file again in an encoding you choose"), Controller,
+         SLOT(reopenWithEncoding())},
         {&MainWindow::actionSaveWithEncoding, nullptr, QT_TR_NOOP("Save &with Encoding..."),
          nullptr,
          QT_TR_NOOP("Save the document in an encoding, with a byte-order mark and line "
                     "ends you choose"),
-         Encodings, SLOT(saveWith())},
+         Controller, SLOT(saveWithEncoding())},
         {&MainWindow::actionExit, nullptr, QT_TR_NOOP("E&xit"), QT_TR_NOOP("Ctrl+Q"),
          QT_TR_NOOP("Exit the application"), Window, SLOT(close())},
         {&MainWindow::actionCut, ":/images/cut.png", QT_TR_NOOP("Cu&t"), QT_TR_NOOP("Ctrl+X"),
@@ -82,8 +82,7 @@ void MainWindow::buildActions()
         {&MainWindow::actionAboutQt, nullptr, QT_TR_NOOP("About &Qt"), nullptr,
          QT_TR_NOOP("Show the Qt library's About box"), Application, SLOT(aboutQt())},
     };
-    QObject *const receivers[] = {this,     editor,           qApp,     findBar,
-                                  goToLine, encodingCommands, diskWatch};
+    QObject *const receivers[] = {this, editor, qApp, findBar, goToLine, controller};
 
     for (const ActionEntry &entry : entries) {
         QAction *action = entry.iconPath ? new QAction(QIcon(QString::fromLatin1(entry.iconPath)),
@@ -161,7 +160,7 @@ void MainWindow::buildStatusBar()
 {
     statusBar()->showMessage(tr("Ready"), 0);
     statusBar()->addPermanentWidget(new CursorPositionLabel(editor, statusBar()));
-    auto *format = new DocumentFormatLabels(document, statusBar());
+    auto *format = new DocumentFormatLabels(controller->document(), statusBar());
     statusBar()->addPermanentWidget(format->encodingLabel);
     statusBar()->addPermanentWidget(format->lineEndsLabel);
 }

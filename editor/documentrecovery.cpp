@@ -1,20 +1,25 @@
 // SPDX-License-Identifier: MIT
-// The window's side of the recovery journal: which base each document's journal starts from,
+// The document's side of the recovery journal: which base each document's journal starts from,
 // and the offers of what a dead editor left behind.
-#include "document.h"
+#include "documentcontroller.h"
 #include "documentjournal.h"
-#include "keptbytes.h"
-#include "mainwindow.h"
+#include "documentquestions.h"
+#include "documenttext.h"
 #include "recovery.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QStatusBar>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
+
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
 
 const int recoveryMessageTimeout = 10000;
 
@@ -30,12 +35,12 @@ JournalBase baseNamed(const QString &path)
 
 } // namespace
 
-void MainWindow::startJournal(const QString &path, const Document::Read *read,
-                              const Document::Written *written)
+void DocumentController::startJournal(const QString &path, const Document::Read *read,
+                                      const Document::Written *written)
 {
     JournalBase base = baseNamed(path);
-    base.encoding = document->encoding();
-    base.usualLineEnd = document->usualEnd();
+    base.encoding = fileSide->encoding();
+    base.usualLineEnd = fileSide->usualEnd();
     std::optional<QByteArray> bytes;
     if (read) {
         base.status = read->status;
@@ -48,38 +53,40 @@ void MainWindow::startJournal(const QString &path, const Document::Read *read,
     } else {
         bytes = QByteArray(); // nothing yet: the base is empty
     }
-    journal->start(base, bytes);
+    documentJournal->start(base, bytes);
 }
 
 // Before a file is opened: a live editor that has it open is asked about, and a dead one's
-// changes are offered. False when the file is not to be opened after all.
-bool MainWindow::offerJournalsOf(const QString &path)
+// changes are offered. How the open ended, when the file is not to be read after all.
+std::optional<DocumentController::Outcome> DocumentController::offerJournalsOf(const QString &path)
 {
     QStringList setAside;
-    const Recovery::OfFile found = Recovery::journalsOf(path, journal->path(), &setAside);
-    Recovery::tellSetAside(this, setAside);
-    if (found.liveProcess && !Recovery::askToOpenAnyway(this, path, *found.liveProcess))
-        return false;
+    const Recovery::OfFile found = Recovery::journalsOf(path, documentJournal->path(), &setAside);
+    warnAboutSetAside(setAside);
+    if (found.liveProcess && !questions->openAnyway(path, *found.liveProcess))
+        return Outcome::Cancelled;
     if (!found.recoverable)
-        return true;
+        return std::nullopt;
     const Recovery::Answer answer = recoveryAnswer(*found.recoverable, path);
     // Another editor may have taken the journal over while the question was open.
     if (JournalFile::heldByAnother(found.recoverable->journalPath))
-        return true;
+        return std::nullopt;
     switch (answer) {
     case Recovery::Answer::Recover:
         recover(*found.recoverable);
-        return false;
+        finish(Transaction::Recover, Outcome::Done);
+        return Outcome::Done;
     case Recovery::Answer::Discard:
         QFile::remove(found.recoverable->journalPath);
-        return true;
+        break;
     case Recovery::Answer::OpenWithoutRecovering:
         break;
     }
-    return true;
+    return std::nullopt;
 }
 
-Recovery::Answer MainWindow::recoveryAnswer(const Recovery::Found &found, const QString &path)
+Recovery::Answer DocumentController::recoveryAnswer(const Recovery::Found &found,
+                                                    const QString &path)
 {
     bool changedOnDisk = false;
     if (!path.isEmpty()) {
@@ -87,66 +94,71 @@ Recovery::Answer MainWindow::recoveryAnswer(const Recovery::Found &found, const 
         changedOnDisk = !file.open(QIODevice::ReadOnly) ||
                         DiskState::hashOf(file.readAll()) != found.contents.base.hash;
     }
-    return Recovery::askToRecover(this, found, changedOnDisk);
+    return questions->recover(found, changedOnDisk);
 }
 
 // The text rebuilt on the base it was typed on: the file as it is, where it has not changed,
 // or else the journal's copy of it. Without a copy, what was typed opens as a new untitled
 // document, piece by piece, never applied to other bytes.
-void MainWindow::recover(const Recovery::Found &found)
+void DocumentController::recover(const Recovery::Found &found)
 {
     const JournalBase &base = found.contents.base;
-    journal->pause();
+    std::optional<DocumentJournal::Paused> paused;
+    paused.emplace(documentJournal);
     bool onBase = base.untitled;
     if (base.untitled) {
-        document->clear();
+        fileSide->clear();
     } else {
-        const Document::Read read = document->read(base.path, base.encoding.name);
+        const Document::Read read = fileSide->read(base.path, base.encoding.name);
         onBase = read.problem.isEmpty() && read.hash == base.hash;
         if (!onBase && found.contents.baseBytes)
-            onBase = document->showBytes(*found.contents.baseBytes, base.encoding, base.status,
+            onBase = fileSide->showBytes(*found.contents.baseBytes, base.encoding, base.status,
                                          base.hash);
     }
-    const QString baseText =
-        JournalText::of(editor->document(), 0, editor->document()->characterCount() - 1);
+    const QString baseText = JournalText::of(text, 0, text->characterCount() - 1);
     if (!onBase || baseText.size() != base.baseLength) {
-        document->clear();
+        fileSide->clear();
         // A journal of its own from an empty base, which the recovered text goes into as an
         // edit, before the dead editor's journal goes.
         startJournal(QString(), nullptr, nullptr);
-        journal->resume();
+        paused.reset();
         const JournalText::Lines typed =
             JournalText::lines(found.contents.pieces.typedPieces().join(QLatin1Char('\n')));
-        document->showRecovered(typed.text, {}, TextEncoding(), LineEnd::LineFeed);
-        setDocumentPath(QString());
+        fileSide->showRecovered(typed.text, {}, TextEncoding(), LineEnd::LineFeed);
+        emit textReplaced(countKeptBytes(typed.text) > 0);
+        setPath(QString());
         QFile::remove(found.journalPath);
-        editor->document()->setModified(true);
-        setWindowModified(true);
-        statusBar()->showMessage(tr("The file '%1' is not as it was; what was typed in it is "
+        text->setModified(true);
+        emit statusMessage(Text::tr("The file '%1' is not as it was; what was typed in it is "
                                     "recovered here, piece by piece")
-                                     .arg(base.path),
-                                 recoveryMessageTimeout);
+                               .arg(base.path),
+                           recoveryMessageTimeout);
         return;
     }
     const JournalText::Lines lines = JournalText::lines(found.contents.pieces.text(baseText));
-    document->showRecovered(lines.text, lines.ownEnds, base.encoding, base.usualLineEnd);
-    keptBytes->textReplaced(countKeptBytes(lines.text) > 0);
-    setDocumentPath(base.untitled ? QString() : base.path);
-    journal->resume();
-    journal->takeOver(found.journalPath, found.contents);
-    editor->document()->setModified(true);
-    setWindowModified(true);
-    statusBar()->showMessage(tr("Unsaved changes recovered"), recoveryMessageTimeout);
+    fileSide->showRecovered(lines.text, lines.ownEnds, base.encoding, base.usualLineEnd);
+    emit textReplaced(countKeptBytes(lines.text) > 0);
+    setPath(base.untitled ? QString() : base.path);
+    paused.reset();
+    documentJournal->takeOver(found.journalPath, found.contents);
+    text->setModified(true);
+    emit statusMessage(Text::tr("Unsaved changes recovered"), recoveryMessageTimeout);
 }
 
-void MainWindow::offerRecoveryAtStart()
+void DocumentController::warnAboutSetAside(const QStringList &setAside)
+{
+    for (const QString &message : setAside)
+        questions->warn(message);
+}
+
+void DocumentController::offerRecoveryAtStart()
 {
     QStringList setAside;
     QList<Recovery::Found> orphans = Recovery::orphans(&setAside);
-    Recovery::tellSetAside(this, setAside);
+    warnAboutSetAside(setAside);
     orphans.erase(std::remove_if(orphans.begin(), orphans.end(),
                                  [this](const Recovery::Found &found) {
-                                     return found.journalPath == journal->path();
+                                     return found.journalPath == documentJournal->path();
                                  }),
                   orphans.end());
     if (orphans.isEmpty())
@@ -154,22 +166,27 @@ void MainWindow::offerRecoveryAtStart()
     const Recovery::Found &newest = orphans.first();
     const QString path = newest.contents.base.untitled ? QString() : newest.contents.base.path;
     const Recovery::Answer answer = recoveryAnswer(newest, path);
-    if (JournalFile::heldByAnother(newest.journalPath))
+    if (JournalFile::heldByAnother(newest.journalPath)) {
+        finish(Transaction::Recover, Outcome::Cancelled);
         return;
+    }
+    Outcome outcome = Outcome::Cancelled;
     switch (answer) {
     case Recovery::Answer::Recover:
         recover(newest);
+        outcome = Outcome::Done;
         break;
     case Recovery::Answer::Discard:
         QFile::remove(newest.journalPath);
         break;
     case Recovery::Answer::OpenWithoutRecovering:
         if (!path.isEmpty() && QFileInfo::exists(path))
-            readDocument(path);
+            read(path);
         break;
     }
+    finish(Transaction::Recover, outcome);
     if (orphans.size() > 1)
-        statusBar()->showMessage(tr("%n more unsaved documents will be offered at the next starts",
+        emit statusMessage(Text::tr("%n more unsaved documents will be offered at the next starts",
                                     "", static_cast<int>(orphans.size() - 1)),
-                                 recoveryMessageTimeout);
+                           recoveryMessageTimeout);
 }

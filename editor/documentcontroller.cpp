@@ -1,0 +1,376 @@
+// SPDX-License-Identifier: MIT
+#include "documentcontroller.h"
+
+#include "diskwatch.h"
+#include "documentfiles.h"
+#include "documentjournal.h"
+#include "documentlayout.h"
+#include "documentquestions.h"
+#include "filenames.h"
+#include "openedfile.h"
+#include "statusmessages.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+// The window's texts: this object words what the window shows of its transactions.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
+
+// A warning about the file's own bytes stays longer than a confirmation.
+const int warningMessageTimeout = 10000;
+// Enough for the preview's first lines in any encoding.
+const TextIndex previewBytes = TextIndex(16) * 1024;
+
+// The wait cursor over the whole program while a file's bytes are converted or moved.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+DocumentController::DocumentController(DocumentQuestions *asked, QObject *parent)
+    : QObject(parent), questions(asked), text(new QTextDocument(this))
+{
+    // The toolkit's own layout lays out every line before the end of a large text can show.
+    text->setDocumentLayout(new DocumentLayout(text));
+    fileSide = new Document(text, this);
+    documentJournal = new DocumentJournal(
+        text, [this](const QString &message) { emit statusMessage(message, 0); }, this);
+    diskWatch = new DiskWatch(this);
+    connect(diskWatch, SIGNAL(changed()), this, SLOT(changeSeenOnDisk()));
+    connect(text, SIGNAL(modificationChanged(bool)), this, SIGNAL(modifiedChanged(bool)));
+    startJournal(QString(), nullptr, nullptr);
+}
+
+DocumentController::~DocumentController() = default;
+
+QString DocumentController::shortFileName(const QString &fullPath)
+{
+    return QFileInfo(fullPath).fileName();
+}
+
+QString DocumentController::shownName() const
+{
+    return documentPath.isEmpty() ? QStringLiteral("untitled.txt") : shortFileName(documentPath);
+}
+
+QString DocumentController::title() const
+{
+    // Both names go in at once, so that a "%2" in a file name stays as it is.
+    return Text::tr("%1[*] - %2").arg(shownName(), Text::tr("Folivant"));
+}
+
+bool DocumentController::isModified() const
+{
+    return text->isModified();
+}
+
+DocumentController::Outcome DocumentController::finish(Transaction transaction, Outcome outcome)
+{
+    emit finished(transaction, outcome);
+    return outcome;
+}
+
+DocumentController::Outcome DocumentController::newFile()
+{
+    if (!offerToSave())
+        return finish(Transaction::New, Outcome::Cancelled);
+    replaceWithEmpty();
+    setPath(QString());
+    startJournal(QString(), nullptr, nullptr);
+    return finish(Transaction::New, Outcome::Done);
+}
+
+DocumentController::Outcome DocumentController::open()
+{
+    if (!offerToSave())
+        return finish(Transaction::Open, Outcome::Cancelled);
+    const QString path = questions->fileToOpen();
+    if (path.isEmpty())
+        return finish(Transaction::Open, Outcome::Cancelled);
+    return finish(Transaction::Open, openChecked(path));
+}
+
+DocumentController::Outcome DocumentController::open(const QString &path)
+{
+    if (!offerToSave())
+        return finish(Transaction::Open, Outcome::Cancelled);
+    return finish(Transaction::Open, openChecked(path));
+}
+
+DocumentController::Outcome DocumentController::openChecked(const QString &path)
+{
+    if (const std::optional<Outcome> ended = offerJournalsOf(path))
+        return *ended;
+    return read(path) ? Outcome::Done : Outcome::Failed;
+}
+
+void DocumentController::openAtStart(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.exists() || file.isSymLink()) {
+        finish(Transaction::Open, openChecked(file.absoluteFilePath()));
+        return;
+    }
+    // Created on the first save, as a named but empty document until then.
+    replaceWithEmpty();
+    setPath(file.absoluteFilePath());
+    startJournal(file.absoluteFilePath(), nullptr, nullptr);
+}
+
+DocumentController::Outcome DocumentController::save()
+{
+    if (documentPath.isEmpty())
+        return finish(Transaction::Save, saveAs());
+    return finish(Transaction::Save, write(documentPath) ? Outcome::Done : Outcome::Failed);
+}
+
+DocumentController::Outcome DocumentController::saveAs()
+{
+    const QString path = questions->fileToSave(QString());
+    if (path.isEmpty())
+        return finish(Transaction::SaveAs, Outcome::Cancelled);
+    // Never saved under another name than the one the user chose.
+    if (nameLostInDecoding(path)) {
+        questions->warn(undecodableNameMessage(path));
+        return finish(Transaction::SaveAs, Outcome::Failed);
+    }
+    return finish(Transaction::SaveAs, write(path) ? Outcome::Done : Outcome::Failed);
+}
+
+DocumentController::Outcome DocumentController::reload()
+{
+    if (documentPath.isEmpty() || !offerToSave())
+        return finish(Transaction::Reload, Outcome::Cancelled);
+    const bool wasRead = read(documentPath, fileSide->encoding().name);
+    return finish(Transaction::Reload, wasRead ? Outcome::Done : Outcome::Failed);
+}
+
+// A modified document is asked about first, as Open does; an untitled one has no bytes to read
+// again.
+DocumentController::Outcome DocumentController::reopenWithEncoding()
+{
+    if (documentPath.isEmpty() || !offerToSave())
+        return finish(Transaction::ReopenWithEncoding, Outcome::Cancelled);
+    const QString path = documentPath;
+    const std::optional<TextEncoding> chosen =
+        questions->encodingToReopen(Document::startOf(path, previewBytes), fileSide->encoding());
+    if (!chosen)
+        return finish(Transaction::ReopenWithEncoding, Outcome::Cancelled);
+    const bool wasRead = read(path, chosen->name);
+    return finish(Transaction::ReopenWithEncoding, wasRead ? Outcome::Done : Outcome::Failed);
+}
+
+DocumentController::Outcome DocumentController::saveWithEncoding()
+{
+    const std::optional<DocumentQuestions::SaveFormat> format =
+        questions->formatToSave(fileSide->encoding(), fileSide->uniformLineEnd());
+    if (!format)
+        return finish(Transaction::SaveWithEncoding, Outcome::Cancelled);
+    const QString path = questions->fileToSave(documentPath);
+    if (path.isEmpty())
+        return finish(Transaction::SaveWithEncoding, Outcome::Cancelled);
+    if (nameLostInDecoding(path)) {
+        questions->warn(undecodableNameMessage(path));
+        return finish(Transaction::SaveWithEncoding, Outcome::Failed);
+    }
+    const bool written = write(path, format->encoding, format->lineEnd);
+    return finish(Transaction::SaveWithEncoding, written ? Outcome::Done : Outcome::Failed);
+}
+
+bool DocumentController::offerToSave()
+{
+    if (!text->isModified())
+        return true;
+    switch (questions->askAboutUnsavedChanges()) {
+    case DocumentQuestions::UnsavedChanges::Save:
+        return save() == Outcome::Done;
+    case DocumentQuestions::UnsavedChanges::Cancel:
+        return false;
+    case DocumentQuestions::UnsavedChanges::Discard:
+        break;
+    }
+    return true;
+}
+
+void DocumentController::closed()
+{
+    // A clean quit leaves nothing to recover.
+    documentJournal->remove();
+}
+
+void DocumentController::syncJournal()
+{
+    documentJournal->syncNow();
+}
+
+void DocumentController::userIsHere(bool here)
+{
+    userPresent = here;
+    if (here)
+        offerToReloadSoon();
+    else
+        syncJournal();
+}
+
+void DocumentController::changeSeenOnDisk()
+{
+    // Asked once for each change, from the event loop, and only while the user is here; the
+    // question comes again when the user comes back.
+    if (userPresent)
+        offerToReloadSoon();
+}
+
+void DocumentController::offerToReloadSoon()
+{
+    QTimer::singleShot(0, this, SLOT(offerToReload()));
+}
+
+// Asked once for each change on disk: closing the box, or Keep, is an answer until the file
+// changes again.
+void DocumentController::offerToReload()
+{
+    if (askingAboutDisk || documentPath.isEmpty() ||
+        !fileSide->disk().takeUnseenChange(documentPath))
+        return;
+    askingAboutDisk = true;
+    if (questions->reloadOtherChange(documentPath, text->isModified()))
+        read(documentPath, fileSide->encoding().name);
+    askingAboutDisk = false;
+}
+
+bool DocumentController::overwriteAllowed(const QString &path)
+{
+    askingAboutDisk = true;
+    const bool overwrite = questions->overwriteOtherChange(path);
+    askingAboutDisk = false;
+    return overwrite;
+}
+
+void DocumentController::replaceWithEmpty()
+{
+    const DocumentJournal::Paused paused(documentJournal);
+    fileSide->clear();
+    emit textReplaced(false);
+}
+
+// The file's text replaces the document's only once it is read whole; a file that an interrupted
+// save left torn opens as it is, with a warning.
+bool DocumentController::read(const QString &path, const QByteArray &encodingName)
+{
+    if (nameLostInDecoding(path)) {
+        questions->warn(undecodableNameMessage(path));
+        return false;
+    }
+    Document::Read outcome;
+    {
+        const WaitCursor waiting;
+        const DocumentJournal::Paused paused(documentJournal);
+        outcome = fileSide->read(path, encodingName);
+    }
+    if (!outcome.problem.isEmpty()) {
+        questions->warn(Text::tr("Cannot read file %1:\n%2.").arg(path, outcome.problem));
+        return false;
+    }
+    emit textReplaced(outcome.keptBytes > 0);
+    setPath(path);
+    startJournal(path, &outcome, nullptr);
+    if (outcome.keptBytes > 0)
+        emit statusMessage(Text::tr("%n bytes are not valid %1 and are kept as they are", "",
+                                    static_cast<int>(outcome.keptBytes))
+                               .arg(fileSide->encoding().displayName()),
+                           warningMessageTimeout);
+    else
+        emit statusMessage(Text::tr("File loaded"), statusMessageTimeout());
+    if (!outcome.keptOldContents.isEmpty())
+        questions->warn(Text::tr("The file %1 is open as it is:\nan interrupted save left its old "
+                                 "contents in '%2'.")
+                            .arg(path, QFile::decodeName(outcome.keptOldContents)));
+    return true;
+}
+
+// The name is opened once and everything goes through that descriptor: the lock against other
+// writers, the check for another program's change, and the write. A file that another program
+// changed since it was read or written here is overwritten only when the user says so; text that
+// the encoding cannot hold is written as UTF-8 only when the user says so, and never with a
+// substitute.
+bool DocumentController::write(const QString &path, const std::optional<TextEncoding> &encoding,
+                               std::optional<LineEnd> every)
+{
+    // The text is encoded, and any question about it asked, before the file is opened: no
+    // question stands between the look for another program's change and the write.
+    TextEncoding target = encoding.value_or(fileSide->encoding());
+    Document::Encoded encoded;
+    {
+        const WaitCursor waiting;
+        encoded = fileSide->encode(target, every);
+    }
+    if (!encoded.unencodable.isEmpty()) {
+        if (!questions->saveAsUtf8(target.displayName(), encoded.unencodable,
+                                   encoded.unencodableLine))
+            return false;
+        target.name = "UTF-8";
+        encoded = fileSide->encode(target, every);
+    }
+    QString problem = encoded.problem;
+    std::shared_ptr<OpenedFile> file;
+    if (problem.isEmpty())
+        file = openForSaving(path, &problem);
+    const bool sameFile = !documentPath.isEmpty() && QFileInfo(path) == QFileInfo(documentPath);
+    if (problem.isEmpty() && sameFile && fileSide->disk().changedSinceKnown(*file) &&
+        !overwriteAllowed(path))
+        return false;
+
+    Document::Written written;
+    if (problem.isEmpty()) {
+        const WaitCursor waiting;
+        written = fileSide->write(file, encoded.bytes, target, every);
+        problem = written.problem;
+    }
+    if (!problem.isEmpty()) {
+        questions->warn(Text::tr("Cannot write file %1:\n%2.").arg(path, problem));
+        return false;
+    }
+    setPath(path);
+    startJournal(path, nullptr, &written);
+    QString saved = Text::tr("File saved");
+    if (!written.folderSyncError.isEmpty())
+        saved = Text::tr("File saved, but its folder could not be synced: %1")
+                    .arg(written.folderSyncError);
+    if (written.withoutLock)
+        saved += Text::tr("; not locked, since its file system gives no locks");
+    for (const QByteArray &leftover : written.removedLeftovers)
+        saved +=
+            Text::tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
+    emit statusMessage(saved, statusMessageTimeout());
+    return true;
+}
+
+void DocumentController::setPath(const QString &path)
+{
+    documentPath = path;
+    diskWatch->watch(documentPath);
+    text->setModified(false);
+    emit pathChanged(documentPath);
+    // Said even when the flag was already clear, so that the window's marker follows.
+    emit modifiedChanged(false);
+    emit titleChanged(title());
+    // An untitled document has no bytes to read again.
+    emit namedChanged(!documentPath.isEmpty());
+}

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "document.h"
+#include "recovery.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class DiskWatch;
+class DocumentJournal;
+class DocumentQuestions;
+class QTextDocument;
+
+// The one document of a window and everything that happens to it as a file: its text, the file
+// it is tied to, its journal, what is known of the file on disk and the watch on it. New, Open,
+// Save and the others are transactions that ask what they need through DocumentQuestions and say
+// how they ended, as a result and as the signal finished(). Nothing here is a widget: the window
+// shows the text document, and a test drives the transactions with scripted answers.
+class DocumentController : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome { Done, Cancelled, Failed };
+    Q_ENUM(Outcome)
+    enum class Transaction {
+        New,
+        Open,
+        Save,
+        SaveAs,
+        Reload,
+        ReopenWithEncoding,
+        SaveWithEncoding,
+        Recover
+    };
+    Q_ENUM(Transaction)
+
+    explicit DocumentController(DocumentQuestions *questions, QObject *parent = nullptr);
+    ~DocumentController() override;
+
+    QTextDocument *textDocument() const { return text; }
+    Document *document() const { return fileSide; }
+    DocumentJournal *journal() const { return documentJournal; }
+    // The file the document is tied to; empty for an untitled one.
+    const QString &path() const { return documentPath; }
+    // "untitled.txt", or the file's name without its folder.
+    QString shownName() const;
+    // The window's title: the shown name, the modified marker's place and the program's name.
+    QString title() const;
+    static QString shortFileName(const QString &fullPath);
+    bool isModified() const;
+
+    // The transactions, each ending as it returns for now; finished() says the same.
+    Outcome newFile();
+    Outcome open();
+    // A file dropped on the window: opened as File > Open opens what its dialog chose.
+    Outcome open(const QString &path);
+    Outcome save();
+    Outcome saveAs();
+
+    // At a start with a file named: opened, or, when there is none of that name yet, an empty
+    // document that the first save creates.
+    void openAtStart(const QString &path);
+    // At a start without a file: the newest document that a dead editor left unsaved, offered.
+    void offerRecoveryAtStart();
+    // Before the text is replaced or dropped: asks about unsaved changes, and saves when told.
+    // False means stop and leave everything as it is.
+    bool offerToSave();
+    // The window closed over this document, after offerToSave(): nothing is left to recover.
+    void closed();
+    // Reads the file at `path` into the document, in the encoding its bytes tell or in
+    // `encodingName`; false, with a warning, when it cannot be read.
+    bool read(const QString &path, const QByteArray &encodingName = QByteArray());
+    // Writes the document to `path`, in `encoding` (its own when none), its lines ending as
+    // `every` says (each its own when none); false when it was not written.
+    bool write(const QString &path, const std::optional<TextEncoding> &encoding = std::nullopt,
+               std::optional<LineEnd> every = std::nullopt);
+
+    // The document, as it is now, is tied to `path` (empty: untitled) and holds no unsaved
+    // changes.
+    void setPath(const QString &path);
+
+public slots:
+    // File > Reload, Reopen with Encoding and Save with Encoding.
+    DocumentController::Outcome reload();
+    DocumentController::Outcome reopenWithEncoding();
+    DocumentController::Outcome saveWithEncoding();
+    // What was typed is on the disk before the user turns to another window.
+    void syncJournal();
+    // The user turned to the window (true) or away from it. Another program's change to the
+    // file is asked about while the user is here, and when the user comes back.
+    void userIsHere(bool here);
+    // Asks once about each change another program made to the file on disk.
+    void offerToReload();
+
+signals:
+    void finished(DocumentController::Transaction transaction, DocumentController::Outcome outcome);
+    // The document is now tied to `path` (empty: untitled) and holds no unsaved changes.
+    void pathChanged(const QString &path);
+    void titleChanged(const QString &title);
+    // Whether the document holds changes that are not saved; said again at each pathChanged().
+    void modifiedChanged(bool modified);
+    // Whether the document has a file to read again.
+    void namedChanged(bool named);
+    // The text was set anew from a file, a recovery or New; `holdsKeptBytes` says whether it
+    // holds bytes its encoding does not decode.
+    void textReplaced(bool holdsKeptBytes);
+    // A message for the status bar, shown for `timeout` milliseconds (0: until the next one).
+    void statusMessage(const QString &message, int timeout);
+
+private slots:
+    void changeSeenOnDisk();
+
+private:
+    // Says how the transaction ended, and returns that.
+    Outcome finish(Transaction transaction, Outcome outcome);
+    Outcome openChecked(const QString &path);
+    void offerToReloadSoon();
+    void replaceWithEmpty();
+    bool overwriteAllowed(const QString &path);
+    void startJournal(const QString &path, const Document::Read *read,
+                      const Document::Written *written);
+    std::optional<Outcome> offerJournalsOf(const QString &path);
+    Recovery::Answer recoveryAnswer(const Recovery::Found &found, const QString &path);
+    void recover(const Recovery::Found &found);
+    void warnAboutSetAside(const QStringList &setAside);
+
+    DocumentQuestions *questions;
+    QTextDocument *text;
+    Document *fileSide;
+    DocumentJournal *documentJournal;
+    DiskWatch *diskWatch;
+    QString documentPath;
+    bool askingAboutDisk = false;
+    bool userPresent = false;
+};
