@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The document's life: New, Open, Save, Save As and close, the save question, failures, and
-// files that come back from a save with the bytes they had.
+// The document's life as a file: New, Open, Save, Save As and close, the save question,
+// failures, and files that come back from a save with the bytes they had. Driven through the
+// document's controller with scripted answers; the window's own part is in tst_windowfiles.
 #include "documenttext.h"
-#include "editortest.h"
-#include "statusmessages.h"
+#include "scriptedquestions.h"
 
+#include <QGuiApplication>
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -13,65 +14,41 @@
 
 namespace {
 
-const QString saveQuestionText =
-    "The document has been modified.\nDo you want to save your changes?";
+using Outcome = DocumentController::Outcome;
+using Unsaved = DocumentQuestions::UnsavedChanges;
 
-QString modifiedTitle(const QString &name)
+QString titleOf(const QString &name)
 {
     return name + "[*] - Folivant";
 }
 
-// A window whose document is modified: untitled, or opened from `path` first.
-void makeModified(MainWindow &window, const QString &path = QString())
+// A document with unsaved changes: untitled, or opened from `path` first.
+bool makeModified(ScriptedDocument &document, const QString &path = QString())
 {
-    if (!path.isEmpty()) {
-        ModalScript script;
-        script.choose(path);
-        findAction(window, "&Open...")->trigger();
-        QVERIFY(script.finished());
-    }
-    editorOf(window)->textCursor().insertText("changed ");
-    QVERIFY(window.isWindowModified());
+    if (!path.isEmpty() && !document.open(path))
+        return false;
+    QTextCursor(document.text()).insertText("changed ");
+    return document.controller.isModified();
 }
 
-// What must survive a failed or cancelled operation.
-struct Snapshot
-{
-    QString text;
-    QString title;
-    bool modified;
-    QString status;
-
-    explicit Snapshot(MainWindow &window)
-        : text(editorOf(window)->toPlainText()), title(window.windowTitle()),
-          modified(window.isWindowModified()), status(window.statusBar()->currentMessage())
-    {
-    }
-    bool operator==(const Snapshot &other) const
-    {
-        return text == other.text && title == other.title && modified == other.modified &&
-               status == other.status;
-    }
-};
-
 // Saves the document, which the test has made to fail, and checks that nothing changed.
-void checkFailedSave(MainWindow &window, const QString &path, const QByteArray &before,
+void checkFailedSave(ScriptedDocument &document, const QString &path, const QByteArray &before,
                      const QString &reason, const QStringList &otherEntries = {})
 {
-    const Snapshot snapshot(window);
-    ModalScript script;
-    script.press(QMessageBox::Ok);
-    findAction(window, "&Save")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.first().title, QString("Folivant"));
-    QCOMPARE(script.seen.first().text, "Cannot write file " + path + ":\n" + reason + ".");
-    QVERIFY(Snapshot(window) == snapshot);
-    QVERIFY(editorOf(window)->document()->isModified());
+    const DocumentSnapshot snapshot(document);
+    document.questions.warning();
+    QCOMPARE(document.controller.save(), Outcome::Failed);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.warnings(),
+             QStringList{"Cannot write file " + path + ":\n" + reason + "."});
+    QVERIFY(DocumentSnapshot(document) == snapshot);
+    QVERIFY(document.controller.isModified());
     QCOMPARE(readBytes(path), before);
     QStringList entries = otherEntries;
     entries << QFileInfo(path).fileName();
     entries.sort();
     QCOMPARE(folderEntries(QFileInfo(path).path()), entries);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 // While it lives, the process acts as an unprivileged user when it is root.
@@ -100,19 +77,18 @@ class DocumentTest : public QObject
     Q_OBJECT
 
 private slots:
+    void startsUntitledAndClean();
     void cleanDocumentIsNeverQuestioned();
     void saveQuestion_data();
     void saveQuestion();
     void saveAsThenSave();
     void saveWritesCleanNamedDocument();
-    void statusMessagesExpire();
     void readFailures_data();
     void readFailures();
     void roundTrip_data();
     void roundTrip();
-    void typedBreaksTakeTheUsualLineEnd_data();
-    void typedBreaksTakeTheUsualLineEnd();
     void percentInFileName();
+    void finishedSaysHowEachEnded();
 
     void textLongerThanTheConverterCountsIsRefused();
     void unstorableTextIsNotSaved_data();
@@ -125,56 +101,70 @@ private slots:
     void saveKeepsPermissionsAndLinks();
 };
 
+void DocumentTest::startsUntitledAndClean()
+{
+    ScriptedDocument document;
+    QCOMPARE(document.controller.path(), QString());
+    QVERIFY(!document.controller.isModified());
+    QCOMPARE(document.controller.title(), titleOf("untitled.txt"));
+    QCOMPARE(document.plainText(), QString());
+}
+
 void DocumentTest::cleanDocumentIsNeverQuestioned()
 {
     QTemporaryDir dir;
     writeBytes(dir.filePath("a.txt"), "text\n");
-    MainWindow window;
-    ModalScript script;
-    script.choose(dir.filePath("a.txt"));
-    findAction(window, "&New")->trigger();
-    findAction(window, "&Open...")->trigger();
-    QCOMPARE(editorOf(window)->toPlainText(), QString("text\n"));
-    QCOMPARE(window.windowTitle(), modifiedTitle("a.txt"));
-    QVERIFY(!window.isWindowModified());
-    QVERIFY(!editorOf(window)->document()->isModified());
-    QCOMPARE(window.statusBar()->currentMessage(), QString("File loaded"));
-    QVERIFY(window.close());
-    QCOMPARE(script.seen.size(), 1); // the open dialog alone
-    QCOMPARE(script.seen.first().kind, QString("dialog"));
+    ScriptedDocument document;
+    QCOMPARE(document.controller.newFile(), Outcome::Done);
+    QVERIFY(document.open(dir.filePath("a.txt")));
+    QCOMPARE(document.plainText(), QString("text\n"));
+    QCOMPARE(document.controller.title(), titleOf("a.txt"));
+    QCOMPARE(document.titles.last().at(0).toString(), titleOf("a.txt"));
+    QVERIFY(!document.controller.isModified());
+    QCOMPARE(document.lastStatus(), QString("File loaded"));
+    QCOMPARE(document.statusMessages.last().at(1).toInt(), 2000);
+    QVERIFY(document.controller.offerToSave());
+    QCOMPARE(document.questions.kinds(), QStringList{"open"});
 }
 
-// Each row: a modified document, one operation, the answers to what it shows, and the outcome.
+// Each row: a modified document, one operation, the answers to what it asks, and the outcome.
 void DocumentTest::saveQuestion_data()
 {
     QTest::addColumn<QString>("operation");   // New, Open or Close
     QTest::addColumn<bool>("named");          // the document was opened from a.txt
     QTest::addColumn<QStringList>("answers"); // Save, Discard, Cancel, a file name, "-" cancels
     QTest::addColumn<bool>("goesAhead");
-    QTest::addColumn<int>("boxes"); // question and warnings shown
+    QTest::addColumn<QStringList>("asked");
 
-    QTest::newRow("New, Cancel") << "New" << false << QStringList{"Cancel"} << false << 1;
-    QTest::newRow("New, Discard") << "New" << true << QStringList{"Discard"} << true << 1;
-    QTest::newRow("New, Save untitled, dialog cancelled")
-        << "New" << false << QStringList{"Save", "-"} << false << 1;
+    const QStringList question{"unsaved"};
+    const QStringList questionThenFile{"unsaved", "save"};
+    QTest::newRow("New, Cancel") << "New" << false << QStringList{"Cancel"} << false << question;
+    QTest::newRow("New, Discard") << "New" << true << QStringList{"Discard"} << true << question;
+    QTest::newRow("New, Save untitled, chooser cancelled")
+        << "New" << false << QStringList{"Save", "-"} << false << questionThenFile;
     QTest::newRow("New, Save untitled as b.txt")
-        << "New" << false << QStringList{"Save", "b.txt"} << true << 1;
-    QTest::newRow("New, Save named file") << "New" << true << QStringList{"Save"} << true << 1;
-    QTest::newRow("New, Save fails") << "New" << true << QStringList{"Save", "Ok"} << false << 2;
-    QTest::newRow("Open, Cancel") << "Open" << true << QStringList{"Cancel"} << false << 1;
-    QTest::newRow("Open, Discard, dialog cancelled")
-        << "Open" << true << QStringList{"Discard", "-"} << false << 1;
+        << "New" << false << QStringList{"Save", "b.txt"} << true << questionThenFile;
+    QTest::newRow("New, Save named file")
+        << "New" << true << QStringList{"Save"} << true << question;
+    QTest::newRow("New, Save fails")
+        << "New" << true << QStringList{"Save", "Ok"} << false << QStringList{"unsaved", "warning"};
+    QTest::newRow("Open, Cancel") << "Open" << true << QStringList{"Cancel"} << false << question;
+    QTest::newRow("Open, Discard, chooser cancelled")
+        << "Open" << true << QStringList{"Discard", "-"} << false << QStringList{"unsaved", "open"};
     QTest::newRow("Open, Discard, file does not open")
-        << "Open" << true << QStringList{"Discard", "missing.txt", "Ok"} << false << 2;
-    QTest::newRow("Open, Discard, c.txt")
-        << "Open" << false << QStringList{"Discard", "c.txt"} << true << 1;
-    QTest::newRow("Close, Cancel") << "Close" << true << QStringList{"Cancel"} << false << 1;
-    QTest::newRow("Close, Discard") << "Close" << false << QStringList{"Discard"} << true << 1;
-    QTest::newRow("Close, Save untitled, dialog cancelled")
-        << "Close" << false << QStringList{"Save", "-"} << false << 1;
-    QTest::newRow("Close, Save fails")
-        << "Close" << true << QStringList{"Save", "Ok"} << false << 2;
-    QTest::newRow("Close, Save named file") << "Close" << true << QStringList{"Save"} << true << 1;
+        << "Open" << true << QStringList{"Discard", "missing.txt", "Ok"} << false
+        << QStringList{"unsaved", "open", "warning"};
+    QTest::newRow("Open, Discard, c.txt") << "Open" << false << QStringList{"Discard", "c.txt"}
+                                          << true << QStringList{"unsaved", "open"};
+    QTest::newRow("Close, Cancel") << "Close" << true << QStringList{"Cancel"} << false << question;
+    QTest::newRow("Close, Discard")
+        << "Close" << false << QStringList{"Discard"} << true << question;
+    QTest::newRow("Close, Save untitled, chooser cancelled")
+        << "Close" << false << QStringList{"Save", "-"} << false << questionThenFile;
+    QTest::newRow("Close, Save fails") << "Close" << true << QStringList{"Save", "Ok"} << false
+                                       << QStringList{"unsaved", "warning"};
+    QTest::newRow("Close, Save named file")
+        << "Close" << true << QStringList{"Save"} << true << question;
 }
 
 void DocumentTest::saveQuestion()
@@ -183,7 +173,7 @@ void DocumentTest::saveQuestion()
     QFETCH(bool, named);
     QFETCH(QStringList, answers);
     QFETCH(bool, goesAhead);
-    QFETCH(int, boxes);
+    QFETCH(QStringList, asked);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
@@ -191,41 +181,42 @@ void DocumentTest::saveQuestion()
     writeBytes(dir.filePath("c.txt"), "other\n");
     const bool saveFails = answers.contains("Ok") && answers.first() == "Save";
 
-    MainWindow window;
-    window.show();
-    makeModified(window, named ? path : QString());
+    ScriptedDocument document;
+    QVERIFY(makeModified(document, named ? path : QString()));
     if (saveFails)
         QVERIFY(QDir(dir.path()).rename("a.txt", "a.txt.d") && QDir(dir.path()).mkpath("a.txt"));
-    const Snapshot before(window);
+    const DocumentSnapshot before(document);
 
-    ModalScript script;
+    ScriptedQuestions &script = document.questions;
+    const auto askedBefore = script.asked.size();
     for (const QString &answer : answers) {
         if (answer == "Save")
-            script.press(QMessageBox::Save);
+            script.unsaved(Unsaved::Save);
         else if (answer == "Discard")
-            script.press(QMessageBox::Discard);
+            script.unsaved(Unsaved::Discard);
         else if (answer == "Cancel")
-            script.press(QMessageBox::Cancel);
+            script.unsaved(Unsaved::Cancel);
         else if (answer == "Ok")
-            script.press(QMessageBox::Ok);
+            script.warning();
+        else if (operation == "Open" && answers.first() == "Discard")
+            script.open(answer == "-" ? QString() : dir.filePath(answer));
         else
-            script.choose(answer == "-" ? QString() : dir.filePath(answer));
+            script.saveTo(answer == "-" ? QString() : dir.filePath(answer));
     }
-    if (operation == "New")
-        findAction(window, "&New")->trigger();
-    else if (operation == "Open")
-        findAction(window, "&Open...")->trigger();
-    else
-        QCOMPARE(window.close(), goesAhead);
-
+    bool wentAhead = false;
+    if (operation == "New") {
+        wentAhead = document.controller.newFile() == Outcome::Done;
+    } else if (operation == "Open") {
+        wentAhead = document.controller.open() == Outcome::Done;
+    } else {
+        wentAhead = document.controller.offerToSave();
+        if (wentAhead)
+            document.controller.closed();
+    }
+    QCOMPARE(wentAhead, goesAhead);
     QVERIFY(script.finished());
     QCOMPARE(script.unexpected, 0);
-    QCOMPARE(script.seen.first().text, saveQuestionText);
-    QCOMPARE(script.seen.first().title, QString("Folivant"));
-    int shownBoxes = 0;
-    for (const ModalScript::Seen &seen : script.seen)
-        shownBoxes += seen.kind == "box";
-    QCOMPARE(shownBoxes, boxes);
+    QCOMPARE(script.kinds().mid(askedBefore), asked);
 
     const bool saved = goesAhead && answers.first() == "Save";
     if (saved)
@@ -235,50 +226,47 @@ void DocumentTest::saveQuestion()
         QCOMPARE(readBytes(path), QByteArray("old\n"));
 
     if (!goesAhead) {
-        QVERIFY(Snapshot(window) == before);
-        QVERIFY(window.isVisible());
+        QVERIFY(DocumentSnapshot(document) == before);
+        return;
+    }
+    if (operation == "Close") {
+        // The window closes; a discarded text stays as it was until then.
+        QCOMPARE(document.controller.isModified(), !saved);
         return;
     }
     if (operation == "New") {
-        QCOMPARE(editorOf(window)->toPlainText(), QString());
-        QCOMPARE(window.windowTitle(), modifiedTitle("untitled.txt"));
+        QCOMPARE(document.plainText(), QString());
+        QCOMPARE(document.controller.title(), titleOf("untitled.txt"));
     } else if (operation == "Open") {
-        QCOMPARE(editorOf(window)->toPlainText(), QString("other\n"));
-        QCOMPARE(window.windowTitle(), modifiedTitle("c.txt"));
-    } else {
-        QVERIFY(!window.isVisible());
-        return;
+        QCOMPARE(document.plainText(), QString("other\n"));
+        QCOMPARE(document.controller.title(), titleOf("c.txt"));
     }
-    QVERIFY(!window.isWindowModified());
+    QVERIFY(!document.controller.isModified());
 }
 
 void DocumentTest::saveAsThenSave()
 {
     QTemporaryDir dir;
-    MainWindow window;
-    makeModified(window);
-    {
-        ModalScript script;
-        script.choose(dir.filePath("first.txt"));
-        findAction(window, "Save &As...")->trigger();
-        QVERIFY(script.finished());
-        QCOMPARE(window.windowTitle(), modifiedTitle("first.txt"));
-        QVERIFY(!window.isWindowModified());
-        QCOMPARE(window.statusBar()->currentMessage(), QString("File saved"));
+    ScriptedDocument document;
+    QVERIFY(makeModified(document));
+    document.questions.saveTo(dir.filePath("first.txt"));
+    QCOMPARE(document.controller.saveAs(), Outcome::Done);
+    QCOMPARE(document.controller.title(), titleOf("first.txt"));
+    QCOMPARE(document.controller.path(), dir.filePath("first.txt"));
+    QVERIFY(!document.controller.isModified());
+    QCOMPARE(document.lastStatus(), QString("File saved"));
 
-        editorOf(window)->textCursor().insertText("more ");
-        findAction(window, "&Save")->trigger(); // no dialog now
-        QCOMPARE(script.seen.size(), 1);
-        QCOMPARE(readBytes(dir.filePath("first.txt")), QByteArray("changed more "));
-    }
+    document.typeAtEnd("more ");
+    QCOMPARE(document.controller.save(), Outcome::Done); // no chooser now
+    QCOMPARE(document.questions.kinds(), QStringList{"save"});
+    QCOMPARE(readBytes(dir.filePath("first.txt")), QByteArray("changed more "));
 
-    ModalScript cancelled;
-    cancelled.cancelDialog();
-    editorOf(window)->textCursor().insertText("x");
-    const Snapshot before(window);
-    findAction(window, "Save &As...")->trigger();
-    QVERIFY(cancelled.finished());
-    QVERIFY(Snapshot(window) == before);
+    document.questions.saveTo(QString());
+    document.typeAtEnd("x");
+    const DocumentSnapshot before(document);
+    QCOMPARE(document.controller.saveAs(), Outcome::Cancelled);
+    QVERIFY(document.questions.finished());
+    QVERIFY(DocumentSnapshot(document) == before);
     QCOMPARE(readBytes(dir.filePath("first.txt")), QByteArray("changed more "));
 }
 
@@ -287,28 +275,38 @@ void DocumentTest::saveWritesCleanNamedDocument()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "kept\n");
-    MainWindow window;
-    openFile(window, path);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
     QFile::remove(path);
-    ModalScript none;
-    findAction(window, "&Save")->trigger();
-    QCOMPARE(none.seen.size(), 0);
+    QCOMPARE(document.controller.save(), Outcome::Done);
+    QCOMPARE(document.questions.asked.size(), 1);
     QCOMPARE(readBytes(path), QByteArray("kept\n"));
-    QCOMPARE(window.statusBar()->currentMessage(), QString("File saved"));
+    QCOMPARE(document.lastStatus(), QString("File saved"));
 }
 
-// Two seconds in the program; shortened here, so as not to wait them out.
-void DocumentTest::statusMessagesExpire()
+// Every transaction says how it ended, as its result and as a signal.
+void DocumentTest::finishedSaysHowEachEnded()
 {
-    QCOMPARE(statusMessageTimeout(), 2000);
-    setStatusMessageTimeout(50);
     QTemporaryDir dir;
     writeBytes(dir.filePath("a.txt"), "x");
-    MainWindow window;
-    openFile(window, dir.filePath("a.txt"));
-    QCOMPARE(window.statusBar()->currentMessage(), QString("File loaded"));
-    QTRY_COMPARE(window.statusBar()->currentMessage(), QString());
-    setStatusMessageTimeout(2000);
+    ScriptedDocument document;
+    QSignalSpy finished(&document.controller, SIGNAL(finished(DocumentController::Transaction,
+                                                              DocumentController::Outcome)));
+    document.questions.open(QString()).open(dir.filePath("a.txt")).saveTo(QString());
+    QCOMPARE(document.controller.open(), Outcome::Cancelled);
+    QCOMPARE(document.controller.open(), Outcome::Done);
+    QCOMPARE(document.controller.saveAs(), Outcome::Cancelled);
+    QCOMPARE(document.controller.reload(), Outcome::Done);
+    using Transaction = DocumentController::Transaction;
+    const QList<QPair<Transaction, Outcome>> expected{{Transaction::Open, Outcome::Cancelled},
+                                                      {Transaction::Open, Outcome::Done},
+                                                      {Transaction::SaveAs, Outcome::Cancelled},
+                                                      {Transaction::Reload, Outcome::Done}};
+    QCOMPARE(finished.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(finished.at(i).at(0).value<Transaction>(), expected.at(i).first);
+        QCOMPARE(finished.at(i).at(1).value<Outcome>(), expected.at(i).second);
+    }
 }
 
 void DocumentTest::readFailures_data()
@@ -344,17 +342,16 @@ void DocumentTest::readFailures()
     if (!setup.isEmpty())
         QCOMPARE(runProcess({"sh", "-c", setup}, dir.path()).status, 0);
 
-    MainWindow window;
-    makeModified(window);
-    const Snapshot before(window);
-    ModalScript script;
-    script.press(QMessageBox::Discard).choose(path).press(QMessageBox::Ok);
-    findAction(window, "&Open...")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.last().title, QString("Folivant"));
-    QCOMPARE(script.seen.last().text, "Cannot read file " + path + ":\n" + reason + ".");
-    QVERIFY(Snapshot(window) == before);
-    QVERIFY(QApplication::overrideCursor() == nullptr);
+    ScriptedDocument document;
+    QVERIFY(makeModified(document));
+    const DocumentSnapshot before(document);
+    document.questions.unsaved(Unsaved::Discard).open(path).warning();
+    QCOMPARE(document.controller.open(), Outcome::Failed);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.warnings(),
+             QStringList{"Cannot read file " + path + ":\n" + reason + "."});
+    QVERIFY(DocumentSnapshot(document) == before);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void DocumentTest::roundTrip_data()
@@ -384,60 +381,11 @@ void DocumentTest::roundTrip()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
-    MainWindow window;
-    openFile(window, path);
-    QVERIFY(!window.isWindowModified());
-    findAction(window, "&Save")->trigger();
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QVERIFY(!document.controller.isModified());
+    QCOMPARE(document.controller.save(), Outcome::Done);
     QCOMPARE(readBytes(path), bytes);
-}
-
-// Each line keeps its own end; a break the user types gets the file's most common one, a line
-// feed where there is a tie or no line end at all.
-void DocumentTest::typedBreaksTakeTheUsualLineEnd_data()
-{
-    QTest::addColumn<QByteArray>("bytes"); // none: a new document
-    QTest::addColumn<QByteArray>("saved"); // after a new line typed at the start
-
-    QTest::newRow("new document") << QByteArray() << QByteArray("new\n");
-    QTest::newRow("LF") << QByteArray("a\nb") << QByteArray("new\na\nb");
-    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("new\r\na\r\nb\r\n");
-    QTest::newRow("CR") << QByteArray("a\rb") << QByteArray("new\ra\rb");
-    QTest::newRow("mixed, a tie") << QByteArray("a\r\nb\nc\rd") << QByteArray("new\na\r\nb\nc\rd");
-    QTest::newRow("mixed, mostly CR LF")
-        << QByteArray("a\nb\r\nc\r\nd") << QByteArray("new\r\na\nb\r\nc\r\nd");
-    QTest::newRow("one line without an end") << QByteArray("a") << QByteArray("new\na");
-}
-
-void DocumentTest::typedBreaksTakeTheUsualLineEnd()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QByteArray, saved);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("a.txt");
-    MainWindow window;
-    if (!bytes.isEmpty()) {
-        writeBytes(path, bytes);
-        openFile(window, path);
-    }
-    QTextEdit *editor = editorOf(window);
-    editor->moveCursor(QTextCursor::Start);
-    QTest::keyClicks(editor, "new");
-    QTest::keyClick(editor, Qt::Key_Return);
-    {
-        ModalScript script;
-        if (bytes.isEmpty())
-            script.choose(path);
-        findAction(window, "&Save")->trigger();
-        QCOMPARE(readBytes(path), saved);
-    }
-
-    // New starts over with line feeds.
-    findAction(window, "&New")->trigger();
-    editorOf(window)->setPlainText("x\ny");
-    ModalScript saveAs;
-    saveAs.choose(dir.filePath("b.txt"));
-    findAction(window, "Save &As...")->trigger();
-    QCOMPARE(readBytes(dir.filePath("b.txt")), QByteArray("x\ny"));
 }
 
 void DocumentTest::percentInFileName()
@@ -445,9 +393,9 @@ void DocumentTest::percentInFileName()
     QTemporaryDir dir;
     const QString path = dir.filePath("100%2 %1.txt");
     writeBytes(path, "x");
-    MainWindow window;
-    openFile(window, path);
-    QCOMPARE(window.windowTitle(), modifiedTitle("100%2 %1.txt"));
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QCOMPARE(document.controller.title(), titleOf("100%2 %1.txt"));
 }
 
 // The converter counts in 32 bits: what is longer is refused, never converted in part.
@@ -488,29 +436,28 @@ void DocumentTest::unstorableTextIsNotSaved()
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
     }
-    MainWindow window;
-    makeModified(window, path);
-    editorOf(window)->textCursor().insertText(QString(QChar(0xd800)));
-    checkFailedSave(window, path, "old\n", "The text holds characters that UTF-8 cannot store",
+    ScriptedDocument document;
+    QVERIFY(makeModified(document, path));
+    document.typeAtEnd(QString(QChar(0xd800)));
+    checkFailedSave(document, path, "old\n", "The text holds characters that UTF-8 cannot store",
                     hardLink ? QStringList{"b.txt"} : QStringList{});
-    QVERIFY(QApplication::overrideCursor() == nullptr);
     QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), longAgo.toSecsSinceEpoch());
 }
 
 void DocumentTest::saveIntoMissingFolder()
 {
     QTemporaryDir dir;
-    MainWindow window;
-    makeModified(window);
+    ScriptedDocument document;
+    QVERIFY(makeModified(document));
     const QString path = dir.filePath("gone/a.txt");
-    const Snapshot before(window);
-    ModalScript script;
-    script.choose(path).press(QMessageBox::Ok);
-    findAction(window, "&Save")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.last().text, "Cannot write file " + path + ":\ncannot create a file in '" +
-                                          dir.filePath("gone") + "': No such file or directory.");
-    QVERIFY(Snapshot(window) == before);
+    const DocumentSnapshot before(document);
+    document.questions.saveTo(path).warning();
+    QCOMPARE(document.controller.save(), Outcome::Failed);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.warnings(),
+             QStringList{"Cannot write file " + path + ":\ncannot create a file in '" +
+                         dir.filePath("gone") + "': No such file or directory."});
+    QVERIFY(DocumentSnapshot(document) == before);
     QCOMPARE(folderEntries(dir.path()), QStringList());
 }
 
@@ -536,9 +483,9 @@ void DocumentTest::saveOverFileSizeLimit()
         QCOMPARE(::link(QFile::encodeName(path).constData(),
                         QFile::encodeName(dir.filePath("b.txt")).constData()),
                  0);
-    MainWindow window;
-    makeModified(window, path);
-    editorOf(window)->textCursor().insertText(QString(5000, 'x'));
+    ScriptedDocument document;
+    QVERIFY(makeModified(document, path));
+    document.typeAtEnd(QString(5000, 'x'));
 
     struct rlimit saved
     {
@@ -548,7 +495,7 @@ void DocumentTest::saveOverFileSizeLimit()
     limited.rlim_cur = 4096;
     auto *previous = std::signal(SIGXFSZ, SIG_DFL);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    checkFailedSave(window, path, before, "File too large",
+    checkFailedSave(document, path, before, "File too large",
                     hardLink ? QStringList{"b.txt"} : QStringList{});
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
@@ -583,8 +530,8 @@ void DocumentTest::saveOnFullDisk()
     const QString path = disk + "/a.txt";
     const QByteArray before = QByteArray("line\n").repeated(4000);
     writeBytes(path, before);
-    MainWindow window;
-    makeModified(window, path);
+    ScriptedDocument document;
+    QVERIFY(makeModified(document, path));
     {
         QFile filler(disk + "/filler");
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -592,7 +539,7 @@ void DocumentTest::saveOnFullDisk()
         while (filler.write(block) == block.size()) {
         }
     }
-    checkFailedSave(window, path, before, "No space left on device", {"filler"});
+    checkFailedSave(document, path, before, "No space left on device", {"filler"});
     ::umount(QFile::encodeName(disk).constData());
 }
 
@@ -603,10 +550,10 @@ void DocumentTest::saveUnwritableFile()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "old\n");
     ::chmod(QFile::encodeName(path).constData(), 0444);
-    MainWindow window;
-    makeModified(window, path);
+    ScriptedDocument document;
+    QVERIFY(makeModified(document, path));
     Unprivileged unprivileged;
-    checkFailedSave(window, path, "old\n", "Permission denied");
+    checkFailedSave(document, path, "old\n", "Permission denied");
 }
 
 void DocumentTest::saveKeepsPermissionsAndLinks()
@@ -619,9 +566,9 @@ void DocumentTest::saveKeepsPermissionsAndLinks()
     const QString link = dir.filePath("link.txt");
     QVERIFY(QFile::link(target, link));
 
-    MainWindow window;
-    makeModified(window, link);
-    findAction(window, "&Save")->trigger();
+    ScriptedDocument document;
+    QVERIFY(makeModified(document, link));
+    QCOMPARE(document.controller.save(), Outcome::Done);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readBytes(target), QByteArray("changed old\n"));
     struct stat info
@@ -632,5 +579,5 @@ void DocumentTest::saveKeepsPermissionsAndLinks()
     QCOMPARE(folderEntries(dir.filePath("real")), QStringList{"a.txt"});
 }
 
-FOLIVANT_TEST_MAIN(DocumentTest)
+FOLIVANT_DOCUMENT_TEST_MAIN(DocumentTest)
 #include "tst_document.moc"
