@@ -78,7 +78,7 @@ void OrderedWork::runWorker()
     }
 }
 
-void OrderedWork::add(std::unique_ptr<FileWork> work)
+RunStop OrderedWork::add(std::unique_ptr<FileWork> work)
 {
     auto entry = std::make_shared<Entry>();
     entry->hasFile = work->source != nullptr;
@@ -87,8 +87,7 @@ void OrderedWork::add(std::unique_ptr<FileWork> work)
     entry->work = std::move(work);
     if (direct()) {
         doFileWork(chain, *entry->work);
-        commit(*entry->work);
-        return;
+        return commit(*entry->work);
     }
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -102,13 +101,14 @@ void OrderedWork::add(std::unique_ptr<FileWork> work)
         {
             const std::lock_guard<std::mutex> lock(mutex);
             if (inOrder.empty() || (!inOrder.front()->done && inOrder.size() < ahead))
-                return;
+                return std::nullopt;
         }
-        commitFront();
+        if (RunStop failed = commitFront())
+            return failed;
     }
 }
 
-void OrderedWork::commitFront()
+RunStop OrderedWork::commitFront()
 {
     std::shared_ptr<Entry> front;
     {
@@ -117,18 +117,19 @@ void OrderedWork::commitFront()
         front = inOrder.front();
         inOrder.pop_front();
     }
-    commit(*front->work);
+    return commit(*front->work);
 }
 
-void OrderedWork::drain()
+RunStop OrderedWork::drain()
 {
     for (;;) {
         {
             const std::lock_guard<std::mutex> lock(mutex);
             if (inOrder.empty())
-                return;
+                return std::nullopt;
         }
-        commitFront();
+        if (RunStop failed = commitFront())
+            return failed;
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "filework.h"
+#include "runfailure.h"
 
 #include <condition_variable>
 #include <deque>
@@ -14,13 +15,14 @@
 
 // Works on files with a number of workers and hands each file back to `commit`, on the run's
 // thread, in the order the files were given, so that every output is the same for any number of
-// workers. Results that are done before their turn are held; no more than a few files per
-// worker are ahead of the one whose turn it is, which bounds the memory they take. With one
-// worker, each file is worked on as it is given, on the run's thread.
+// workers; a commit that ends the run stops the handing back. Results that are done before their
+// turn are held; no more than a few files per worker are ahead of the one whose turn it is, which
+// bounds the memory they take. With one worker, each file is worked on as it is given, on the
+// run's thread.
 class OrderedWork
 {
 public:
-    using Commit = std::function<void(FileWork &work)>;
+    using Commit = std::function<RunStop(FileWork &work)>;
 
     OrderedWork(int workers, const RewriteChain &rewriteChain, Commit commitWork);
     ~OrderedWork();
@@ -29,13 +31,15 @@ public:
 
     // Whether files are worked on at once, with their output written as it comes.
     bool direct() const { return threads.empty(); }
-    void add(std::unique_ptr<FileWork> work);
-    // Commits every file given so far; a commit may end the run.
-    void drain();
+    // Gives a file to the workers, and commits the files whose turn has come; what ends the run
+    // where a commit does.
+    RunStop add(std::unique_ptr<FileWork> work);
+    // Commits every file given so far, or stops at the commit that ends the run.
+    RunStop drain();
     // True when a file given and not yet committed is the file with `status`.
     bool holds(const struct stat &status) const;
-    // Before the run ends early: the workers finish the file each is on and stop, and the files
-    // not committed are given up, their new bytes with them.
+    // The workers finish the file each is on and stop, and the files not committed are given up,
+    // their new bytes with them; the destructor does it, where a run ends early.
     void stop();
 
 private:
@@ -49,7 +53,7 @@ private:
         bool done = false;
     };
     void runWorker();
-    void commitFront();
+    RunStop commitFront();
 
     const RewriteChain &chain;
     Commit commit;

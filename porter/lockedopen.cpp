@@ -6,14 +6,22 @@
 
 namespace {
 
-// The files before this one are committed first: they keep what was written to them.
-[[noreturn]] void failOpening(const char *name, bool writing, const QString &why,
-                              const LockedOpenRules &rules)
+// The files before this one are committed first: they keep what was written to them. Where
+// that fails, its failure ends the run instead.
+RunStop releasingLocks(const LockedOpenRules &rules, RunFailure failure)
 {
-    if (rules.releaseLocks)
-        rules.releaseLocks();
-    failRun("Unable to open file '%s' for %s: %s", name, writing ? "writing" : "reading",
-            why.toLocal8Bit().constData());
+    if (rules.releaseLocks) {
+        if (RunStop failed = rules.releaseLocks())
+            return failed;
+    }
+    return failure;
+}
+
+RunStop failOpening(const char *name, bool writing, const QString &why,
+                    const LockedOpenRules &rules)
+{
+    return releasingLocks(rules, writing ? RunFailure::openingToWrite(name, why.toLocal8Bit())
+                                         : RunFailure::openingToRead(name, why.toLocal8Bit()));
 }
 
 // Said once in a run: a file system without locks is usually the same for every file.
@@ -32,26 +40,29 @@ void tellNoLocks(const char *name, const LockedOpenRules &rules)
 
 } // namespace
 
-void openLocked(PieceReader &source, const char *name, const LockedOpenRules &rules)
+RunStop openLocked(PieceReader &source, const char *name, const LockedOpenRules &rules)
 {
     const OpenedFile::Access access = rules.writing ? OpenedFile::ReadWrite : OpenedFile::ReadOnly;
     bool toldWaiting = false;
     for (;;) {
         if (!source.open(QByteArray(name), access))
-            failOpening(name, false, source.errorString(), rules);
+            return failOpening(name, false, source.errorString(), rules);
         if (rules.heldByRun && rules.heldByRun(source.status())) {
             source.close();
-            rules.releaseLocks();
+            if (RunStop failed = rules.releaseLocks())
+                return failed;
             continue;
         }
         OpenedFile &file = *source.file();
         OpenedFile::LockResult locked = file.tryLock(rules.writing);
         if (locked == OpenedFile::Busy) {
             if (rules.noWait)
-                failOpening(name, rules.writing, QStringLiteral("another process is writing it"),
-                            rules);
-            if (rules.releaseLocks)
-                rules.releaseLocks();
+                return failOpening(name, rules.writing,
+                                   QStringLiteral("another process is writing it"), rules);
+            if (rules.releaseLocks) {
+                if (RunStop failed = rules.releaseLocks())
+                    return failed;
+            }
             if (!toldWaiting)
                 tellUser("%s: waiting for another process that is writing it", name);
             toldWaiting = true;
@@ -60,7 +71,7 @@ void openLocked(PieceReader &source, const char *name, const LockedOpenRules &ru
         if (locked == OpenedFile::Unsupported)
             tellNoLocks(name, rules);
         else if (locked == OpenedFile::LockFailed)
-            failOpening(name, false, systemError(errno), rules);
+            return failOpening(name, false, systemError(errno), rules);
         // A writer that renamed a new file over the name while this one waited has left it
         // leading elsewhere: that file is the one to read.
         if (!file.nameStillLeadsHere()) {
@@ -73,13 +84,12 @@ void openLocked(PieceReader &source, const char *name, const LockedOpenRules &ru
     const QByteArray kept = keptOldContents(file);
     if (!kept.isEmpty()) {
         source.close();
-        if (rules.releaseLocks)
-            rules.releaseLocks();
         const QByteArray fix =
             "cat " + shellQuoted(kept) + " > " + shellQuoted(name) + " && rm " + shellQuoted(kept);
-        failRun("Unable to open file '%s' for reading: an interrupted write left its old contents "
-                "in '%s'; put them back with: %s",
-                name, kept.constData(), fix.constData());
+        return releasingLocks(rules, RunFailure::openingToRead(
+                                         name, "an interrupted write left its old contents in '" +
+                                                   kept + "'; put them back with: " + fix));
     }
     passFileSeam("opened", file.givenName());
+    return std::nullopt;
 }

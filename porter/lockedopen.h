@@ -2,6 +2,7 @@
 #pragma once
 
 #include "piecereader.h"
+#include "runfailure.h"
 
 #include <QByteArray>
 #include <functional>
@@ -18,12 +19,14 @@ struct LockedOpenRules
     // True when the run holds the file with `status` already (named twice, or reached again
     // through a hard link): it is committed, with every lock, before the file is opened again.
     std::function<bool(const struct stat &status)> heldByRun;
-    std::function<void()> releaseLocks;
+    // What ends the run where committing fails.
+    std::function<RunStop()> releaseLocks;
     // Where a note about the file goes (that its file system gives no locks); by default, at
     // once to standard error.
     std::function<void(const QByteArray &note)> note;
 };
 
 // Opens `name` into `source`, locked, the name checked to lead to the locked file, and refuses a
-// file that an interrupted write left torn. Ends the run with the fatal message otherwise.
-void openLocked(PieceReader &source, const char *name, const LockedOpenRules &rules);
+// file that an interrupted write left torn. Otherwise returns what ends the run there, once the
+// files before it are committed.
+RunStop openLocked(PieceReader &source, const char *name, const LockedOpenRules &rules);

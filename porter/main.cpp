@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "portingrun.h"
+#include "korvalt.h"
 
+// The one place where korvalt's process ends, with the status of its run.
 int main(int argc, char **argv)
 {
     return runKorvalt(argc, argv);

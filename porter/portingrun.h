@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// korvalt's whole run: the command line, then each named file in turn. Returns the exit status
-// (messages.h); the usage text and a file that cannot be read or written end the process
-// themselves, with status 2.
-int runKorvalt(int argc, char **argv);
+#include "runfailure.h"
+#include "runoptions.h"
 
-[[noreturn]] void printUsage(char **argv);
+// The run itself: the names walked in order, each file opened and locked by the run's thread,
+// worked on by the workers, and its results committed in the order of the names; in write
+// mode, its new contents committed in batches. Returns the status, or what ended the run at the
+// first file that could not be read or written, once the files before it are committed and
+// those after it given up.
+RunOutcome portFiles(const RunOptions &options);

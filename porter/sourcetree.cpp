@@ -42,8 +42,7 @@ struct SourceTree::Folder
     int nextEntry = 0;
 };
 
-SourceTree::SourceTree(QList<QByteArray> names, const Rules &rules, FolderFailure failure)
-    : pending(std::move(names)), failed(std::move(failure))
+SourceTree::SourceTree(QList<QByteArray> names, const Rules &rules) : pending(std::move(names))
 {
     for (const QByteArray &glob : rules.include) {
         includes.push_back(globExpression(glob));
@@ -165,7 +164,8 @@ bool SourceTree::readEntries(Folder &folder)
 {
     DIR *listing = ::opendir(folder.path.constData());
     if (!listing) {
-        failed(folder.path, errno);
+        unreadable = folder.path;
+        unreadableError = errno;
         return false;
     }
     errno = 0;
@@ -176,7 +176,8 @@ bool SourceTree::readEntries(Folder &folder)
     const int error = errno;
     ::closedir(listing);
     if (error != 0) {
-        failed(folder.path, error);
+        unreadable = folder.path;
+        unreadableError = error;
         return false;
     }
     std::sort(folder.entries.begin(), folder.entries.end());

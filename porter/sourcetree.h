@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,16 +25,17 @@ public:
         QList<QByteArray> include;
         QList<QByteArray> exclude;
     };
-    // Told when a folder cannot be read, with the reason; the run ends there.
-    using FolderFailure = std::function<void(const QByteArray &folder, int error)>;
-
-    SourceTree(QList<QByteArray> names, const Rules &rules, FolderFailure failure);
+    SourceTree(QList<QByteArray> names, const Rules &rules);
     ~SourceTree();
     SourceTree(const SourceTree &) = delete;
     SourceTree &operator=(const SourceTree &) = delete;
 
-    // The next name to work on, or false when there is none.
+    // The next name to work on, or false when there is none, or when a folder could not be read:
+    // the run ends there.
     bool next(QByteArray *name);
+    // The folder that could not be read, and the errno why; empty while every folder could be.
+    QByteArray unreadableFolder() const { return unreadable; }
+    int folderError() const { return unreadableError; }
 
     // Whether a name from a folder would be ported: the default endings, or the include globs,
     // and none of the exclude globs. `relative` is the path below the folder given.
@@ -56,7 +56,8 @@ private:
     std::vector<QRegularExpression> excludes;
     std::vector<bool> includeHasSlash;
     std::vector<bool> excludeHasSlash;
-    FolderFailure failed;
+    QByteArray unreadable;
+    int unreadableError = 0;
 };
 
 // Reads the names of a list file (`-` for standard input): one a line, or separated by NUL

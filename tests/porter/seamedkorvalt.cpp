@@ -3,8 +3,8 @@
 // moment of a run: at the moment named by SEAM_MOMENT ("opened", "writer opened", "written in
 // place in part"), the first time it comes, SEAM_COMMAND runs through sh with the file's name in
 // SEAM_NAME, or, when it is "kill", the process ends by SIGKILL there.
+#include "korvalt.h"
 #include "openedfile.h"
-#include "portingrun.h"
 
 #include <QByteArray>
 #include <csignal>

@@ -68,6 +68,8 @@ private slots:
     void diffWithoutFiles();
     void failsWhenOutputIsLost_data();
     void failsWhenOutputIsLost();
+    void lostOutputEndsTheRunThere_data();
+    void lostOutputEndsTheRunThere();
     void messagesIgnoreLoggingSettings_data();
     void messagesIgnoreLoggingSettings();
     void helpAndVersion_data();
@@ -217,6 +219,37 @@ void KorvaltTest::failsWhenOutputIsLost()
     QCOMPARE(result.err, expected);
     QCOMPARE(result.status, 2);
     QCOMPARE(readBytes(dir.filePath("a.cpp")), text);
+}
+
+void KorvaltTest::lostOutputEndsTheRunThere_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    for (const char *jobs : {"1", "8"}) {
+        const QStringList workers{"-j", jobs};
+        const QByteArray many = QByteArray(", ") + jobs + " worker" + (*jobs == '1' ? "" : "s");
+        QTest::newRow("-diff" + many) << QStringList{"-diff"} + workers;
+        QTest::newRow("-patch" + many) << QStringList{"-patch"} + workers;
+        QTest::newRow("-check, SARIF" + many) << QStringList{"-check", "--format=sarif"} + workers;
+    }
+}
+
+// A report larger than what standard output holds back fails while the file is worked on: the
+// run ends at that file, and the file after it, which cannot be read, is never reached.
+void KorvaltTest::lostOutputEndsTheRunThere()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QByteArray text;
+    while (text.size() < 256 * 1024)
+        text += "VERIFY(a);\nQTTEST_KDEMAIN(T, GUI)\n";
+    writeBytes(dir.filePath("big.cpp"), text);
+    const Result result =
+        korvaltWith(arguments + QStringList{"big.cpp", "missing.cpp"}, dir.path(), {}, "/dev/full");
+    QCOMPARE(result.err,
+             QByteArray("Unable to write to standard output: No space left on device\n"));
+    QCOMPARE(result.status, 2);
+    QCOMPARE(readBytes(dir.filePath("big.cpp")), text);
+    QCOMPARE(folderEntries(dir.path()), QStringList{"big.cpp"});
 }
 
 void KorvaltTest::messagesIgnoreLoggingSettings_data()

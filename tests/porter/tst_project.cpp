@@ -68,6 +68,8 @@ private slots:
     void ownFilesAreNotPorted();
     void nothingToCheckOrPatch_data();
     void nothingToCheckOrPatch();
+    void unreadableNamesEndTheRun_data();
+    void unreadableNamesEndTheRun();
     void patchAppliesAsWriteModeWrites_data();
     void patchAppliesAsWriteModeWrites();
     void patchLeavesOutWhatItCannotHold();
@@ -195,6 +197,70 @@ void ProjectTest::nothingToCheckOrPatch()
     const Result result = korvalt(dir.path(), {mode, "empty"});
     QCOMPARE(result.status, status);
     QCOMPARE(result.err.startsWith("Usage: "), status == 2);
+}
+
+void ProjectTest::unreadableNamesEndTheRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<bool>("firstPorted"); // a.cpp, named before the failure
+
+    const QByteArray folderRefused =
+        "Unable to open file 'locked' for reading: Permission denied\n";
+    const QStringList names{"a.cpp", "locked", "c.cpp"};
+    QTest::newRow("a folder, write mode")
+        << names << QByteArray() << "a.cpp: 1 change made.\n" + folderRefused << true;
+    QTest::newRow("a folder, write mode, eight workers")
+        << QStringList{"-j", "8"} + names << QByteArray()
+        << "a.cpp: 1 change made.\n" + folderRefused << true;
+    QTest::newRow("a folder, -diff, eight workers")
+        << QStringList{"-diff", "-j", "8"} + names
+        << QByteArray("diff a.cpp\n2c2\n<VERIFY(a);\n---\n>QVERIFY(a);\n") << folderRefused
+        << false;
+    QTest::newRow("a folder below a folder")
+        << QStringList{"a.cpp", "."} << QByteArray()
+        << QByteArray("a.cpp: 1 change made.\n./a.cpp: 0 changes made.\n./c.cpp: 1 change made.\n"
+                      "Unable to open file './locked' for reading: Permission denied\n")
+        << true;
+    QTest::newRow("a list, before any file")
+        << QStringList{"--files-from=missing", "a.cpp"} << QByteArray()
+        << QByteArray("Unable to open file 'missing' for reading: No such file or directory\n")
+        << false;
+}
+
+// A folder or a list that cannot be read ends the run in its place, as a file does: the files
+// named before it are written and reported, those after it are left as they were, and no file of
+// korvalt's is left beside them. Run as a user that the folder's mode holds off.
+void ProjectTest::unreadableNamesEndTheRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(bool, firstPorted);
+    QTemporaryDir base;
+    const QString folder = base.filePath("d");
+    QVERIFY(shell(base.path(), "chmod 755 .; mkdir -p d/locked; printf 'int a;\\nVERIFY(a);\\n' "
+                               "| tee d/a.cpp d/c.cpp d/locked/l.cpp >/dev/null"));
+    if (runningAsRoot())
+        QVERIFY(shell(base.path(),
+                      QStringLiteral("chown -R %1:%2 d").arg(testUser).arg(testUserGroup)));
+    QVERIFY(shell(folder, "chmod 000 locked"));
+    const QStringList program =
+        runningAsRoot() ? asTestUser(KORVALT_PATH) : QStringList{KORVALT_PATH};
+    const Result result = runProcess(program + arguments, folder);
+    QVERIFY(shell(folder, "chmod 755 locked"));
+    QCOMPARE(result.err, err);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.status, 2);
+    QCOMPARE(readBytes(folder + "/a.cpp"),
+             firstPorted ? QByteArray("int a;\nQVERIFY(a);\n") : oneChange);
+    QCOMPARE(readBytes(folder + "/locked/l.cpp"), oneChange);
+    const bool walkedPastC = arguments.contains(".");
+    QCOMPARE(readBytes(folder + "/c.cpp"),
+             walkedPastC ? QByteArray("int a;\nQVERIFY(a);\n") : oneChange);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"a.cpp", "c.cpp", "locked"}));
 }
 
 void ProjectTest::patchAppliesAsWriteModeWrites_data()
