@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "safefilewriter.h"
 
+#include "descriptorwrites.h"
 #include "filemetadata.h"
 #include "siblingfiles.h"
 
@@ -17,23 +18,6 @@
 #include <vector>
 
 namespace {
-
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, static_cast<size_t>(size));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            if (done == 0)
-                errno = EIO;
-            return false;
-        }
-        data += done;
-        size -= done;
-    }
-    return true;
-}
 
 // Copies the bytes of `from` from `offset` to `end` (-1: to its end) to `to` at its current
 // offset; false with errno. A source that ends before `end` is an error.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "documentjournal.h"
 
+#include "journaltext.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "documentjournal.h"
 #include "documentquestions.h"
 #include "documenttext.h"
+#include "journaltext.h"
 #include "recovery.h"
 
 #include <QCoreApplication>

@@ -3,12 +3,16 @@
 // or damaged gives back what it holds up to its last whole record, and it is as private as the
 // user's files.
 #include "documentjournal.h"
-#include "journal.h"
+#include "journalfile.h"
+#include "journaltext.h"
 #include "lineendtable.h"
+#include "piecetable.h"
 #include "textsearch.h"
 
 #include "editortest.h"
 
+#include <QDataStream>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -19,6 +23,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -58,6 +63,35 @@ JournalBase baseOf(const QTextDocument &document)
     return base;
 }
 
+// The types and payloads of the records after a journal's first line, framed as documented: the
+// length of type and payload, big-endian, the type, the payload, and zlib's CRC-32 of type and
+// payload. False for bytes framed any other way.
+bool recordsOf(const QByteArray &bytes, QByteArray *types, QByteArrayList *payloads)
+{
+    const QByteArray start("FOLIVANT JOURNAL 1\n");
+    const auto number = [&bytes](TextIndex at) {
+        quint32 value = 0;
+        for (TextIndex i = at; i < at + 4; ++i)
+            value = value << 8 | static_cast<quint8>(bytes.at(i));
+        return qint64(value);
+    };
+    if (!bytes.startsWith(start))
+        return false;
+    for (TextIndex at = start.size(); at < bytes.size();) {
+        if (bytes.size() - at < 9 || number(at) == 0 || number(at) > bytes.size() - at - 8)
+            return false;
+        const QByteArray body = bytes.mid(at + 4, static_cast<TextIndex>(number(at)));
+        at += 4 + body.size();
+        if (quint64(number(at)) != crc32(0, reinterpret_cast<const Bytef *>(body.constData()),
+                                         static_cast<uInt>(body.size())))
+            return false;
+        at += 4;
+        types->append(body.at(0));
+        payloads->append(body.mid(1));
+    }
+    return true;
+}
+
 } // namespace
 
 class JournalTest : public QObject
@@ -71,6 +105,7 @@ private slots:
     void cutAndDamagedJournals_data();
     void cutAndDamagedJournals();
     void numbersThatOverflowAreDamage();
+    void recordsAsDocumented();
     void privateToTheUser();
     void lockTellsALiveEditor();
     void unwritableFolderIsSaidOnce();
@@ -264,6 +299,46 @@ void JournalTest::numbersThatOverflowAreDamage()
     QVERIFY(contents.damaged);
     QCOMPARE(contents.pieces.length(), qint64(0));
     QVERIFY(contents.pieces.sameAsBase());
+}
+
+// A journal left by one version is recovered by the next: its records are as documented, read
+// here by a reader of the test's own.
+void JournalTest::recordsAsDocumented()
+{
+    const QString path = state.filePath("documented.journal");
+    JournalBase base;
+    base.baseLength = 3;
+    QString problem;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    JournalFile file;
+    QVERIFY(file.create(path, base, &problem));
+    QVERIFY(file.appendBaseBytes("abc", &problem));
+    QVERIFY(file.appendEdit(2, 1, QStringLiteral("xy"), &problem));
+    QByteArray types;
+    QByteArrayList payloads;
+    QVERIFY(recordsOf(readBytes(path), &types, &payloads));
+    QCOMPARE(types, QByteArray("BYE"));
+    QDataStream edit(payloads.at(2));
+    edit.setVersion(QDataStream::Qt_5_15);
+    qint64 position = -1;
+    qint64 removed = -1;
+    QString inserted;
+    qint64 when = 0;
+    edit >> position >> removed >> inserted >> when;
+    QVERIFY(edit.status() == QDataStream::Ok && edit.atEnd());
+    QCOMPARE(position, qint64(2));
+    QCOMPARE(removed, qint64(1));
+    QCOMPARE(inserted, QStringLiteral("xy"));
+    QVERIFY(when >= before && when <= QDateTime::currentMSecsSinceEpoch());
+
+    PieceTable pieces(3);
+    QVERIFY(pieces.replace(2, 1, QStringLiteral("xy")));
+    QVERIFY(file.rewrite(path, base, QByteArray("abc"), pieces, &problem));
+    types.clear();
+    payloads.clear();
+    QVERIFY(recordsOf(readBytes(path), &types, &payloads));
+    QCOMPARE(types, QByteArray("BYP"));
+    file.remove();
 }
 
 void JournalTest::privateToTheUser()

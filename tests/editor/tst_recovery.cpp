@@ -4,7 +4,7 @@
 // a clean quit.
 #include "documentjournal.h"
 #include "editortest.h"
-#include "journal.h"
+#include "journalfile.h"
 
 #include <QDir>
 #include <memory>
