@@ -47,6 +47,9 @@ public:
 DocumentController::DocumentController(DocumentQuestions *asked, QObject *parent)
     : QObject(parent), questions(asked), text(new QTextDocument(this))
 {
+    // So that finished() can be queued and spied on, which Qt 5 does only for registered types.
+    qRegisterMetaType<DocumentController::Transaction>("DocumentController::Transaction");
+    qRegisterMetaType<DocumentController::Outcome>("DocumentController::Outcome");
     // The toolkit's own layout lays out every line before the end of a large text can show.
     text->setDocumentLayout(new DocumentLayout(text));
     fileSide = new Document(text, this);

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -37,9 +39,11 @@ inline QTextEdit *editorOf(QMainWindow &window)
     return qobject_cast<QTextEdit *>(window.centralWidget());
 }
 
-// Answers the modal boxes and file dialogs that come up, in order, one step for each. Every box
-// seen is recorded; a modal widget beyond the script is rejected and recorded too, so a test
-// sees it instead of hanging on it.
+// Answers the modal boxes and file dialogs that come up, in order, one step for each, from the
+// event loop. A step may wait until its modal widget is ready (a file dialog until its folder is
+// listed and it would return the path), and it is done only once its widget has closed: a step
+// whose action did not take is tried again. Every box seen is recorded; a modal widget beyond the
+// script is rejected and recorded too, so a test sees it instead of hanging on it.
 class ModalScript : public QObject
 {
 public:
@@ -50,6 +54,7 @@ public:
         QString text;
         QStringList buttons; // a box's, in order; the default one and the Escape one marked
     };
+    enum class Step { NotMine, NotReady, Acted };
 
     // A message box answered with `button`.
     ModalScript &press(QMessageBox::StandardButton button)
@@ -57,9 +62,9 @@ public:
         steps.append([button](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
             if (!box || !box->button(button))
-                return false;
+                return Step::NotMine;
             box->button(button)->click();
-            return true;
+            return Step::Acted;
         });
         return *this;
     }
@@ -69,31 +74,42 @@ public:
         steps.append([text](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
             if (!box)
-                return false;
+                return Step::NotMine;
             for (QAbstractButton *button : box->buttons()) {
                 if (button->text() == text) {
                     button->click();
-                    return true;
+                    return Step::Acted;
                 }
             }
-            return false;
+            return Step::NotMine;
         });
         return *this;
     }
-    // A file dialog given `path`, or cancelled when `path` is empty.
+    // A file dialog given `path`, or cancelled when `path` is empty. The path is given only
+    // once the dialog has listed its folder and would return exactly that path, so that a
+    // listing that comes in late cannot change the choice.
     ModalScript &choose(const QString &path)
     {
-        steps.append([path](QWidget *modal) {
+        steps.append([this, path](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             if (!dialog)
-                return false;
+                return Step::NotMine;
             if (path.isEmpty()) {
                 dialog->reject();
-            } else {
-                dialog->selectFile(path);
-                static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+                return Step::Acted;
             }
-            return true;
+            if (!folderListed(dialog, QFileInfo(path).absolutePath()))
+                return Step::NotReady;
+            if (dialog->selectedFiles() != QStringList{path}) {
+                // selectFile() leaves the name field alone while it has the focus, as it
+                // has once the dialog is active: the name is typed in, as a user would.
+                auto *nameField = dialog->findChild<QLineEdit *>("fileNameEdit");
+                if (nameField)
+                    nameField->setText(QFileInfo(path).fileName());
+                return Step::NotReady;
+            }
+            static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+            return Step::Acted;
         });
         return *this;
     }
@@ -101,7 +117,7 @@ public:
     // Any other modal widget, answered by `step`, which says whether it was the one expected.
     ModalScript &act(std::function<bool(QWidget *)> step)
     {
-        steps.append(std::move(step));
+        steps.append([step](QWidget *modal) { return step(modal) ? Step::Acted : Step::NotMine; });
         return *this;
     }
     // A message box closed with the Escape key.
@@ -109,9 +125,9 @@ public:
     {
         steps.append([](QWidget *modal) {
             if (!qobject_cast<QMessageBox *>(modal))
-                return false;
+                return Step::NotMine;
             QTest::keyClick(modal, Qt::Key_Escape);
-            return true;
+            return Step::Acted;
         });
         return *this;
     }
@@ -123,7 +139,8 @@ public:
         timer.start();
     }
 
-    bool finished() const { return next == steps.size(); }
+    // Every step done: the last one's widget has closed, even if no tick has seen it yet.
+    bool finished() const { return next + (actedStillOpen() ? 0 : pending) == steps.size(); }
     QList<Seen> seen;
     int unexpected = 0;
 
@@ -143,41 +160,89 @@ private:
         return texts;
     }
 
+    // The dialog shows `folder` and its model has listed it: the model said so, or it already
+    // holds every entry that the folder has (a dialog that opens on the folder it showed last
+    // may have listed it before this script first saw it).
+    bool folderListed(QFileDialog *dialog, const QString &folder)
+    {
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        if (!model)
+            return false;
+        if (listingOf != dialog) {
+            listingOf = dialog;
+            listed.clear();
+            connect(model, &QFileSystemModel::directoryLoaded, this,
+                    [this](const QString &loaded) { listed << QDir(loaded).absolutePath(); });
+            dialog->setDirectory(folder);
+        }
+        if (QDir(dialog->directory()).absolutePath() != folder)
+            return false;
+        const auto entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+        return listed.contains(folder) || model->rowCount(model->index(folder)) == entries;
+    }
+
+    bool actedStillOpen() const { return acted && acted->isVisible(); }
+
     void answer()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == lastAnswered || !modal->isVisible())
-            return;
-        lastAnswered = modal;
-        Seen record;
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            record = {QStringLiteral("box"), box->windowTitle(), box->text(), buttonsOf(box)};
-        else
-            record = {QStringLiteral("dialog"), modal->windowTitle(), QString(), {}};
-        seen.append(record);
-        if (next < steps.size() && steps.at(next)(modal)) {
+        if (pending) {
+            // Done once the widget acted on has closed; tried again while it stays.
+            if (actedStillOpen() && acted == modal) {
+                steps.at(next)(modal);
+                return;
+            }
+            pending = 0;
+            acted = nullptr;
             ++next;
+        }
+        if (!modal || !modal->isVisible())
+            return;
+        if (modal != current) {
+            current = modal;
+            Seen record;
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                record = {QStringLiteral("box"), box->windowTitle(), box->text(), buttonsOf(box)};
+            else
+                record = {QStringLiteral("dialog"), modal->windowTitle(), QString(), {}};
+            seen.append(record);
+        }
+        const Step step = next < steps.size() ? steps.at(next)(modal) : Step::NotMine;
+        if (step == Step::Acted) {
+            acted = modal;
+            pending = 1;
             return;
         }
+        if (step == Step::NotReady)
+            return;
         ++unexpected;
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->reject();
     }
 
-    QList<std::function<bool(QWidget *)>> steps;
+    QList<std::function<Step(QWidget *)>> steps;
     int next = 0;
-    QPointer<QWidget> lastAnswered;
+    QPointer<QWidget> current;
+    QPointer<QWidget> acted;
+    int pending = 0; // 1 while the step acted on `acted` waits to see it closed
+    QPointer<QFileDialog> listingOf;
+    QStringList listed;
     QTimer timer;
 };
 
-// File > Open, its dialog given `path`, and nothing else asked.
-inline void openFile(QMainWindow &window, const QString &path)
+// File > Open, its dialog given `path`, and nothing else asked; false, with the reason logged,
+// when anything else came.
+inline bool openFile(QMainWindow &window, const QString &path)
 {
     ModalScript script;
     script.choose(path);
     findAction(window, "&Open...")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.unexpected, 0);
+    if (!script.finished() || script.unexpected != 0) {
+        qWarning("File > Open of %s: %d modal widgets seen, %d unexpected", qPrintable(path),
+                 int(script.seen.size()), script.unexpected);
+        return false;
+    }
+    return true;
 }
 
 // As the program's main: Qt 5 takes a picture's @2x form only when asked.

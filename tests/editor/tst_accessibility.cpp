@@ -87,7 +87,7 @@ void AccessibilityTest::dialogControlsHaveNames()
     if (needsFile) {
         const QString path = folder.filePath("named.txt");
         writeBytes(path, "a named file\n");
-        openFile(window, path);
+        QVERIFY(openFile(window, path));
     }
     // The dialog is looked at while it is up, then closed.
     QStringList unnamed;

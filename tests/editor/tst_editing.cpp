@@ -369,7 +369,7 @@ void EditingTest::undoRedoAndTheSavedState()
     QTemporaryDir dir;
     writeBytes(dir.filePath("a.txt"), "saved");
     MainWindow window;
-    openFile(window, dir.filePath("a.txt"));
+    QVERIFY(openFile(window, dir.filePath("a.txt")));
     QAction *undo = findAction(window, "&Undo");
     QAction *redo = findAction(window, "&Redo");
     QVERIFY(!undo->isEnabled() && !redo->isEnabled());
