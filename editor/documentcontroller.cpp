@@ -54,7 +54,7 @@ DocumentController::DocumentController(DocumentQuestions *asked, QObject *parent
     text->setDocumentLayout(new DocumentLayout(text));
     fileSide = new Document(text, this);
     documentJournal = new DocumentJournal(
-        text, [this](const QString &message) { emit statusMessage(message, 0); }, this);
+        text, [this](const QString &message) { emit journalFailed(message); }, this);
     diskWatch = new DiskWatch(this);
     connect(diskWatch, SIGNAL(changed()), this, SLOT(changeSeenOnDisk()));
     connect(text, SIGNAL(modificationChanged(bool)), this, SIGNAL(modifiedChanged(bool)));
@@ -234,6 +234,7 @@ void DocumentController::userIsHere(bool here)
 
 void DocumentController::changeSeenOnDisk()
 {
+    emit changedOnDisk();
     // Asked once for each change, from the event loop, and only while the user is here; the
     // question comes again when the user comes back.
     if (userPresent)

@@ -109,6 +109,10 @@ signals:
     void textReplaced(bool holdsKeptBytes);
     // A message for the status bar, shown for `timeout` milliseconds (0: until the next one).
     void statusMessage(const QString &message, int timeout);
+    // The journal cannot be written: unsaved changes are not kept for recovery until it can.
+    void journalFailed(const QString &message);
+    // Another program may have changed the file on disk; asked about while the user is here.
+    void changedOnDisk();
 
 private slots:
     void changeSeenOnDisk();

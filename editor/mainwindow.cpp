@@ -72,6 +72,7 @@ void MainWindow::connectController()
             SLOT(setEnabled(bool)));
     connect(controller, SIGNAL(statusMessage(QString, int)), statusBar(),
             SLOT(showMessage(QString, int)));
+    connect(controller, SIGNAL(journalFailed(QString)), statusBar(), SLOT(showMessage(QString)));
     connect(controller, SIGNAL(textReplaced(bool)), keptBytes, SLOT(textReplaced(bool)));
     connect(controller, SIGNAL(textReplaced(bool)), editor, SLOT(showStartOfText()));
 }
