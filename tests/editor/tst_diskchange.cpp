@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Another program changes the open file: saving asks before overwriting its change, and the
-// window offers to reload the file when it becomes active.
+// document offers to reload the file when the user comes to its window. Driven through the
+// document's controller with scripted answers; the questions as the window words them, and its
+// Reload command, are looked at on their own.
+#include "diskquestions.h"
 #include "editortest.h"
+#include "scriptedquestions.h"
+#include "windowquestions.h"
 
 #include <QFileInfo>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
+
+using Outcome = DocumentController::Outcome;
+using Unsaved = DocumentQuestions::UnsavedChanges;
 
 const QByteArray mine = "mine\n";
 const QByteArray theirs = "theirs, and longer\n";
@@ -52,28 +60,88 @@ void change(const QString &path, const QString &how)
     }
 }
 
-ModalScript &answer(ModalScript &script, const QString &button)
+// Types `typed` at `position` of the document's text, as the user would in its window.
+void typeAt(ScriptedDocument &document, int position, const QString &typed)
 {
-    if (button == "Escape")
-        return script.escape();
-    if (button == "Cancel")
-        return script.press(QMessageBox::Cancel);
-    return script.pressLabelled(button);
+    QTextCursor cursor(document.text());
+    cursor.setPosition(position);
+    cursor.insertText(typed);
 }
 
-// The window loses and regains the focus, and what that posts is handled.
-void activateAgain(MainWindow &window)
+// Everything that was queued on the event loop before this call has run: what the controller
+// asks from the event loop when the user comes back has been asked by then. False when the
+// loop did not come round.
+bool eventLoopCameRound()
 {
-    QApplication::setActiveWindow(nullptr);
-    QApplication::setActiveWindow(&window);
-    QTRY_VERIFY(window.isActiveWindow());
-    QCoreApplication::sendPostedEvents(&window);
+    bool cameRound = false;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&cameRound] { cameRound = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&cameRound] { return cameRound; });
+}
+
+// The user turns to another window and back, and what that asks is asked.
+bool comeBack(ScriptedDocument &document)
+{
+    document.controller.userIsHere(false);
+    document.controller.userIsHere(true);
+    return eventLoopCameRound();
 }
 
 QString overwriteQuestion(const QString &path)
 {
     return "The file '" + path +
            "' was changed on disk by another program. Overwrite it with your text?";
+}
+
+// A message box's buttons, sorted, the default one and the Escape one marked.
+QStringList buttonsOf(const QMessageBox *box)
+{
+    QStringList texts;
+    for (QAbstractButton *button : box->buttons()) {
+        QString text = button->text().remove('&');
+        if (button == box->defaultButton())
+            text += " (default)";
+        if (button == box->escapeButton())
+            text += " (Escape)";
+        texts << text;
+    }
+    texts.sort();
+    return texts;
+}
+
+// What the next message box showed, once a queued call has answered it.
+struct BoxSeen
+{
+    bool answered = false;
+    QString text;
+    QStringList buttons;
+};
+
+// From the event loop, once the next message box is up: notes what it shows and closes it with
+// the button labelled `button`, or with the Escape key. A box without that button is rejected,
+// unanswered.
+void answerNextBox(BoxSeen &seen, const QString &button)
+{
+    QTimer::singleShot(0, qApp, [&seen, button] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        seen.text = box->text();
+        seen.buttons = buttonsOf(box);
+        if (button == "Escape") {
+            QTest::keyClick(box, Qt::Key_Escape);
+            seen.answered = true;
+            return;
+        }
+        for (QAbstractButton *shown : box->buttons()) {
+            if (shown->text().remove('&') == button) {
+                shown->click();
+                seen.answered = true;
+                return;
+            }
+        }
+        box->reject();
+    });
 }
 
 } // namespace
@@ -91,12 +159,18 @@ private slots:
     void changeWhileActiveIsAskedAtOnce_data();
     void changeWhileActiveIsAskedAtOnce();
     void reloadCommand();
+
+    void windowWordsTheQuestions_data();
+    void windowWordsTheQuestions();
+    void windowAsksAboutUnsavedChanges_data();
+    void windowAsksAboutUnsavedChanges();
+    void reloadActionFollowsTheDocument();
 };
 
 void DiskChangeTest::saveAsksBeforeOverwriting_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<QString>("answer"); // none: no question
+    QTest::addColumn<QString>("answer"); // none: no question; Escape answers as Cancel does
     QTest::addColumn<bool>("saved");
 
     QTest::newRow("touched") << "touch"
@@ -125,39 +199,41 @@ void DiskChangeTest::saveAsksBeforeOverwriting()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
-    MainWindow window;
-    openFile(window, path);
-    editorOf(window)->textCursor().insertText("x");
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    typeAt(document, 0, "x");
     ::change(path, change);
     const QByteArray onDisk = readBytes(path);
-    const QString title = window.windowTitle();
+    const DocumentSnapshot before(document);
 
-    ModalScript script;
+    ScriptedQuestions &questions = document.questions;
     if (!answer.isEmpty())
-        ::answer(script, answer);
-    findAction(window, "&Save")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.unexpected, 0);
-    QCOMPARE(script.seen.size(), answer.isEmpty() ? 0 : 1);
-    if (!answer.isEmpty()) {
-        QCOMPARE(script.seen.first().text, overwriteQuestion(path));
-        QCOMPARE(script.seen.first().buttons,
-                 (QStringList{"Cancel (default) (Escape)", "Overwrite"}));
-    }
+        questions.overwrite(answer == "Overwrite");
+    const Outcome outcome = document.controller.save();
+    QVERIFY(questions.finished());
+    QCOMPARE(questions.unexpected, 0);
+    QCOMPARE(questions.kinds(),
+             answer.isEmpty() ? QStringList{"open"} : (QStringList{"open", "overwrite"}));
+    if (!answer.isEmpty())
+        QCOMPARE(questions.asked.last().detail, path);
     if (saved) {
+        QCOMPARE(outcome, Outcome::Done);
         QCOMPARE(readBytes(path), QByteArray("x") + mine);
-        QVERIFY(!window.isWindowModified());
+        QVERIFY(!document.controller.isModified());
+        QCOMPARE(document.lastStatus(), QString("File saved"));
         // What Folivant wrote itself is no change.
-        editorOf(window)->textCursor().insertText("y");
-        ModalScript none;
-        findAction(window, "&Save")->trigger();
-        QCOMPARE(none.seen.size(), 0);
+        typeAt(document, 1, "y");
+        QCOMPARE(document.controller.save(), Outcome::Done);
+        QCOMPARE(questions.asked.size(), answer.isEmpty() ? 1 : 2);
         QCOMPARE(readBytes(path), QByteArray("xy") + mine);
     } else {
+        // Declined, the save is not done; whether that is told as Cancelled or Failed is the
+        // controller's to settle.
+        QVERIFY(outcome != Outcome::Done);
         QCOMPARE(readBytes(path), onDisk);
-        QVERIFY(window.isWindowModified());
-        QCOMPARE(window.windowTitle(), title);
-        QCOMPARE(editorOf(window)->toPlainText(), QString("x") + mine);
+        QVERIFY(DocumentSnapshot(document) == before);
+        QVERIFY(document.controller.isModified());
+        QCOMPARE(document.plainText(), QString("x") + mine);
     }
 }
 
@@ -165,7 +241,7 @@ void DiskChangeTest::activationOffersToReload_data()
 {
     QTest::addColumn<bool>("modified");
     QTest::addColumn<QString>("change");
-    QTest::addColumn<QString>("answer"); // none: no question
+    QTest::addColumn<QString>("answer"); // none: no question; Escape answers as Keep does
     QTest::addColumn<bool>("reloaded");
 
     QTest::newRow("touched") << false << "touch"
@@ -195,37 +271,33 @@ void DiskChangeTest::activationOffersToReload()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    openFile(window, path);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
     if (modified)
-        editorOf(window)->textCursor().insertText("x");
-    const QString text = editorOf(window)->toPlainText();
+        typeAt(document, 0, "x");
+    const QString text = document.plainText();
     ::change(path, change);
 
-    ModalScript script;
+    ScriptedQuestions &questions = document.questions;
     if (!answer.isEmpty())
-        ::answer(script, answer);
-    activateAgain(window);
-    QTRY_VERIFY(script.finished());
-    QCOMPARE(script.unexpected, 0);
-    QCOMPARE(script.seen.size(), answer.isEmpty() ? 0 : 1);
-    if (!answer.isEmpty()) {
-        const QString question =
-            modified ? "The file '" + path +
-                           "' was changed on disk by another program. Reload it and discard your "
-                           "unsaved changes?"
-                     : "The file '" + path + "' was changed on disk by another program. Reload it?";
-        QCOMPARE(script.seen.first().text, question);
-        QCOMPARE(script.seen.first().buttons, (QStringList{"Keep (default) (Escape)", "Reload"}));
-    }
-    if (reloaded) {
-        QCOMPARE(editorOf(window)->toPlainText(), QString::fromUtf8(theirs));
-        QVERIFY(!window.isWindowModified());
+        questions.reload(answer == "Reload");
+    document.controller.userIsHere(true);
+    if (answer.isEmpty()) {
+        QVERIFY(eventLoopCameRound());
+        QCOMPARE(questions.kinds(), QStringList{"open"});
     } else {
-        QCOMPARE(editorOf(window)->toPlainText(), text);
-        QCOMPARE(window.isWindowModified(), modified);
+        QTRY_COMPARE(questions.asked.size(), 2);
+        QCOMPARE(questions.asked.last().kind, QString("reload"));
+        QCOMPARE(questions.asked.last().detail, modified ? path + "|unsaved" : path);
+    }
+    QVERIFY(questions.finished());
+    QCOMPARE(questions.unexpected, 0);
+    if (reloaded) {
+        QCOMPARE(document.plainText(), QString::fromUtf8(theirs));
+        QVERIFY(!document.controller.isModified());
+    } else {
+        QCOMPARE(document.plainText(), text);
+        QCOMPARE(document.controller.isModified(), modified);
     }
 }
 
@@ -236,32 +308,33 @@ void DiskChangeTest::keptChangeIsAskedOnceAndStillGuarded()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    openFile(window, path);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
     change(path, "other bytes");
 
-    ModalScript script;
-    script.pressLabelled("Keep").press(QMessageBox::Cancel).pressLabelled("Keep");
-    activateAgain(window);
-    QTRY_COMPARE(script.seen.size(), 1);
-    activateAgain(window);
-    QCOMPARE(script.seen.size(), 1);
+    ScriptedQuestions &questions = document.questions;
+    questions.reload(false).overwrite(false).reload(false);
+    document.controller.userIsHere(true);
+    QTRY_COMPARE(questions.asked.size(), 2);
+    QCOMPARE(questions.asked.at(1).kind, QString("reload"));
+    QCOMPARE(questions.asked.at(1).detail, path);
+    QVERIFY(comeBack(document));
+    QCOMPARE(questions.asked.size(), 2);
 
-    findAction(window, "&Save")->trigger();
-    QCOMPARE(script.seen.size(), 2);
-    QCOMPARE(script.seen.at(1).text, overwriteQuestion(path));
+    QVERIFY(document.controller.save() != Outcome::Done);
+    QCOMPARE(questions.asked.size(), 3);
+    QCOMPARE(questions.asked.at(2).kind, QString("overwrite"));
+    QCOMPARE(questions.asked.at(2).detail, path);
     QCOMPARE(readBytes(path), theirs);
-    activateAgain(window); // the overwrite question told of this change too
-    QCOMPARE(script.seen.size(), 2);
+    QVERIFY(comeBack(document)); // the overwrite question told of this change too
+    QCOMPARE(questions.asked.size(), 3);
 
     writeBytes(path, "a third text\n");
-    activateAgain(window);
-    QTRY_VERIFY(script.finished());
-    QCOMPARE(script.seen.size(), 3);
-    QCOMPARE(script.unexpected, 0);
-    QCOMPARE(editorOf(window)->toPlainText(), QString::fromUtf8(mine));
+    QVERIFY(comeBack(document));
+    QTRY_VERIFY(questions.finished());
+    QCOMPARE(questions.kinds(), (QStringList{"open", "reload", "overwrite", "reload"}));
+    QCOMPARE(questions.unexpected, 0);
+    QCOMPARE(document.plainText(), QString::fromUtf8(mine));
 }
 
 void DiskChangeTest::changeWhileActiveIsAskedAtOnce_data()
@@ -271,68 +344,195 @@ void DiskChangeTest::changeWhileActiveIsAskedAtOnce_data()
     QTest::newRow("replaced by rename") << "replaced by rename";
 }
 
-// The file is watched: while the window is active the question comes without a change of focus,
-// once for each change, also after a rename took the watched file away.
+// The file is watched: while the user is at the window the question comes without a change of
+// focus, once for each change, also after a rename took the watched file away.
 void DiskChangeTest::changeWhileActiveIsAskedAtOnce()
 {
     QFETCH(QString, how);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    openFile(window, path);
-    activateAgain(window);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    document.controller.userIsHere(true);
+    QVERIFY(eventLoopCameRound());
 
-    ModalScript script;
-    script.pressLabelled("Keep").pressLabelled("Reload");
+    ScriptedQuestions &questions = document.questions;
+    questions.reload(false).reload(true);
     change(path, how);
-    QTRY_COMPARE(script.seen.size(), 1);
-    QCOMPARE(script.seen.first().text,
-             "The file '" + path + "' was changed on disk by another program. Reload it?");
-    // The box took the focus; with it back, and nothing new on the disk, nothing is asked.
-    activateAgain(window);
-    QCOMPARE(script.seen.size(), 1);
+    QTRY_COMPARE(questions.asked.size(), 2);
+    QCOMPARE(questions.asked.at(1).kind, QString("reload"));
+    QCOMPARE(questions.asked.at(1).detail, path);
+    // Back at the window with nothing new on the disk, nothing is asked.
+    QVERIFY(comeBack(document));
+    QCOMPARE(questions.asked.size(), 2);
     writeBytes(path + ".next", "the next text\n");
     QVERIFY(::rename(QFile::encodeName(path + ".next").constData(),
                      QFile::encodeName(path).constData()) == 0);
-    QTRY_VERIFY(script.finished());
-    QTRY_COMPARE(editorOf(window)->toPlainText(), QString("the next text\n"));
-    QCOMPARE(script.seen.size(), 2);
-    QCOMPARE(script.unexpected, 0);
+    QTRY_VERIFY(questions.finished());
+    QTRY_COMPARE(document.plainText(), QString("the next text\n"));
+    QCOMPARE(questions.kinds(), (QStringList{"open", "reload", "reload"}));
+    QCOMPARE(questions.unexpected, 0);
 }
 
-// File > Reload reads the file again; with unsaved text it asks first.
+// Reload reads the file again; with unsaved text it asks first, and an untitled document has
+// nothing to read again.
 void DiskChangeTest::reloadCommand()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
+    ScriptedDocument document;
+    QSignalSpy named(&document.controller, SIGNAL(namedChanged(bool)));
+    QVERIFY(document.open(path));
+    QCOMPARE(named.last().at(0).toBool(), true);
+    writeBytes(path, theirs);
+    QCOMPARE(document.controller.reload(), Outcome::Done);
+    QCOMPARE(document.plainText(), QString::fromUtf8(theirs));
+
+    ScriptedQuestions &questions = document.questions;
+    typeAt(document, 0, "x");
+    writeBytes(path, mine);
+    questions.unsaved(Unsaved::Cancel);
+    const DocumentSnapshot before(document);
+    QCOMPARE(document.controller.reload(), Outcome::Cancelled);
+    QCOMPARE(questions.kinds(), (QStringList{"open", "unsaved"}));
+    QVERIFY(DocumentSnapshot(document) == before);
+    QCOMPARE(document.plainText(), "x" + QString::fromUtf8(theirs));
+
+    questions.unsaved(Unsaved::Discard);
+    QCOMPARE(document.controller.reload(), Outcome::Done);
+    QCOMPARE(document.plainText(), QString::fromUtf8(mine));
+    QVERIFY(!document.controller.isModified());
+
+    QCOMPARE(document.controller.newFile(), Outcome::Done);
+    QCOMPARE(named.last().at(0).toBool(), false);
+    QCOMPARE(document.controller.reload(), Outcome::Cancelled);
+    QVERIFY(questions.finished());
+    QCOMPARE(questions.asked.size(), 3);
+    QCOMPARE(questions.unexpected, 0);
+}
+
+// The window's boxes for the questions above: their text, their buttons, which one Return and
+// Escape give, and the answer each button means.
+void DiskChangeTest::windowWordsTheQuestions_data()
+{
+    QTest::addColumn<QString>("question"); // overwrite, reload, reload unsaved, utf8
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("buttons");
+
+    const QString path = "/home/user/a.txt";
+    const QStringList overwrite{"Cancel (default) (Escape)", "Overwrite"};
+    QTest::newRow("overwrite, Overwrite")
+        << "overwrite"
+        << "Overwrite" << true << overwriteQuestion(path) << overwrite;
+    QTest::newRow("overwrite, Cancel") << "overwrite"
+                                       << "Cancel" << false << overwriteQuestion(path) << overwrite;
+    QTest::newRow("overwrite, Escape") << "overwrite"
+                                       << "Escape" << false << overwriteQuestion(path) << overwrite;
+
+    const QString reload =
+        "The file '" + path + "' was changed on disk by another program. Reload it?";
+    const QString reloadUnsaved = "The file '" + path +
+                                  "' was changed on disk by another program. Reload it and "
+                                  "discard your unsaved changes?";
+    const QStringList reloadButtons{"Keep (default) (Escape)", "Reload"};
+    QTest::newRow("reload, Reload") << "reload"
+                                    << "Reload" << true << reload << reloadButtons;
+    QTest::newRow("reload, Keep") << "reload"
+                                  << "Keep" << false << reload << reloadButtons;
+    QTest::newRow("reload, Escape") << "reload"
+                                    << "Escape" << false << reload << reloadButtons;
+    QTest::newRow("reload with unsaved text, Reload")
+        << "reload unsaved"
+        << "Reload" << true << reloadUnsaved << reloadButtons;
+    QTest::newRow("reload with unsaved text, Keep")
+        << "reload unsaved"
+        << "Keep" << false << reloadUnsaved << reloadButtons;
+
+    const QString utf8 = QString::fromUtf8("The encoding Windows-1251 cannot hold '\xce\xbb' (line "
+                                           "2). Save the file as UTF-8 instead?");
+    const QStringList utf8Buttons{"Cancel (default) (Escape)", "Save as UTF-8"};
+    QTest::newRow("character the encoding cannot hold, Save as UTF-8")
+        << "utf8"
+        << "Save as UTF-8" << true << utf8 << utf8Buttons;
+    QTest::newRow("character the encoding cannot hold, Cancel")
+        << "utf8"
+        << "Cancel" << false << utf8 << utf8Buttons;
+    QTest::newRow("character the encoding cannot hold, Escape")
+        << "utf8"
+        << "Escape" << false << utf8 << utf8Buttons;
+}
+
+void DiskChangeTest::windowWordsTheQuestions()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, button);
+    QFETCH(bool, yes);
+    QFETCH(QString, text);
+    QFETCH(QStringList, buttons);
+    const QString path = "/home/user/a.txt";
+    QWidget parent;
+    BoxSeen seen;
+    answerNextBox(seen, button);
+    bool answer = false;
+    if (question == "overwrite")
+        answer = askToOverwrite(&parent, path);
+    else if (question.startsWith("reload"))
+        answer = askToReload(&parent, path, question == "reload unsaved");
+    else
+        answer = askToSaveAsUtf8(&parent, "Windows-1251", QString::fromUtf8("\xce\xbb"), 2);
+    QVERIFY(seen.answered);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.buttons, buttons);
+    QCOMPARE(answer, yes);
+}
+
+void DiskChangeTest::windowAsksAboutUnsavedChanges_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer"); // DocumentQuestions::UnsavedChanges
+    QTest::newRow("Save") << "Save" << int(Unsaved::Save);
+    QTest::newRow("Discard") << "Discard" << int(Unsaved::Discard);
+    QTest::newRow("Cancel") << "Cancel" << int(Unsaved::Cancel);
+    QTest::newRow("Escape") << "Escape" << int(Unsaved::Cancel);
+}
+
+void DiskChangeTest::windowAsksAboutUnsavedChanges()
+{
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QWidget parent;
+    WindowQuestions questions(&parent);
+    BoxSeen seen;
+    answerNextBox(seen, button);
+    const Unsaved given = questions.askAboutUnsavedChanges();
+    QVERIFY(seen.answered);
+    QCOMPARE(seen.text,
+             QString("The document has been modified.\nDo you want to save your changes?"));
+    QCOMPARE(int(given), answer);
+}
+
+// File > Reload is F5, and there only while the document has a file to read again.
+void DiskChangeTest::reloadActionFollowsTheDocument()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, mine);
     MainWindow window;
-    openFile(window, path);
     QAction *reload = findAction(window, "&Reload");
     QCOMPARE(reload->shortcut(), QKeySequence("F5"));
+    QVERIFY(!reload->isEnabled());
+    DocumentController *controller = window.documentController();
+    QVERIFY(controller->read(path));
+    QVERIFY(reload->isEnabled());
     writeBytes(path, theirs);
     reload->trigger();
+    QCOMPARE(controller->textDocument()->toPlainText(), QString::fromUtf8(theirs));
     QCOMPARE(editorOf(window)->toPlainText(), QString::fromUtf8(theirs));
-
-    QTest::keyClicks(editorOf(window), "x");
-    writeBytes(path, mine);
-    {
-        ModalScript script;
-        script.press(QMessageBox::Cancel);
-        reload->trigger();
-        QVERIFY(script.finished());
-        QCOMPARE(script.seen.first().text,
-                 QString("The document has been modified.\nDo you want to save your changes?"));
-    }
-    QCOMPARE(editorOf(window)->toPlainText(), "x" + QString::fromUtf8(theirs));
-    {
-        ModalScript script;
-        script.press(QMessageBox::Discard);
-        findAction(window, "&New")->trigger();
-    }
+    QCOMPARE(controller->newFile(), Outcome::Done);
     QVERIFY(!reload->isEnabled());
 }
 

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Files in the encodings people still have: which encoding a file is read in, that it comes back
 // byte for byte, with each line's own end, the bytes that do not decode kept, and the commands
-// that choose an encoding.
+// that choose an encoding. The files are read and written through the document's controller
+// with scripted answers; what only the window does (kept bytes shown and copied, the edit area's
+// line breaks, the encoding dialog) is looked at in a window of its own.
 #include "editortest.h"
 #include "encodingdetection.h"
+#include "encodingdialog.h"
+#include "lineendtable.h"
+#include "scriptedquestions.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -133,84 +137,162 @@ QByteArray encoded(const QString &text, const char *encoding)
     return out;
 }
 
-QString statusLabel(MainWindow &window, const char *name)
+using Outcome = DocumentController::Outcome;
+using SaveFormat = DocumentQuestions::SaveFormat;
+
+QString encodingOf(const ScriptedDocument &document)
 {
-    auto *label = window.statusBar()->findChild<QLabel *>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("(no label)");
+    return document.controller.document()->encoding().displayName();
 }
 
-void save(MainWindow &window)
+QString lineEndsOf(const ScriptedDocument &document)
 {
-    ModalScript script;
-    findAction(window, "&Save")->trigger();
-    QCOMPARE(script.unexpected, 0);
-    QVERIFY(!window.isWindowModified());
+    return document.controller.document()->lineEndsName();
 }
 
-// Puts the cursor on `line` (from 1) at `column` (from 0).
-void moveTo(QTextEdit *editor, int line, int column)
+// File > Save, with nothing asked, leaving nothing unsaved.
+bool save(ScriptedDocument &document)
 {
-    QTextCursor cursor(editor->document()->findBlockByNumber(line - 1));
-    cursor.setPosition(cursor.position() + column);
+    const auto asked = document.questions.asked.size();
+    return document.controller.save() == Outcome::Done &&
+           document.questions.asked.size() == asked && !document.controller.isModified();
+}
+
+// Puts `cursor` on `line` (from 1) at `column` (from 0), selecting from where it was when told.
+void moveTo(QTextCursor &cursor, int line, int column,
+            QTextCursor::MoveMode mode = QTextCursor::MoveAnchor)
+{
+    cursor.setPosition(cursor.document()->findBlockByNumber(line - 1).position() + column, mode);
+}
+
+void moveTo(QTextEdit *editor, int line, int column,
+            QTextCursor::MoveMode mode = QTextCursor::MoveAnchor)
+{
+    QTextCursor cursor = editor->textCursor();
+    moveTo(cursor, line, column, mode);
     editor->setTextCursor(cursor);
 }
 
-// Runs steps such as "at 2 0", "select 1 0 3 1", "key Return", "type xy", "paste x\ny".
-void edit(QTextEdit *editor, const QStringList &steps)
+// Runs steps such as "at 2 0", "select 1 0 3 1", "key Return", "type xy", "paste x\ny" on the
+// text, each as the edit area does it: a break and a paste by the line-end table, the other
+// keys and typing by the cursor's own edits.
+void edit(QTextDocument *text, const QStringList &steps)
 {
+    QTextCursor cursor(text);
     for (const QString &step : steps) {
         const QString argument = step.section(' ', 1);
         const QStringList numbers = argument.split(' ');
         if (step.startsWith("at ")) {
-            moveTo(editor, numbers.at(0).toInt(), numbers.at(1).toInt());
+            moveTo(cursor, numbers.at(0).toInt(), numbers.at(1).toInt());
         } else if (step.startsWith("select ")) {
-            moveTo(editor, numbers.at(0).toInt(), numbers.at(1).toInt());
-            QTextCursor cursor = editor->textCursor();
-            const QTextBlock to = editor->document()->findBlockByNumber(numbers.at(2).toInt() - 1);
-            cursor.setPosition(to.position() + numbers.at(3).toInt(), QTextCursor::KeepAnchor);
-            editor->setTextCursor(cursor);
-        } else if (step.startsWith("key ")) {
-            const Qt::Key key = argument == "Return"      ? Qt::Key_Return
-                                : argument == "Backspace" ? Qt::Key_Backspace
-                                                          : Qt::Key_Delete;
-            QTest::keyClick(editor, key);
+            moveTo(cursor, numbers.at(0).toInt(), numbers.at(1).toInt());
+            moveTo(cursor, numbers.at(2).toInt(), numbers.at(3).toInt(), QTextCursor::KeepAnchor);
+        } else if (step == "key Return") {
+            LineEndTable::insertBreak(cursor);
+        } else if (step == "key Backspace") {
+            cursor.deletePreviousChar();
+        } else if (step == "key Delete") {
+            cursor.deleteChar();
         } else if (step.startsWith("type ")) {
-            QTest::keyClicks(editor, argument);
+            cursor.insertText(argument);
         } else if (step.startsWith("paste ")) {
-            QString text = argument;
-            QApplication::clipboard()->setText(text.replace("\\n", "\n"));
-            editor->paste();
+            LineEndTable::insertText(cursor, QString(argument).replace("\\n", "\n"));
         } else {
             qFatal("no step %s", qPrintable(step));
         }
     }
 }
 
-// An encoding dialog: the filter typed, the first encoding it leaves chosen, the check box and
-// line ends set when asked, and the dialog accepted. `preview` gets the preview's text.
-std::function<bool(QWidget *)> pickEncoding(const QString &filter, QString *preview = nullptr,
-                                            int byteOrderMark = -1,
-                                            const QString &lineEnds = QString())
+// While it lives, a modal widget that comes up is closed unanswered and counted: the window's
+// file side is driven here without questions, and one that came would otherwise wait for ever.
+class ModalGuard
 {
-    return [=](QWidget *modal) {
-        auto *dialog = qobject_cast<QDialog *>(modal);
-        auto *field = modal->findChild<QLineEdit *>("encodingFilter");
-        if (!dialog || !field)
-            return false;
+public:
+    ModalGuard() { watch(); }
+    int closed = 0;
+
+private:
+    void watch()
+    {
+        QTimer::singleShot(20, &context, [this] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ++closed;
+                dialog->reject();
+            }
+            watch();
+        });
+    }
+    QObject context;
+};
+
+// The window's document read from `path`, or saved, with nothing asked.
+bool readInWindow(MainWindow &window, const QString &path)
+{
+    const ModalGuard guard;
+    return window.documentController()->read(path) && guard.closed == 0 &&
+           !window.isWindowModified();
+}
+
+bool saveFromWindow(MainWindow &window)
+{
+    const ModalGuard guard;
+    return window.documentController()->save() == Outcome::Done && guard.closed == 0 &&
+           !window.isWindowModified();
+}
+
+// What an encoding dialog showed, once a queued call has answered it.
+struct DialogSeen
+{
+    bool accepted = false;
+    QString title;
+    QStringList shown;     // the encodings the filter leaves
+    QString previewBefore; // the preview before the filter was typed
+    QString preview;       // and after
+    bool markEnabled = false;
+    QString lineEndsBefore; // the line ends offered at first
+};
+
+// From the event loop, once the next encoding dialog is up: notes what it shows, types
+// `filter`, checks the byte-order mark box as `mark` says (-1: leaves it), picks `lineEnds`
+// (empty: leaves them) and accepts. Any other modal widget is rejected.
+void answerEncodingDialog(DialogSeen &seen, const QString &filter, int mark = -1,
+                          const QString &lineEnds = QString())
+{
+    QTimer::singleShot(0, qApp, [&seen, filter, mark, lineEnds] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<EncodingDialog *>(QApplication::activeModalWidget());
+        auto *field = dialog ? dialog->findChild<QLineEdit *>("encodingFilter") : nullptr;
+        auto *list = dialog ? dialog->findChild<QListWidget *>("encodingList") : nullptr;
+        if (!field || !list) {
+            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                other->reject();
+            return;
+        }
+        seen.title = dialog->windowTitle();
+        auto *preview = dialog->findChild<QPlainTextEdit *>("encodingPreview");
+        if (preview)
+            seen.previewBefore = preview->toPlainText();
         QTest::keyClicks(field, filter);
-        if (preview) {
-            auto *shown = modal->findChild<QPlainTextEdit *>("encodingPreview");
-            *preview = shown ? shown->toPlainText() : QStringLiteral("(no preview)");
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->item(row)->isHidden())
+                seen.shown << list->item(row)->text();
         }
-        if (byteOrderMark >= 0)
-            modal->findChild<QCheckBox *>("byteOrderMark")->setChecked(byteOrderMark == 1);
-        if (!lineEnds.isEmpty()) {
-            auto *box = modal->findChild<QComboBox *>("lineEnds");
-            box->setCurrentIndex(box->findText(lineEnds));
+        if (preview)
+            seen.preview = preview->toPlainText();
+        if (auto *box = dialog->findChild<QCheckBox *>("byteOrderMark")) {
+            seen.markEnabled = box->isEnabled();
+            // Clicked as the user would: a box that is not enabled stays as it is.
+            if (mark >= 0 && box->isChecked() != (mark == 1))
+                box->click();
         }
+        if (auto *box = dialog->findChild<QComboBox *>("lineEnds")) {
+            seen.lineEndsBefore = box->currentText();
+            if (!lineEnds.isEmpty())
+                box->setCurrentIndex(box->findText(lineEnds));
+        }
+        seen.accepted = true;
         dialog->accept();
-        return true;
-    };
+    });
 }
 
 } // namespace
@@ -224,6 +306,7 @@ private slots:
     void readAndGivenBack();
     void lineEndsUnderEdits_data();
     void lineEndsUnderEdits();
+    void editAreaBreaksGetTheUsualEnd();
     void keptBytes_data();
     void keptBytes();
     void keptBytesEditedAroundCopiedAndDeleted();
@@ -236,6 +319,9 @@ private slots:
     void reopenAsksAboutUnsavedText();
     void stateKeepingEncodingThatDoesNotDecodeIsRefused();
     void saveWithEncoding();
+    void reopenDialogPreviewsTheChoice();
+    void saveDialogGivesTheFormat_data();
+    void saveDialogGivesTheFormat();
 };
 
 void EncodingsTest::readAndGivenBack_data()
@@ -295,18 +381,16 @@ void EncodingsTest::readAndGivenBack()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
 
-    MainWindow window;
-    openFile(window, path);
-    QCOMPARE(editorOf(window)->toPlainText(), text + "\n");
-    QVERIFY2(shown.contains(statusLabel(window, "encoding")),
-             qPrintable(statusLabel(window, "encoding")));
-    QCOMPARE(statusLabel(window, "lineEnds"), QString("LF"));
-    save(window);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QCOMPARE(document.plainText(), text + "\n");
+    QVERIFY2(shown.contains(encodingOf(document)), qPrintable(encodingOf(document)));
+    QCOMPARE(lineEndsOf(document), QString("LF"));
+    QVERIFY(save(document));
     QCOMPARE(readBytes(path), bytes);
 
-    moveTo(editorOf(window), 2, 0);
-    QTest::keyClicks(editorOf(window), "(1) ");
-    save(window);
+    edit(document.text(), {"at 2 0", "type (1) "});
+    QVERIFY(save(document));
     const QByteArray firstLine = mark + encoded(sample(qPrintable(language)) + "\n", encoding);
     QCOMPARE(readBytes(path), firstLine + encoded("(1) ", encoding) + bytes.mid(firstLine.size()));
 }
@@ -355,23 +439,46 @@ void EncodingsTest::lineEndsUnderEdits()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
-    MainWindow window;
-    openFile(window, path);
-    QCOMPARE(statusLabel(window, "lineEnds"), QString("Mixed"));
-    QTextEdit *editor = editorOf(window);
-    edit(editor, steps);
-    save(window);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QCOMPARE(lineEndsOf(document), QString("Mixed"));
+    edit(document.text(), steps);
+    QVERIFY(save(document));
     QCOMPARE(readBytes(path), edited);
-    QCOMPARE(statusLabel(window, "lineEnds"), shown);
+    QCOMPARE(lineEndsOf(document), shown);
 
-    while (editor->document()->isUndoAvailable())
-        editor->undo();
-    save(window);
+    QTextDocument *text = document.text();
+    while (text->isUndoAvailable())
+        text->undo();
+    QVERIFY(save(document));
     QCOMPARE(readBytes(path), bytes);
-    while (editor->document()->isRedoAvailable())
-        editor->redo();
-    save(window);
+    while (text->isRedoAvailable())
+        text->redo();
+    QVERIFY(save(document));
     QCOMPARE(readBytes(path), edited);
+}
+
+// In the window, the Return key and a paste break lines as the line-end table does: with the
+// document's usual end, next to lines that keep their own.
+void EncodingsTest::editAreaBreaksGetTheUsualEnd()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "a\r\nb\nc\rd\r\n");
+    MainWindow window;
+    QVERIFY(readInWindow(window, path));
+    QTextEdit *editor = editorOf(window);
+    moveTo(editor, 2, 1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    moveTo(editor, 1, 0);
+    QApplication::clipboard()->setText("p\nq\n");
+    editor->paste();
+    QVERIFY(saveFromWindow(window));
+    QCOMPARE(readBytes(path), QByteArray("p\r\nq\r\na\r\nb\r\n\nc\rd\r\n"));
+    editor->undo();
+    editor->undo();
+    QVERIFY(saveFromWindow(window));
+    QCOMPARE(readBytes(path), QByteArray("a\r\nb\nc\rd\r\n"));
 }
 
 void EncodingsTest::keptBytes_data()
@@ -409,7 +516,7 @@ void EncodingsTest::keptBytes_data()
         << QByteArray("H\0e\0l\0l\0o\0 \0w\0o\0r\0l\0d\0\n\0!", 25) << "UTF-16 LE" << 1;
 }
 
-// Bytes that do not decode are kept, counted in the status bar, marked, and written back.
+// Bytes that do not decode are kept, counted in the status bar, and written back.
 void EncodingsTest::keptBytes()
 {
     QFETCH(QByteArray, bytes);
@@ -418,19 +525,20 @@ void EncodingsTest::keptBytes()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
-    MainWindow window;
-    openFile(window, path);
-    QCOMPARE(statusLabel(window, "encoding"), encoding);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QCOMPARE(encodingOf(document), encoding);
     if (kept > 0)
         QCOMPARE(
-            window.statusBar()->currentMessage(),
+            document.lastStatus(),
             QString("%1 bytes are not valid %2 and are kept as they are").arg(kept).arg(encoding));
     else
-        QCOMPARE(window.statusBar()->currentMessage(), QString("File loaded"));
-    save(window);
+        QCOMPARE(document.lastStatus(), QString("File loaded"));
+    QVERIFY(save(document));
     QCOMPARE(readBytes(path), bytes);
 }
 
+// In the window a kept byte is marked and told, and copied within the window it stays a byte.
 void EncodingsTest::keptBytesEditedAroundCopiedAndDeleted()
 {
     const QByteArray bytes("Gr\xc3\xbc\xc3\x9f"
@@ -439,7 +547,7 @@ void EncodingsTest::keptBytesEditedAroundCopiedAndDeleted()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
     MainWindow window;
-    openFile(window, path);
+    QVERIFY(readInWindow(window, path));
     QTextEdit *editor = editorOf(window);
     const auto at = static_cast<int>(editor->toPlainText().indexOf(QChar(0xdcff)));
     QVERIFY(at > 0);
@@ -459,32 +567,35 @@ void EncodingsTest::keptBytesEditedAroundCopiedAndDeleted()
              QString("Byte 0xFF, not valid UTF-8 text, kept as it is"));
 
     // Edited around.
-    edit(editor, {"at 1 0", "type >", QString("at 1 %1").arg(at + 2), "type <"});
-    save(window);
+    moveTo(editor, 1, 0);
+    QTest::keyClicks(editor, ">");
+    moveTo(editor, 1, at + 2);
+    QTest::keyClicks(editor, "<");
+    QVERIFY(saveFromWindow(window));
     QCOMPARE(readBytes(path), ">" + bytes.left(bytes.indexOf('\xff') + 1) + "<" +
                                   bytes.mid(bytes.indexOf('\xff') + 1));
 
     // Another program gets U+FFFD; a paste from this window gives back the byte.
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(at + 1);
-    cursor.setPosition(at + 2, QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
+    moveTo(editor, 1, at + 1);
+    moveTo(editor, 1, at + 2, QTextCursor::KeepAnchor);
     editor->copy();
     QCOMPARE(QApplication::clipboard()->text(), QString(QChar(QChar::ReplacementCharacter)));
     editor->moveCursor(QTextCursor::End);
     editor->paste();
-    save(window);
+    QVERIFY(saveFromWindow(window));
     QVERIFY(readBytes(path).endsWith("!\n\xff"));
 
     // Text from another program never makes a kept byte.
     QApplication::clipboard()->setText(QString(QChar(0xdcfe)));
     editor->paste();
-    save(window);
+    QVERIFY(saveFromWindow(window));
     QVERIFY(readBytes(path).endsWith("!\n\xff\xef\xbf\xbd"));
 
     // Deleted.
-    edit(editor, {"select 1 0 2 2", "key Delete"});
-    save(window);
+    moveTo(editor, 1, 0);
+    moveTo(editor, 2, 2, QTextCursor::KeepAnchor);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QVERIFY(saveFromWindow(window));
     QCOMPARE(readBytes(path), QByteArray());
 }
 
@@ -534,18 +645,20 @@ void EncodingsTest::keptBytesInAnotherEncoding()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
-    MainWindow window;
-    openFile(window, path);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
     const QString copy = dir.filePath("b.txt");
-    ModalScript script;
-    script.act(pickEncoding("16 LE")).choose(copy).pressLabelled("Save as UTF-8");
-    findAction(window, "Save &with Encoding...")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.last().text,
-             QString("The encoding UTF-16 LE cannot hold 'the byte 0xFF' (line 1). Save the file "
-                     "as UTF-8 instead?"));
+    document.questions.saveWith(SaveFormat{TextEncoding{"UTF-16LE", false}, LineEnd::LineFeed})
+        .saveTo(copy)
+        .saveAsUtf8(true);
+    QCOMPARE(document.controller.saveWithEncoding(), Outcome::Done);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    QCOMPARE(document.questions.asked.last().kind, QString("utf8"));
+    QCOMPARE(document.questions.asked.last().detail, QString("UTF-16 LE|the byte 0xFF|1"));
     QCOMPARE(readBytes(copy), bytes);
-    QCOMPARE(statusLabel(window, "encoding"), QString("UTF-8"));
+    QCOMPARE(encodingOf(document), QString("UTF-8"));
+    QCOMPARE(document.controller.path(), copy);
 }
 
 void EncodingsTest::characterTheEncodingCannotHold_data()
@@ -556,6 +669,7 @@ void EncodingsTest::characterTheEncodingCannotHold_data()
 }
 
 // Nothing is written with a substitute: the question comes first, and Cancel writes nothing.
+// The question's box is looked at with the other disk questions, in tst_diskchange.
 void EncodingsTest::characterTheEncodingCannotHold()
 {
     QFETCH(bool, asUtf8);
@@ -564,36 +678,35 @@ void EncodingsTest::characterTheEncodingCannotHold()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
-    MainWindow window;
-    openFile(window, path);
-    QCOMPARE(statusLabel(window, "encoding"), QString("Windows-1251"));
-    edit(editorOf(window), {"at 2 0"});
-    editorOf(window)->insertPlainText(QString::fromUtf8("abc\xce\xbb"));
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QCOMPARE(encodingOf(document), QString("Windows-1251"));
+    edit(document.text(), {"at 2 0", QString::fromUtf8("type abc\xce\xbb")});
 
-    ModalScript script;
-    if (asUtf8)
-        script.pressLabelled("Save as UTF-8");
-    else
-        script.press(QMessageBox::Cancel);
-    findAction(window, "&Save")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.first().text,
-             QString::fromUtf8("The encoding Windows-1251 cannot hold '\xce\xbb' (line 2). Save "
-                               "the file as UTF-8 instead?"));
-    QCOMPARE(script.seen.first().buttons,
-             (QStringList{"Cancel (default) (Escape)", "Save as UTF-8"}));
+    document.questions.saveAsUtf8(asUtf8);
+    const DocumentSnapshot before(document);
+    const Outcome outcome = document.controller.save();
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    QCOMPARE(document.questions.kinds(), (QStringList{"open", "utf8"}));
+    QCOMPARE(document.questions.asked.last().detail, QString::fromUtf8("Windows-1251|\xce\xbb|2"));
     if (asUtf8) {
+        QCOMPARE(outcome, Outcome::Done);
         QCOMPARE(readBytes(path), (text + "\nabc" + QString::fromUtf8("\xce\xbb")).toUtf8());
-        QCOMPARE(statusLabel(window, "encoding"), QString("UTF-8"));
-        QVERIFY(!window.isWindowModified());
+        QCOMPARE(encodingOf(document), QString("UTF-8"));
+        QVERIFY(!document.controller.isModified());
     } else {
+        // Declined, the save is not done; whether that is told as Cancelled or Failed is the
+        // controller's to settle.
+        QVERIFY(outcome != Outcome::Done);
         QCOMPARE(readBytes(path), bytes);
-        QCOMPARE(statusLabel(window, "encoding"), QString("Windows-1251"));
-        QVERIFY(window.isWindowModified());
+        QCOMPARE(encodingOf(document), QString("Windows-1251"));
+        QVERIFY(DocumentSnapshot(document) == before);
+        QVERIFY(document.controller.isModified());
     }
 }
 
-// Whatever the file was taken for, the user's choice reads it again, with a preview first.
+// Whatever the file was taken for, the user's choice reads it again.
 void EncodingsTest::reopenWithEncoding()
 {
     const QString text = sample("pl");
@@ -601,37 +714,39 @@ void EncodingsTest::reopenWithEncoding()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
-    MainWindow window;
-    openFile(window, path);
-    QString preview;
-    ModalScript script;
-    script.act(pickEncoding("8859-2", &preview));
-    findAction(window, "Reopen with &Encoding...")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.first().title, QString("Reopen with Encoding"));
-    QCOMPARE(preview, text + "\n");
-    QCOMPARE(editorOf(window)->toPlainText(), text + "\n");
-    QCOMPARE(statusLabel(window, "encoding"), QString("ISO-8859-2"));
-    save(window);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    const QString taken = QString::fromLatin1(document.controller.document()->encoding().name);
+    document.questions.reopenIn(TextEncoding{"ISO-8859-2", false});
+    QCOMPARE(document.controller.reopenWithEncoding(), Outcome::Done);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    QCOMPARE(document.questions.kinds(), (QStringList{"open", "reopenEncoding"}));
+    QCOMPARE(document.questions.asked.last().detail, taken);
+    QCOMPARE(document.plainText(), text + "\n");
+    QCOMPARE(encodingOf(document), QString("ISO-8859-2"));
+    QVERIFY(!document.controller.isModified());
+    QCOMPARE(document.lastStatus(), QString("File loaded"));
+    QVERIFY(save(document));
     QCOMPARE(readBytes(path), bytes);
 }
 
+// Unsaved text is asked about first, as before Open; Cancel leaves it as it is.
 void EncodingsTest::reopenAsksAboutUnsavedText()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "caf\xe9\n");
-    MainWindow window;
-    openFile(window, path);
-    QTest::keyClicks(editorOf(window), "x");
-    ModalScript script;
-    script.press(QMessageBox::Cancel);
-    findAction(window, "Reopen with &Encoding...")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.size(), 1);
-    QCOMPARE(script.seen.first().text,
-             QString("The document has been modified.\nDo you want to save your changes?"));
-    QCOMPARE(editorOf(window)->toPlainText(), QString::fromUtf8("xcafé\n"));
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    edit(document.text(), {"type x"});
+    document.questions.unsaved(DocumentQuestions::UnsavedChanges::Cancel);
+    const DocumentSnapshot before(document);
+    QCOMPARE(document.controller.reopenWithEncoding(), Outcome::Cancelled);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.kinds(), (QStringList{"open", "unsaved"}));
+    QVERIFY(DocumentSnapshot(document) == before);
+    QCOMPARE(document.plainText(), QString::fromUtf8("xcafé\n"));
 }
 
 // No byte of ISO-2022-JP stands for itself: such a file decodes cleanly or is refused.
@@ -641,26 +756,25 @@ void EncodingsTest::stateKeepingEncodingThatDoesNotDecodeIsRefused()
     const QString path = dir.filePath("a.txt");
     const QByteArray clean = encoded(sample("ja") + "\n", "ISO-2022-JP");
     writeBytes(path, clean);
-    MainWindow window;
-    openFile(window, path);
-    {
-        ModalScript script;
-        script.act(pickEncoding("2022-JP"));
-        findAction(window, "Reopen with &Encoding...")->trigger();
-        QVERIFY(script.finished());
-    }
-    QCOMPARE(editorOf(window)->toPlainText(), sample("ja") + "\n");
-    save(window);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    document.questions.reopenIn(TextEncoding{"ISO-2022-JP", false});
+    QCOMPARE(document.controller.reopenWithEncoding(), Outcome::Done);
+    QCOMPARE(document.plainText(), sample("ja") + "\n");
+    QVERIFY(save(document));
     QCOMPARE(readBytes(path), clean);
 
     writeBytes(path, "\x1b$B\xff\xfe\x1b(B\n");
-    ModalScript script;
-    script.act(pickEncoding("2022-JP")).press(QMessageBox::Ok);
-    findAction(window, "Reopen with &Encoding...")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.last().text,
-             "Cannot read file " + path + ":\nThe file is not valid ISO-2022-JP text.");
-    QCOMPARE(editorOf(window)->toPlainText(), sample("ja") + "\n");
+    document.questions.reopenIn(TextEncoding{"ISO-2022-JP", false}).warning();
+    const DocumentSnapshot before(document);
+    QCOMPARE(document.controller.reopenWithEncoding(), Outcome::Failed);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    QCOMPARE(
+        document.questions.warnings(),
+        QStringList{"Cannot read file " + path + ":\nThe file is not valid ISO-2022-JP text."});
+    QVERIFY(DocumentSnapshot(document) == before);
+    QCOMPARE(encodingOf(document), QString("ISO-2022-JP"));
 }
 
 void EncodingsTest::saveWithEncoding()
@@ -668,27 +782,29 @@ void EncodingsTest::saveWithEncoding()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "a\nb\r\n");
-    MainWindow window;
-    openFile(window, path);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
     const QString copy = dir.filePath("b.txt");
-    {
-        ModalScript script;
-        script.act(pickEncoding("16 LE", nullptr, 1, "CR LF")).choose(copy);
-        findAction(window, "Save &with Encoding...")->trigger();
-        QVERIFY(script.finished());
-        QCOMPARE(script.seen.first().title, QString("Save with Encoding"));
-    }
+    ScriptedQuestions &questions = document.questions;
+    questions.saveWith(SaveFormat{TextEncoding{"UTF-16LE", true}, LineEnd::CarriageReturnLineFeed})
+        .saveTo(copy);
+    QCOMPARE(document.controller.saveWithEncoding(), Outcome::Done);
+    QVERIFY(questions.finished());
+    QCOMPARE(questions.unexpected, 0);
+    QCOMPARE(questions.kinds(), (QStringList{"open", "saveFormat", "save"}));
+    QCOMPARE(questions.asked.at(1).detail, QString("UTF-8"));
+    QCOMPARE(questions.asked.at(2).detail, path); // the chooser starts at the file
     QCOMPARE(readBytes(copy), QByteArray("\xff\xfe"
                                          "a\0\r\0\n\0b\0\r\0\n\0",
                                          14));
     QCOMPARE(readBytes(path), QByteArray("a\nb\r\n"));
-    QCOMPARE(statusLabel(window, "encoding"), QString("UTF-16 LE BOM"));
-    QCOMPARE(statusLabel(window, "lineEnds"), QString("CR LF"));
-    QCOMPARE(window.windowTitle(), QString("b.txt[*] - Folivant"));
+    QCOMPARE(encodingOf(document), QString("UTF-16 LE BOM"));
+    QCOMPARE(lineEndsOf(document), QString("CR LF"));
+    QCOMPARE(document.controller.title(), QString("b.txt[*] - Folivant"));
 
     // The document goes on in what it was saved with.
-    edit(editorOf(window), {"at 3 0", "type c", "key Return"});
-    save(window);
+    edit(document.text(), {"at 3 0", "type c", "key Return"});
+    QVERIFY(save(document));
     QCOMPARE(readBytes(copy), QByteArray("\xff\xfe"
                                          "a\0\r\0\n\0b\0\r\0\n\0c\0\r\0\n\0",
                                          20));
@@ -696,13 +812,111 @@ void EncodingsTest::saveWithEncoding()
     // Each line's own end, when asked.
     const QString third = dir.filePath("c.txt");
     writeBytes(path, "a\nb\r\n");
-    openFile(window, path);
-    ModalScript keep;
-    keep.act(pickEncoding("Windows-1252")).choose(third);
-    findAction(window, "Save &with Encoding...")->trigger();
-    QVERIFY(keep.finished());
+    QVERIFY(document.open(path));
+    questions.saveWith(SaveFormat{TextEncoding{"windows-1252", false}, std::nullopt}).saveTo(third);
+    QCOMPARE(document.controller.saveWithEncoding(), Outcome::Done);
+    QVERIFY(questions.finished());
+    QCOMPARE(questions.unexpected, 0);
     QCOMPARE(readBytes(third), QByteArray("a\nb\r\n"));
-    QCOMPARE(statusLabel(window, "lineEnds"), QString("Mixed"));
+    QCOMPARE(lineEndsOf(document), QString("Mixed"));
+    QCOMPARE(encodingOf(document), QString("Windows-1252"));
+}
+
+// The dialog previews the file in the encoding the filter leaves chosen, and gives that one.
+void EncodingsTest::reopenDialogPreviewsTheChoice()
+{
+    const QString text = sample("pl");
+    const QByteArray bytes = encoded(text + "\n", "ISO-8859-2");
+    const TextEncoding taken = chooseEncoding(bytes).encoding;
+    QWidget parent;
+    DialogSeen seen;
+    answerEncodingDialog(seen, "8859-2");
+    const std::optional<TextEncoding> chosen =
+        EncodingDialog::askForReopening(&parent, bytes, taken);
+    QVERIFY(seen.accepted);
+    QCOMPARE(seen.title, QString("Reopen with Encoding"));
+    // Taken for another encoding, the file reads otherwise until the right one is chosen.
+    QVERIFY2(taken.name != "ISO-8859-2", taken.name.constData());
+    QCOMPARE(seen.previewBefore, decodeWith(bytes, taken.name).decoded.text);
+    QVERIFY(seen.previewBefore != seen.preview);
+    QCOMPARE(seen.shown, QStringList{"ISO-8859-2"});
+    QCOMPARE(seen.preview, text + "\n");
+    QVERIFY(chosen.has_value());
+    QCOMPARE(chosen->name, QByteArray("ISO-8859-2"));
+}
+
+void EncodingsTest::saveDialogGivesTheFormat_data()
+{
+    QTest::addColumn<QByteArray>("current"); // the document's encoding
+    QTest::addColumn<bool>("currentMark");
+    QTest::addColumn<int>("currentEnd"); // a LineEnd, or -1 where the lines differ
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("mark");         // checked (1), cleared (0) or left (-1)
+    QTest::addColumn<QString>("lineEnds"); // picked; empty: left
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("markEnabled");
+    QTest::addColumn<QString>("lineEndsBefore");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("withMark");
+    QTest::addColumn<int>("lineEnd");
+
+    const int lf = int(LineEnd::LineFeed);
+    const int crlf = int(LineEnd::CarriageReturnLineFeed);
+    const QString own = "As each line has it";
+    QTest::newRow("UTF-16 LE with a mark and CR LF")
+        << QByteArray("UTF-8") << false << -1 << "16 LE" << 1 << "CR LF" << QStringList{"UTF-16 LE"}
+        << true << own << QByteArray("UTF-16LE") << true << crlf;
+    QTest::newRow("Windows-1252, each line's own end")
+        << QByteArray("UTF-8") << false << -1 << "Windows-1252" << -1 << ""
+        << QStringList{"Windows-1252"} << false << own << QByteArray("windows-1252") << false << -1;
+    QTest::newRow("UTF-16 LE, the document's one end kept")
+        << QByteArray("UTF-8") << false << lf << "16 LE" << -1 << "" << QStringList{"UTF-16 LE"}
+        << true << "LF" << QByteArray("UTF-16LE") << false << lf;
+    QTest::newRow("no mark where none can be")
+        << QByteArray("UTF-8") << false << crlf << "8859-2" << 1 << "" << QStringList{"ISO-8859-2"}
+        << false << "CR LF" << QByteArray("ISO-8859-2") << false << crlf;
+    QTest::newRow("the mark dropped for an encoding without one")
+        << QByteArray("UTF-16LE") << true << lf << "8859-2" << -1 << "" << QStringList{"ISO-8859-2"}
+        << false << "LF" << QByteArray("ISO-8859-2") << false << lf;
+    QStringList all;
+    for (const OfferedEncoding &offered : offeredEncodings())
+        all << offered.displayName;
+    QTest::newRow("the document's own encoding and mark, nothing filtered")
+        << QByteArray("UTF-16LE") << true << lf << "" << -1 << "" << all << true << "LF"
+        << QByteArray("UTF-16LE") << true << lf;
+}
+
+void EncodingsTest::saveDialogGivesTheFormat()
+{
+    QFETCH(QByteArray, current);
+    QFETCH(bool, currentMark);
+    QFETCH(int, currentEnd);
+    QFETCH(QString, filter);
+    QFETCH(int, mark);
+    QFETCH(QString, lineEnds);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, markEnabled);
+    QFETCH(QString, lineEndsBefore);
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, withMark);
+    QFETCH(int, lineEnd);
+    const auto endOf = [](int end) {
+        return end < 0 ? std::nullopt : std::optional<LineEnd>(static_cast<LineEnd>(end));
+    };
+    QWidget parent;
+    DialogSeen seen;
+    answerEncodingDialog(seen, filter, mark, lineEnds);
+    const std::optional<SaveFormat> format = EncodingDialog::askForSaving(
+        &parent, TextEncoding{current, currentMark}, endOf(currentEnd));
+    QVERIFY(seen.accepted);
+    QCOMPARE(seen.title, QString("Save with Encoding"));
+    QCOMPARE(seen.shown, shown);
+    QCOMPARE(seen.markEnabled, markEnabled);
+    QCOMPARE(seen.lineEndsBefore, lineEndsBefore);
+    QVERIFY(format.has_value());
+    QCOMPARE(format->encoding.name, encoding);
+    QCOMPARE(format->encoding.byteOrderMark, withMark);
+    QVERIFY(format->lineEnd == endOf(lineEnd));
 }
 
 FOLIVANT_TEST_MAIN(EncodingsTest)
