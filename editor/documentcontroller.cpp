@@ -141,7 +141,7 @@ DocumentController::Outcome DocumentController::save()
 {
     if (documentPath.isEmpty())
         return finish(Transaction::Save, saveAs());
-    return finish(Transaction::Save, write(documentPath) ? Outcome::Done : Outcome::Failed);
+    return finish(Transaction::Save, write(documentPath));
 }
 
 DocumentController::Outcome DocumentController::saveAs()
@@ -154,7 +154,7 @@ DocumentController::Outcome DocumentController::saveAs()
         questions->warn(undecodableNameMessage(path));
         return finish(Transaction::SaveAs, Outcome::Failed);
     }
-    return finish(Transaction::SaveAs, write(path) ? Outcome::Done : Outcome::Failed);
+    return finish(Transaction::SaveAs, write(path));
 }
 
 DocumentController::Outcome DocumentController::reload()
@@ -193,8 +193,7 @@ DocumentController::Outcome DocumentController::saveWithEncoding()
         questions->warn(undecodableNameMessage(path));
         return finish(Transaction::SaveWithEncoding, Outcome::Failed);
     }
-    const bool written = write(path, format->encoding, format->lineEnd);
-    return finish(Transaction::SaveWithEncoding, written ? Outcome::Done : Outcome::Failed);
+    return finish(Transaction::SaveWithEncoding, write(path, format->encoding, format->lineEnd));
 }
 
 bool DocumentController::offerToSave()
@@ -314,8 +313,9 @@ bool DocumentController::read(const QString &path, const QByteArray &encodingNam
 // changed since it was read or written here is overwritten only when the user says so; text that
 // the encoding cannot hold is written as UTF-8 only when the user says so, and never with a
 // substitute.
-bool DocumentController::write(const QString &path, const std::optional<TextEncoding> &encoding,
-                               std::optional<LineEnd> every)
+DocumentController::Outcome DocumentController::write(const QString &path,
+                                                      const std::optional<TextEncoding> &encoding,
+                                                      std::optional<LineEnd> every)
 {
     // The text is encoded, and any question about it asked, before the file is opened: no
     // question stands between the look for another program's change and the write.
@@ -328,7 +328,7 @@ bool DocumentController::write(const QString &path, const std::optional<TextEnco
     if (!encoded.unencodable.isEmpty()) {
         if (!questions->saveAsUtf8(target.displayName(), encoded.unencodable,
                                    encoded.unencodableLine))
-            return false;
+            return Outcome::Cancelled;
         target.name = "UTF-8";
         encoded = fileSide->encode(target, every);
     }
@@ -339,7 +339,7 @@ bool DocumentController::write(const QString &path, const std::optional<TextEnco
     const bool sameFile = !documentPath.isEmpty() && QFileInfo(path) == QFileInfo(documentPath);
     if (problem.isEmpty() && sameFile && fileSide->disk().changedSinceKnown(*file) &&
         !overwriteAllowed(path))
-        return false;
+        return Outcome::Cancelled;
 
     Document::Written written;
     if (problem.isEmpty()) {
@@ -349,7 +349,7 @@ bool DocumentController::write(const QString &path, const std::optional<TextEnco
     }
     if (!problem.isEmpty()) {
         questions->warn(Text::tr("Cannot write file %1:\n%2.").arg(path, problem));
-        return false;
+        return Outcome::Failed;
     }
     setPath(path);
     startJournal(path, nullptr, &written);
@@ -363,7 +363,7 @@ bool DocumentController::write(const QString &path, const std::optional<TextEnco
         saved +=
             Text::tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
     emit statusMessage(saved, statusMessageTimeout());
-    return true;
+    return Outcome::Done;
 }
 
 void DocumentController::setPath(const QString &path)

@@ -74,9 +74,10 @@ public:
     // `encodingName`; false, with a warning, when it cannot be read.
     bool read(const QString &path, const QByteArray &encodingName = QByteArray());
     // Writes the document to `path`, in `encoding` (its own when none), its lines ending as
-    // `every` says (each its own when none); false when it was not written.
-    bool write(const QString &path, const std::optional<TextEncoding> &encoding = std::nullopt,
-               std::optional<LineEnd> every = std::nullopt);
+    // `every` says (each its own when none); Cancelled when the user said not to, after a
+    // question about another program's change or what the encoding cannot hold.
+    Outcome write(const QString &path, const std::optional<TextEncoding> &encoding = std::nullopt,
+                  std::optional<LineEnd> every = std::nullopt);
 
     // The document, as it is now, is tied to `path` (empty: untitled) and holds no unsaved
     // changes.

@@ -227,7 +227,7 @@ void MainWindow::readDocument(const QString &path)
 
 bool MainWindow::writeDocument(const QString &path)
 {
-    return controller->write(path);
+    return controller->write(path) == DocumentController::Outcome::Done;
 }
 
 void MainWindow::setDocumentPath(const QString &path)

@@ -227,9 +227,8 @@ void DiskChangeTest::saveAsksBeforeOverwriting()
         QCOMPARE(questions.asked.size(), answer.isEmpty() ? 1 : 2);
         QCOMPARE(readBytes(path), QByteArray("xy") + mine);
     } else {
-        // Declined, the save is not done; whether that is told as Cancelled or Failed is the
-        // controller's to settle.
-        QVERIFY(outcome != Outcome::Done);
+        // Declined: the save is cancelled, not failed.
+        QCOMPARE(outcome, Outcome::Cancelled);
         QCOMPARE(readBytes(path), onDisk);
         QVERIFY(DocumentSnapshot(document) == before);
         QVERIFY(document.controller.isModified());
@@ -321,7 +320,7 @@ void DiskChangeTest::keptChangeIsAskedOnceAndStillGuarded()
     QVERIFY(comeBack(document));
     QCOMPARE(questions.asked.size(), 2);
 
-    QVERIFY(document.controller.save() != Outcome::Done);
+    QCOMPARE(document.controller.save(), Outcome::Cancelled);
     QCOMPARE(questions.asked.size(), 3);
     QCOMPARE(questions.asked.at(2).kind, QString("overwrite"));
     QCOMPARE(questions.asked.at(2).detail, path);

@@ -696,9 +696,8 @@ void EncodingsTest::characterTheEncodingCannotHold()
         QCOMPARE(encodingOf(document), QString("UTF-8"));
         QVERIFY(!document.controller.isModified());
     } else {
-        // Declined, the save is not done; whether that is told as Cancelled or Failed is the
-        // controller's to settle.
-        QVERIFY(outcome != Outcome::Done);
+        // Declined: the save is cancelled, not failed.
+        QCOMPARE(outcome, Outcome::Cancelled);
         QCOMPARE(readBytes(path), bytes);
         QCOMPARE(encodingOf(document), QString("Windows-1251"));
         QVERIFY(DocumentSnapshot(document) == before);

@@ -136,13 +136,13 @@ void WindowFilesTest::typedBreaksTakeTheUsualLineEnd()
     editor->moveCursor(QTextCursor::Start);
     QTest::keyClicks(editor, "new");
     QTest::keyClick(editor, Qt::Key_Return);
-    QVERIFY(controller->write(path));
+    QCOMPARE(controller->write(path), DocumentController::Outcome::Done);
     QCOMPARE(readBytes(path), saved);
 
     // New starts over with line feeds.
     QCOMPARE(controller->newFile(), DocumentController::Outcome::Done);
     editor->setPlainText("x\ny");
-    QVERIFY(controller->write(dir.filePath("b.txt")));
+    QCOMPARE(controller->write(dir.filePath("b.txt")), DocumentController::Outcome::Done);
     QCOMPARE(readBytes(dir.filePath("b.txt")), QByteArray("x\ny"));
 }
 
