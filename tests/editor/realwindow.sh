@@ -9,16 +9,8 @@ set -euo pipefail
 folivant=$1
 
 work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(cd "$(dirname "$0")" && pwd)/xdisplay.sh"
+trap finish EXIT
 title_is() { [ "$(xdotool getwindowname "$1")" = "$2" ]; }
 geometry_is() { xdotool getwindowgeometry "$1" | tr -d '\n' | grep -q "Position: $2 .*Geometry: $3"; }
 
@@ -26,48 +18,48 @@ start_display
 
 export HOME=$work XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
 unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME
-"$folivant" 2>"$work/folivant.log" &
+"$folivant" 2>"$work/Folivant.log" &
 app_pid=$!
+started "$app_pid" Folivant
 
-until_true 30 has_window_titled "untitled.txt - Folivant" || fail "no window titled 'untitled.txt - Folivant'"
+await_window "$app_pid" "untitled.txt - Folivant"
 main=$(window_titled "untitled.txt - Folivant")
-until_true 10 geometry_is "$main" "200,200" "400x400" || fail "not at the default geometry: $(xdotool getwindowgeometry "$main")"
+until_true geometry_is "$main" "200,200" "400x400" || fail "not at the default geometry: $(xdotool getwindowgeometry "$main")"
 
 xdotool windowfocus --sync "$main"
 xdotool type --delay 20 "typed in a real window"
-until_true 10 title_is "$main" "untitled.txt* - Folivant" || fail "no modified marker: $(xdotool getwindowname "$main")"
+until_true title_is "$main" "untitled.txt* - Folivant" || fail "no modified marker: $(xdotool getwindowname "$main")"
 
 xdotool key ctrl+f
 xdotool type --delay 20 "real"
 xdotool key Escape
 xdotool type --delay 20 "X"
 xdotool key ctrl+g
-until_true 10 has_window_titled "Go to Line" || fail "no Go to Line dialog"
+await_window "$app_pid" "Go to Line"
 xdotool windowfocus --sync "$(window_titled "Go to Line")"
 xdotool type --delay 20 "1"
 xdotool key Return
-until_true 10 test -z "$(window_titled "Go to Line")" || fail "the Go to Line dialog stayed"
+until_true has_no_window_titled "Go to Line" || fail "the Go to Line dialog stayed"
 xdotool windowfocus --sync "$main"
 xdotool type --delay 20 "Z"
 
 xdotool windowmove --sync "$main" 150 120
 xdotool windowsize --sync "$main" 520 380
-until_true 10 geometry_is "$main" "150,120" "520x380" || fail "did not move: $(xdotool getwindowgeometry "$main")"
+until_true geometry_is "$main" "150,120" "520x380" || fail "did not move: $(xdotool getwindowgeometry "$main")"
 
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
-until_true 10 has_window_titled "Folivant" || fail "no save question"
+await_window "$app_pid" "Folivant"
 xdotool windowfocus --sync "$(window_titled "Folivant")"
 xdotool key Return # Save is the default button
-until_true 10 has_window_titled "Save As" || fail "no save dialog"
+await_window "$app_pid" "Save As"
 xdotool windowfocus --sync "$(window_titled "Save As")"
 xdotool type --delay 10 "$work/saved.txt"
 xdotool key Return
 
 status=0
 wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 40 "$work/folivant.log")"
+[ "$status" -eq 0 ] || fail "exit status $status"
 [ "$(cat "$work/saved.txt")" = "Ztyped in a X window" ] || fail "saved text: $(cat "$work/saved.txt")"
 settings="$work/config/Kalvenor/Folivant Example.conf"
 grep -qx 'pos=@Point(150 120)' "$settings" || fail "stored position: $(cat "$settings")"
