@@ -55,36 +55,36 @@ bool attributeValue(int fd, const QByteArray &name, QByteArray *value)
     }
 }
 
-bool fail(QString *why, const char *what, int error)
+bool fail(FileError *why, FileError::Kind what, int error)
 {
-    *why = QString::fromLatin1(what) + QStringLiteral(": ") + systemError(error);
+    *why = FileError::failed(what, error);
     return false;
 }
 
 // A new file may have inherited attributes, a default access list above all, that `from`
 // lacks; those go, and every one that `from` has is set unless it is there already.
-bool carryAttributes(int from, int to, QString *why)
+bool carryAttributes(int from, int to, FileError *why)
 {
     QList<QByteArray> fromNames;
     QList<QByteArray> toNames;
     if (!attributeNames(from, &fromNames))
-        return fail(why, "cannot list the extended attributes", errno);
+        return fail(why, FileError::AttributesNotListed, errno);
     if (!attributeNames(to, &toNames))
-        return fail(why, "cannot list the extended attributes", errno);
+        return fail(why, FileError::AttributesNotListed, errno);
     for (const QByteArray &name : toNames) {
         if (!fromNames.contains(name) && ::fremovexattr(to, name.constData()) != 0)
-            return fail(why, "cannot remove an inherited extended attribute", errno);
+            return fail(why, FileError::InheritedAttributeNotRemoved, errno);
     }
     for (const QByteArray &name : fromNames) {
         QByteArray value;
         if (!attributeValue(from, name, &value))
-            return fail(why, "cannot read an extended attribute", errno);
+            return fail(why, FileError::AttributeNotRead, errno);
         QByteArray present;
         if (toNames.contains(name) && attributeValue(to, name, &present) && present == value)
             continue;
         if (::fsetxattr(to, name.constData(), value.constData(), static_cast<size_t>(value.size()),
                         0) != 0)
-            return fail(why, "cannot keep an extended attribute", errno);
+            return fail(why, FileError::AttributeNotKept, errno);
     }
     return true;
 }
@@ -96,25 +96,25 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool carryMetadata(int from, const struct stat &fromStatus, int to, QString *why)
+bool carryMetadata(int from, const struct stat &fromStatus, int to, FileError *why)
 {
     struct stat toStatus
     {
     };
     if (::fstat(to, &toStatus) != 0)
-        return fail(why, "cannot read the file's status", errno);
+        return fail(why, FileError::StatusUnread, errno);
     if (toStatus.st_uid != fromStatus.st_uid || toStatus.st_gid != fromStatus.st_gid) {
         const uid_t owner = toStatus.st_uid != fromStatus.st_uid ? fromStatus.st_uid : uid_t(-1);
         const gid_t group = toStatus.st_gid != fromStatus.st_gid ? fromStatus.st_gid : gid_t(-1);
         if (::fchown(to, owner, group) != 0)
-            return fail(why, "cannot keep the owner", errno);
+            return fail(why, FileError::OwnerNotKept, errno);
     }
     if (!carryAttributes(from, to, why))
         return false;
     // Last, since a change of owner clears the set-user-ID and set-group-ID bits, and setting an
     // access list sets the group bits from its mask.
     if (::fchmod(to, fromStatus.st_mode & 07777) != 0)
-        return fail(why, "cannot keep the permissions", errno);
+        return fail(why, FileError::PermissionsNotKept, errno);
     return true;
 }
 
@@ -134,23 +134,23 @@ WriteKilledPrivileges privilegesKilledByWriting(int fd, const struct stat &statu
 
 // Only what writing did take away is set again: the kernel keeps the set-group-ID bit for a
 // member of the group, who could not set it.
-bool restorePrivileges(int fd, const WriteKilledPrivileges &privileges, QString *why)
+bool restorePrivileges(int fd, const WriteKilledPrivileges &privileges, FileError *why)
 {
     struct stat now
     {
     };
     if (::fstat(fd, &now) != 0)
-        return fail(why, "cannot read the file's status", errno);
+        return fail(why, FileError::StatusUnread, errno);
     if (privileges.mode != 0 && (now.st_mode & 07777) != privileges.mode &&
         ::fchmod(fd, privileges.mode) != 0)
-        return fail(why, "cannot keep the permissions", errno);
+        return fail(why, FileError::PermissionsNotKept, errno);
     QByteArray present;
     if (!privileges.capabilities.isEmpty() &&
         !(attributeValue(fd, capabilityAttribute, &present) &&
           present == privileges.capabilities) &&
         ::fsetxattr(fd, capabilityAttribute, privileges.capabilities.constData(),
                     static_cast<size_t>(privileges.capabilities.size()), 0) != 0)
-        return fail(why, "cannot keep an extended attribute", errno);
+        return fail(why, FileError::AttributeNotKept, errno);
     return true;
 }
 
@@ -180,22 +180,19 @@ bool inGroup(gid_t group)
 
 } // namespace
 
-QString privilegesLostForGood(const WriteKilledPrivileges &privileges, const struct stat &status)
+FileError privilegesLostForGood(const WriteKilledPrivileges &privileges, const struct stat &status)
 {
     // With CAP_FSETID the kernel keeps both bits. Otherwise it may take them away (the
     // set-group-ID bit only from those outside the group, on some kernels), and only a chmod
     // gives them back, which needs the owner, and for the set-group-ID bit a member of the group.
     const bool keptByKernel = hasCapability(CAP_FSETID);
     const bool mayChangeMode = status.st_uid == ::geteuid() || hasCapability(CAP_FOWNER);
-    const QString start = QStringLiteral("cannot keep the permissions: writing would take away ");
     if ((privileges.mode & S_ISUID) && !keptByKernel && !mayChangeMode)
-        return start + QStringLiteral("its set-user-ID bit, which only its owner can set again");
+        return FileError::failed(FileError::SetUserIdWouldGo);
     if ((privileges.mode & S_ISGID) && (privileges.mode & S_IXGRP) && !keptByKernel &&
         !(mayChangeMode && inGroup(status.st_gid)))
-        return start + QStringLiteral("its set-group-ID bit, which only its owner, as a member of "
-                                      "its group, can set again");
+        return FileError::failed(FileError::SetGroupIdWouldGo);
     if (!privileges.capabilities.isEmpty() && !hasCapability(CAP_SETFCAP))
-        return start + QStringLiteral("its file capabilities, which only a process with "
-                                      "CAP_SETFCAP can set again");
-    return QString();
+        return FileError::failed(FileError::CapabilitiesWouldGo);
+    return FileError();
 }

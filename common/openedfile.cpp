@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "openedfile.h"
 
-#include "filemetadata.h"
-
 #include <QHash>
 #include <cerrno>
 #include <climits>
@@ -94,11 +92,6 @@ QByteArray joined(const QByteArray &folder, const QByteArray &component)
 
 } // namespace
 
-QString untrustedLinkReason()
-{
-    return QStringLiteral("it leads through a symbolic link owned by another user");
-}
-
 QByteArray shellQuoted(const QByteArray &name)
 {
     QByteArray quoted = "'";
@@ -146,10 +139,10 @@ OpenedFile::~OpenedFile()
         ::close(fd);
 }
 
-bool OpenedFile::fail(const QString &why)
+bool OpenedFile::fail(const FileError &why)
 {
-    if (error.isEmpty())
-        error = why;
+    if (failure.isEmpty())
+        failure = why;
     if (fd >= 0)
         ::close(fd);
     fd = -1;
@@ -158,9 +151,7 @@ bool OpenedFile::fail(const QString &why)
 
 bool OpenedFile::failWithSystemError(int errorNumber)
 {
-    if (error.isEmpty())
-        errorCode = errorNumber;
-    return fail(systemError(errorNumber));
+    return fail(FileError::failed(FileError::Opening, errorNumber));
 }
 
 bool OpenedFile::resolve(Access access, Missing missing)
@@ -233,9 +224,8 @@ OpenedFile::WalkResult OpenedFile::walk(Access access, Missing missing)
                 settle(current, walked, component);
                 return WalkDone;
             }
-            if (opened == WalkFailed && errorCode == ENOENT && missing == MayBeMissing) {
-                error.clear();
-                errorCode = 0;
+            if (opened == WalkFailed && failure.errorNumber == ENOENT && missing == MayBeMissing) {
+                failure = FileError();
                 writeError = 0;
                 settle(current, walked, component);
                 return WalkDone;
@@ -258,7 +248,7 @@ OpenedFile::WalkResult OpenedFile::walk(Access access, Missing missing)
             return failWalk(errno);
         if (S_ISLNK(status.st_mode)) {
             if (!trustedOwner(status.st_uid)) {
-                fail(untrustedLinkReason());
+                fail(FileError::failed(FileError::LinkRefused));
                 return WalkFailed;
             }
             if (++linksFollowed > linkLimit)
@@ -307,7 +297,7 @@ OpenedFile::WalkResult OpenedFile::openLast(int inFolder, const QByteArray &comp
     if (S_ISDIR(fileStatus.st_mode))
         return failWalk(EISDIR);
     if (!S_ISREG(fileStatus.st_mode)) {
-        fail(QStringLiteral("Not a regular file"));
+        fail(FileError::failed(FileError::NotRegularFile));
         return WalkFailed;
     }
     fd = file.release();

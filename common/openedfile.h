@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "fileerror.h"
+
 #include <QByteArray>
-#include <QString>
 #include <memory>
 #include <sys/stat.h>
 
@@ -43,10 +44,11 @@ public:
     OpenedFile(const OpenedFile &) = delete;
     OpenedFile &operator=(const OpenedFile &) = delete;
 
-    bool isOpen() const { return error.isEmpty(); }
-    QString errorString() const { return error; }
+    bool isOpen() const { return failure.isEmpty(); }
+    // Why it could not be opened: Opening with the system's error, NotRegularFile, LinkRefused.
+    const FileError &error() const { return failure; }
     // The system's error number for a failure, or 0 where the refusal is this class's own.
-    int errorNumber() const { return errorCode; }
+    int errorNumber() const { return failure.errorNumber; }
     bool exists() const { return fd >= 0; }
 
     int descriptor() const { return fd; }
@@ -82,7 +84,7 @@ public:
 
 private:
     enum WalkResult { WalkDone, WalkFailed, WalkAgain };
-    bool fail(const QString &why);
+    bool fail(const FileError &why);
     bool failWithSystemError(int errorNumber);
     bool resolve(Access access, Missing missing);
     WalkResult walk(Access access, Missing missing);
@@ -100,17 +102,13 @@ private:
     struct stat fileStatus
     {
     };
-    QString error;
-    int errorCode = 0;
+    FileError failure;
 };
 
 // A run over many names keeps the folders it walked, by the folder part of each name, so that
 // the files of one folder do not walk its path again. Only folders reached without a link are
 // kept; an editor, whose files are minutes apart, keeps none.
 void keepOpenedFolders(bool keep);
-
-// The words of the link rule's refusal.
-QString untrustedLinkReason();
 
 // A name quoted for a POSIX shell: in single quotes, each single quote spelt '\''.
 QByteArray shellQuoted(const QByteArray &name);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "regularfile.h"
 
-#include "filemetadata.h"
 #include "openedfile.h"
 
 #include <QFile>
@@ -18,7 +17,7 @@ constexpr qint64 largestByteArray = sizeof(ByteCount) < sizeof(qint64)
                                         ? qint64(std::numeric_limits<ByteCount>::max()) - 64
                                         : std::numeric_limits<qint64>::max() / 2;
 
-FileRead failed(FileRead read, const QString &why)
+FileRead failed(FileRead read, const FileError &why)
 {
     read.bytes.clear();
     read.error = why;
@@ -32,7 +31,7 @@ FileRead readRegularFile(const QString &path, qint64 sizeLimit)
     const OpenedFile file(QFile::encodeName(path), OpenedFile::ReadOnly);
     if (!file.isOpen()) {
         FileRead read;
-        return failed(read, file.errorString());
+        return failed(read, file.error());
     }
     return readRegularFile(file, sizeLimit);
 }
@@ -44,12 +43,13 @@ FileRead readRegularFile(const OpenedFile &file, qint64 sizeLimit)
     FileRead read;
     const int fd = file.descriptor();
     if (::fstat(fd, &read.status) != 0)
-        return failed(read, systemError(errno));
+        return failed(read, FileError::failed(FileError::Reading, errno));
     if (read.status.st_size > sizeLimit) {
         read.tooLarge = true;
-        return failed(read, QStringLiteral("The file is too large (%1 bytes; the limit is %2)")
-                                .arg(read.status.st_size)
-                                .arg(sizeLimit));
+        FileError why = FileError::failed(FileError::TooLarge);
+        why.size = read.status.st_size;
+        why.limit = sizeLimit;
+        return failed(read, why);
     }
     // One byte more than the status tells, to see a file that grew since.
     qint64 capacity = read.status.st_size + 1;
@@ -59,9 +59,9 @@ FileRead readRegularFile(const OpenedFile &file, qint64 sizeLimit)
         if (got == capacity) {
             if (capacity > sizeLimit) {
                 read.tooLarge = true;
-                return failed(
-                    read,
-                    QStringLiteral("The file grew past the limit of %1 bytes").arg(sizeLimit));
+                FileError why = FileError::failed(FileError::GrewPastLimit);
+                why.limit = sizeLimit;
+                return failed(read, why);
             }
             capacity = qMin(capacity * 2, sizeLimit + 1);
             read.bytes.resize(static_cast<ByteCount>(capacity));
@@ -71,7 +71,7 @@ FileRead readRegularFile(const OpenedFile &file, qint64 sizeLimit)
         if (done < 0 && errno == EINTR)
             continue;
         if (done < 0)
-            return failed(read, systemError(errno));
+            return failed(read, FileError::failed(FileError::Reading, errno));
         if (done == 0)
             break;
         got += done;

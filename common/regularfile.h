@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "fileerror.h"
+
 #include <QByteArray>
 #include <QString>
 #include <sys/stat.h>
@@ -12,7 +14,7 @@ struct FileRead
     struct stat status
     {
     };
-    QString error; // empty when the file was read whole
+    FileError error; // empty when the file was read whole
     bool tooLarge = false;
 };
 

@@ -47,16 +47,16 @@ bool copyBytes(int from, qint64 offset, qint64 end, int to)
 
 } // namespace
 
-bool SafeFileWriter::syncFolder(int folder, QString *why)
+bool SafeFileWriter::syncFolder(int folder, FileError *why)
 {
     const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        *why = systemError(errno);
+        *why = FileError::failed(FileError::SyncingFolder, errno);
         return false;
     }
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     if (!synced)
-        *why = systemError(errno);
+        *why = FileError::failed(FileError::SyncingFolder, errno);
     ::close(fd);
     return synced;
 }
@@ -74,24 +74,26 @@ SafeFileWriter::~SafeFileWriter()
     discard();
 }
 
-bool SafeFileWriter::fail(const QString &why)
+bool SafeFileWriter::fail(const FileError &why)
 {
     if (!failed) {
         failed = true;
-        error = why;
+        failure = why;
     }
     return false;
 }
 
-bool SafeFileWriter::failWithSystemError(int errorNumber)
+bool SafeFileWriter::failWithSystemError(FileError::Kind kind, int errorNumber)
 {
-    return fail(systemError(errorNumber));
+    return fail(FileError::failed(kind, errorNumber));
 }
 
-QString SafeFileWriter::absoluteFolder() const
+// No replacement nor copy can be made in the file's folder, named absolute where it can be.
+FileError SafeFileWriter::cannotCreate(int errorNumber) const
 {
     const QByteArray absolute = absolutePathOf(file->folderDescriptor());
-    return QFile::decodeName(absolute.isEmpty() ? file->folderPath() : absolute);
+    return FileError::naming(FileError::CreatingInFolder,
+                             absolute.isEmpty() ? file->folderPath() : absolute, errorNumber);
 }
 
 bool SafeFileWriter::open()
@@ -100,32 +102,32 @@ bool SafeFileWriter::open()
     if (!file->isOpen()) {
         // A folder on the way that is not there takes no new file.
         if (file->errorNumber() == ENOENT)
-            return fail(QStringLiteral("cannot create a file in '%1': %2")
-                            .arg(QFileInfo(QFile::decodeName(file->givenName())).absolutePath(),
-                                 file->errorString()));
-        return fail(file->errorString());
+            return fail(FileError::naming(
+                FileError::CreatingInFolder,
+                QFile::encodeName(QFileInfo(QFile::decodeName(file->givenName())).absolutePath()),
+                ENOENT));
+        return fail(file->error());
     }
     exists = file->exists();
     if (exists) {
         if (!file->writable())
-            return failWithSystemError(file->whyNotWritable());
+            return failWithSystemError(FileError::Opening, file->whyNotWritable());
         switch (file->tryLock(true)) {
         case OpenedFile::Locked:
             break;
         case OpenedFile::Busy:
-            return fail(QStringLiteral("another process is writing it"));
+            return fail(FileError::failed(FileError::Busy));
         case OpenedFile::Unsupported:
             lockUnsupported = true;
             break;
         case OpenedFile::LockFailed:
-            return failWithSystemError(errno);
+            return failWithSystemError(FileError::Locking, errno);
         }
         if (::fstat(file->descriptor(), &original) != 0)
-            return failWithSystemError(errno);
+            return failWithSystemError(FileError::Opening, errno);
         const QByteArray kept = keptOldContents(*file);
         if (!kept.isEmpty())
-            return fail(QStringLiteral("an interrupted write left its old contents in '%1'")
-                            .arg(QFile::decodeName(kept)));
+            return fail(FileError::naming(FileError::OldContentsKept, kept));
         privileges = privilegesKilledByWriting(file->descriptor(), original);
     }
     // Only a writer that holds the file's lock knows that no other writer is at work on it.
@@ -164,10 +166,9 @@ bool SafeFileWriter::openReplacement()
     if (fd < 0) {
         const int reason = errno;
         temporaryLeaf.clear();
-        return fail(QStringLiteral("cannot create a file in '%1': %2")
-                        .arg(absoluteFolder(), systemError(reason)));
+        return fail(cannotCreate(reason));
     }
-    QString why;
+    FileError why;
     if (exists && !carryMetadata(file->descriptor(), original, fd, &why)) {
         ::close(fd);
         ::unlinkat(file->folderDescriptor(), temporaryLeaf.constData(), 0);
@@ -183,7 +184,7 @@ bool SafeFileWriter::openInPlace()
     inPlace = true;
     // Writing in place takes the set-user-ID and set-group-ID bits and capabilities away; a
     // file that could not get them back is not touched at all.
-    const QString lost = privilegesLostForGood(privileges, original);
+    const FileError lost = privilegesLostForGood(privileges, original);
     if (!lost.isEmpty())
         return fail(lost);
 
@@ -191,11 +192,8 @@ bool SafeFileWriter::openInPlace()
     QByteArray partialLeaf;
     QByteArray suffix;
     copyFd = createSibling(folder, file->leafName(), partialCopyTag, 0600, &partialLeaf, &suffix);
-    if (copyFd < 0) {
-        const int reason = errno;
-        return fail(QStringLiteral("cannot create a file in '%1': %2")
-                        .arg(absoluteFolder(), systemError(reason)));
-    }
+    if (copyFd < 0)
+        return fail(cannotCreate(errno));
     // The copy keeps the target's group where it can; otherwise it is for its owner alone, so
     // that no one reads it who could not read the target.
     mode_t copyMode = original.st_mode & 0777;
@@ -210,16 +208,16 @@ bool SafeFileWriter::openInPlace()
         ::close(copyFd);
         copyFd = -1;
         ::unlinkat(folder, partialLeaf.constData(), 0);
-        return failWithSystemError(reason);
+        return failWithSystemError(FileError::CopyingOldBytes, reason);
     }
     copyLeaf = oldLeaf;
-    QString why;
+    FileError why;
     if (!syncFolder(folder, &why))
         return fail(why);
     if (!markInterrupted(oldLeaf))
         return false;
     if (::lseek(file->descriptor(), 0, SEEK_SET) != 0)
-        return failWithSystemError(errno);
+        return failWithSystemError(FileError::Writing, errno);
     outputFd = file->descriptor();
     return true;
 }
@@ -235,10 +233,12 @@ bool SafeFileWriter::markInterrupted(const QByteArray &oldLeaf)
     const QByteArray copyPath = folder.endsWith('/') ? folder + oldLeaf : folder + '/' + oldLeaf;
     const int fd = file->descriptor();
     if (::fsetxattr(fd, interruptedMark, copyPath.constData(), size_t(copyPath.size()), 0) != 0)
-        return errno == ENOTSUP || errno == EOPNOTSUPP ? true : failWithSystemError(errno);
+        return errno == ENOTSUP || errno == EOPNOTSUPP
+                   ? true
+                   : failWithSystemError(FileError::Marking, errno);
     marked = true;
     if (::fsync(fd) != 0)
-        return failWithSystemError(errno);
+        return failWithSystemError(FileError::Marking, errno);
     return true;
 }
 
@@ -260,12 +260,12 @@ void SafeFileWriter::keepOldBytes(qint64 size)
     if (failed || outputFd < 0 || size <= 0)
         return;
     if (written > 0 || !pending.isEmpty()) {
-        fail(QStringLiteral("The old bytes are kept only before any new ones"));
+        fail(FileError::failed(FileError::OldBytesAfterNew));
         return;
     }
     if (inPlace) {
         if (::lseek(outputFd, size, SEEK_SET) != size)
-            failWithSystemError(errno);
+            failWithSystemError(FileError::Writing, errno);
         written = size;
         return;
     }
@@ -281,11 +281,11 @@ void SafeFileWriter::keepOldBytes(qint64 size)
             errno = EIO; // the source is shorter than it was
         else if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)
             break; // left to read and write below
-        failWithSystemError(errno);
+        failWithSystemError(FileError::Writing, errno);
         return;
     }
     if (!copyBytes(file->descriptor(), from, size, outputFd)) {
-        failWithSystemError(errno);
+        failWithSystemError(FileError::Writing, errno);
         return;
     }
     written = size;
@@ -305,7 +305,7 @@ bool SafeFileWriter::writeOut(const char *data, qint64 size)
     const bool firstInPlace = inPlace && !targetTouched;
     targetTouched = targetTouched || inPlace;
     if (!writeAll(outputFd, data, size))
-        return failWithSystemError(errno);
+        return failWithSystemError(FileError::Writing, errno);
 #ifdef __linux__
     // The disk starts on these bytes now rather than at the sync before the rename. A small file
     // is written at once, just before that sync.
@@ -322,7 +322,7 @@ bool SafeFileWriter::commit()
 {
     const bool committed = finish() && sync() && publish();
     if (committed && !inPlace)
-        syncFolder(file->folderDescriptor(), &folderError);
+        syncFolder(file->folderDescriptor(), &folderFailure);
     discard();
     return committed;
 }
@@ -330,21 +330,21 @@ bool SafeFileWriter::commit()
 bool SafeFileWriter::finish()
 {
     if (outputFd < 0)
-        return fail(QStringLiteral("File not open"));
+        return fail(FileError::failed(FileError::NotOpen));
     if (finished || failed)
         return !failed;
     finished = true;
     writePending();
     if (inPlace) {
         targetTouched = true;
-        QString why;
+        FileError why;
         if (!failed && ::ftruncate(outputFd, written) != 0)
-            failWithSystemError(errno);
+            failWithSystemError(FileError::Writing, errno);
         if (!failed && !restorePrivileges(outputFd, privileges, &why))
             fail(why);
         return !failed;
     }
-    QString why;
+    FileError why;
     if (!failed && exists && !restorePrivileges(outputFd, privileges, &why))
         fail(why);
     return !failed;
@@ -355,7 +355,7 @@ bool SafeFileWriter::sync()
     if (!finish())
         return false;
     if ((inPlace ? ::fdatasync(outputFd) : ::fsync(outputFd)) != 0)
-        return failWithSystemError(errno);
+        return failWithSystemError(FileError::Syncing, errno);
     synced = true;
     return true;
 }
@@ -369,7 +369,7 @@ bool SafeFileWriter::confirmSynced()
     if (::sync_file_range(outputFd, 0, 0,
                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                               SYNC_FILE_RANGE_WAIT_AFTER) != 0)
-        return failWithSystemError(errno);
+        return failWithSystemError(FileError::Syncing, errno);
     synced = true;
     return true;
 }
@@ -379,7 +379,7 @@ bool SafeFileWriter::publish()
     if (!finish())
         return false;
     if (!synced)
-        return fail(QStringLiteral("The new bytes are published only once they are synced"));
+        return fail(FileError::failed(FileError::PublishedUnsynced));
     const int folder = file->folderDescriptor();
     if (inPlace) {
         // The copy goes first, durably: a mark without its copy is taken for one put back by
@@ -387,9 +387,9 @@ bool SafeFileWriter::publish()
         // say that the committed bytes are torn. The new bytes are in place already, so a
         // failure here is no failure of the write; the mark left says where the copy was.
         if (::unlinkat(folder, copyLeaf.constData(), 0) != 0)
-            return failWithSystemError(errno);
+            return failWithSystemError(FileError::RemovingOldBytes, errno);
         copyLeaf.clear();
-        QString why;
+        FileError why;
         syncFolder(folder, &why);
         if (marked && ::fremovexattr(outputFd, interruptedMark) == 0)
             ::fsync(outputFd);
@@ -400,9 +400,9 @@ bool SafeFileWriter::publish()
     const int fd = outputFd;
     outputFd = -1;
     if (::close(fd) != 0)
-        return failWithSystemError(errno);
+        return failWithSystemError(FileError::Writing, errno);
     if (::renameat(folder, temporaryLeaf.constData(), folder, file->leafName().constData()) != 0)
-        return failWithSystemError(errno);
+        return failWithSystemError(FileError::Renaming, errno);
     temporaryLeaf.clear();
     return true;
 }
@@ -420,9 +420,10 @@ bool SafeFileWriter::restoreInPlace()
                            ::ftruncate(target, copyStatus.st_size) == 0;
     // Writing them took the privileges away again; they were found restorable before the
     // first byte, so a failure here is reported as it comes.
-    QString why;
+    FileError why;
     if (bytesBack && !restorePrivileges(target, privileges, &why)) {
-        error += QStringLiteral(" (%1)").arg(why);
+        failure.restoring = why.kind;
+        failure.restoringErrorNumber = why.errorNumber;
         failed = true;
     }
     return bytesBack && ::fdatasync(target) == 0;
@@ -448,8 +449,7 @@ void SafeFileWriter::discard()
             marked = false;
         } else {
             failed = true;
-            error += QStringLiteral(" (the old contents are kept in '%1')")
-                         .arg(QFile::decodeName(file->pathBeside(copyLeaf)));
+            failure.oldContentsKeptIn = file->pathBeside(copyLeaf);
         }
         copyLeaf.clear();
     }

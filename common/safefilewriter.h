@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "fileerror.h"
 #include "filemetadata.h"
 #include "openedfile.h"
 #include "siblingfiles.h"
@@ -68,8 +69,9 @@ public:
 
     const struct stat &originalStatus() const { return original; }
     qint64 bytesWritten() const { return written; }
-    QString errorString() const { return error; }
-    QString folderSyncError() const { return folderError; }
+    // Why the write failed, or was refused; empty while nothing did.
+    const FileError &error() const { return failure; }
+    const FileError &folderSyncError() const { return folderFailure; }
     bool writesInPlace() const { return inPlace; }
     // Leftovers of interrupted runs beside the target that open() removed, as paths.
     QList<QByteArray> removedLeftovers() const { return removed; }
@@ -78,7 +80,7 @@ public:
 
     // Makes a rename or a new name in `folder` durable. False, with the reason, where the sync
     // fails; a file system that cannot sync a folder (EINVAL) is no failure.
-    static bool syncFolder(int folder, QString *why);
+    static bool syncFolder(int folder, FileError *why);
 
 private:
     // commit() in its stages, for a batch that commits many files at once: finish() each, make
@@ -95,8 +97,8 @@ private:
     int outputDescriptor() const { return outputFd; }
     const OpenedFile &openedFile() const { return *file; }
 
-    bool fail(const QString &why);
-    bool failWithSystemError(int errorNumber);
+    bool fail(const FileError &why);
+    bool failWithSystemError(FileError::Kind kind, int errorNumber);
     bool openReplacement();
     bool openInPlace();
     bool markInterrupted(const QByteArray &oldLeaf);
@@ -105,13 +107,13 @@ private:
     bool restoreInPlace();
     void removeLeftovers();
     void discard();
-    QString absoluteFolder() const;
+    FileError cannotCreate(int errorNumber) const;
 
     static constexpr int pendingLimit = 1 << 20;
 
     std::shared_ptr<OpenedFile> file;
-    QString error;
-    QString folderError;
+    FileError failure;
+    FileError folderFailure;
     struct stat original
     {
     };

@@ -3,6 +3,7 @@
 
 #include "documentfiles.h"
 #include "encodingdetection.h"
+#include "fileerrortext.h"
 #include "regularfile.h"
 #include "safefilewriter.h"
 
@@ -79,7 +80,7 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
         openForReading(path, &outcome.problem, &outcome.keptOldContents);
     if (outcome.problem.isEmpty()) {
         file = readRegularFile(*opened, documentSizeLimit);
-        outcome.problem = file.error;
+        outcome.problem = translatedFileError(file.error);
     }
     if (file.tooLarge)
         outcome.problem = tr("The file holds %1 bytes, more than the %2 MiB that the editor opens")
@@ -216,7 +217,7 @@ Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const
     Written outcome;
     SafeFileWriter writer(file);
     if (!writer.open()) {
-        outcome.problem = writer.errorString();
+        outcome.problem = translatedFileError(writer.error());
         return outcome;
     }
     // Hashed while the disk is busy with the same bytes.
@@ -226,7 +227,7 @@ Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const
     const bool committed = writer.commit();
     const QByteArray hash = hashing.get();
     if (!committed) {
-        outcome.problem = writer.errorString();
+        outcome.problem = translatedFileError(writer.error());
         return outcome;
     }
     // The stamp of the file now at the name, in the folder it was written in.
@@ -242,7 +243,7 @@ Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const
     outcome.hash = hash;
     if (bytes.size() <= journalledFileSize)
         outcome.bytes = bytes;
-    outcome.folderSyncError = writer.folderSyncError();
+    outcome.folderSyncError = translatedFileError(writer.folderSyncError());
     outcome.withoutLock = writer.writtenWithoutLock();
     outcome.removedLeftovers = writer.removedLeftovers();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "documentfiles.h"
 
+#include "fileerrortext.h"
 #include "siblingfiles.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ struct Text
 std::unique_ptr<OpenedFile> openForReading(const QString &path, QString *problem, QByteArray *kept)
 {
     auto file = std::make_unique<OpenedFile>(QFile::encodeName(path), OpenedFile::ReadOnly);
-    *problem = file->errorString();
+    *problem = translatedFileError(file->error());
     if (problem->isEmpty() && file->tryLock(false) == OpenedFile::Busy)
         *problem = Text::tr("another program is writing it");
     if (problem->isEmpty())

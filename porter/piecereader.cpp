@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "piecereader.h"
 
+#include "fileerrortext.h"
 #include "filemetadata.h"
 
 #include <cerrno>
@@ -33,7 +34,7 @@ bool PieceReader::open(const QByteArray &name, OpenedFile::Access access)
 {
     opened = std::make_shared<OpenedFile>(name, access);
     if (!opened->isOpen())
-        return fail(opened->errorString());
+        return fail(fileErrorText(opened->error()));
     fd = source = opened->descriptor();
     return true;
 }

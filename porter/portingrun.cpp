@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "portingrun.h"
 
+#include "fileerrortext.h"
 #include "jobs.h"
 #include "lockedopen.h"
 #include "patch.h"
@@ -123,7 +124,7 @@ RunStop PortingRun::commitBatch()
     if (batch->commit())
         return std::nullopt;
     return RunFailure::openingToWrite(batch->failedFileName(),
-                                      batch->failureReason().toLocal8Bit());
+                                      fileErrorText(batch->failureReason()).toLocal8Bit());
 }
 
 // Each file's results, in the order of the names: its output, then its new contents into the

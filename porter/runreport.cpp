@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "runreport.h"
 
+#include "fileerrortext.h"
 #include "leftovers.h"
 #include "rewritechain.h"
 
@@ -112,10 +113,10 @@ void tellChanges(const QByteArray &name, int changeCount)
     tellUser("%s: %d change%s made.", name.constData(), changeCount, changeCount == 1 ? "" : "s");
 }
 
-void tellFolderUnsynced(const QByteArray &name, const QString &why)
+void tellFolderUnsynced(const QByteArray &name, const FileError &why)
 {
     tellUser("%s: written, but its folder could not be synced: %s", name.constData(),
-             why.toLocal8Bit().constData());
+             fileErrorText(why).toLocal8Bit().constData());
 }
 
 QByteArray keptBesideNote(const QByteArray &name)

@@ -231,17 +231,18 @@ bool WriteBatch::commitEntries(std::vector<Entry> &batchEntries)
     }
     // The folders are synced at once, each on a thread of its own: a journaling file system
     // makes concurrent syncs durable together rather than one after the other.
-    QMap<std::size_t, QString> unsyncedFolders; // by the entry that synced it
-    std::vector<std::pair<std::size_t, std::future<QString>>> syncing;
+    QMap<std::size_t, FileError> unsyncedFolders; // by the entry that synced it
+    std::vector<std::pair<std::size_t, std::future<FileError>>> syncing;
     for (const std::size_t entry : folders) {
         const int folder = batchEntries[entry].writer->openedFile().folderDescriptor();
         syncing.emplace_back(entry, onAnotherThread([folder] {
-                                 QString why;
-                                 return SafeFileWriter::syncFolder(folder, &why) ? QString() : why;
+                                 FileError why;
+                                 SafeFileWriter::syncFolder(folder, &why);
+                                 return why;
                              }));
     }
     for (auto &folder : syncing) {
-        const QString why = folder.second.get();
+        const FileError why = folder.second.get();
         if (!why.isEmpty())
             unsyncedFolders.insert(folder.first, why);
     }
@@ -264,7 +265,7 @@ bool WriteBatch::commitEntries(std::vector<Entry> &batchEntries)
         SafeFileWriter *failed = batchEntries[published].writer.get();
         failed->abandon();
         failedName = batchEntries[published].name;
-        failedWhy = failed->errorString();
+        failedWhy = failed->error();
     }
     // The published writers of files replaced by rename are closed on another thread: closing
     // the last descriptor of the file that the rename replaced frees its blocks, which takes

@@ -25,7 +25,7 @@ public:
     using Report = std::function<void(const QByteArray &name, int changes)>;
     // Tells that `name` is written, but the rename could not be made durable: its folder's sync
     // failed, for `why`.
-    using FolderReport = std::function<void(const QByteArray &name, const QString &why)>;
+    using FolderReport = std::function<void(const QByteArray &name, const FileError &why)>;
 
     WriteBatch(Report reportDone, FolderReport reportFolderUnsynced);
     ~WriteBatch();
@@ -63,7 +63,7 @@ public:
     QByteArray failedFileName() const { return failedName; }
     // Whether any commit so far left a folder unsynced.
     bool anyFolderUnsynced() const { return folderSyncFailed; }
-    QString failureReason() const { return failedWhy; }
+    FileError failureReason() const { return failedWhy; }
 
 private:
     struct Entry
@@ -92,5 +92,5 @@ private:
     std::set<FileKey> entryFiles;      // the files of `entries`, for holds()
     int writerCount = 0;
     QByteArray failedName;
-    QString failedWhy;
+    FileError failedWhy;
 };

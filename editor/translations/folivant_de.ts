@@ -105,6 +105,93 @@
     </message>
 </context>
 <context>
+    <name>FileError</name>
+    <message>
+        <source>cannot create a file in &apos;%1&apos;: %2</source>
+        <translation>kann keine Datei in „%1“ anlegen: %2</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>it leads through a symbolic link owned by another user</source>
+        <translation>der Pfad führt über eine symbolische Verknüpfung, die einem anderen Benutzer gehört</translation>
+    </message>
+    <message>
+        <source>another process is writing it</source>
+        <translation>ein anderer Prozess schreibt gerade hinein</translation>
+    </message>
+    <message>
+        <source>an interrupted write left its old contents in &apos;%1&apos;</source>
+        <translation>ein abgebrochener Schreibvorgang hat ihren alten Inhalt in „%1“ hinterlassen</translation>
+    </message>
+    <message>
+        <source>The file is too large (%1 bytes; the limit is %2)</source>
+        <translation>Die Datei ist zu groß (%1 Bytes; die Grenze liegt bei %2)</translation>
+    </message>
+    <message>
+        <source>The file grew past the limit of %1 bytes</source>
+        <translation>Die Datei ist über die Grenze von %1 Bytes hinausgewachsen</translation>
+    </message>
+    <message>
+        <source>cannot read the file&apos;s status: %1</source>
+        <translation>der Status der Datei kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep the owner: %1</source>
+        <translation>der Eigentümer kann nicht beibehalten werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep the permissions: %1</source>
+        <translation>die Zugriffsrechte können nicht beibehalten werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot list the extended attributes: %1</source>
+        <translation>die erweiterten Attribute können nicht aufgelistet werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot remove an inherited extended attribute: %1</source>
+        <translation>ein geerbtes erweitertes Attribut kann nicht entfernt werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot read an extended attribute: %1</source>
+        <translation>ein erweitertes Attribut kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep an extended attribute: %1</source>
+        <translation>ein erweitertes Attribut kann nicht beibehalten werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep the permissions: writing would take away its set-user-ID bit, which only its owner can set again</source>
+        <translation>die Zugriffsrechte können nicht beibehalten werden: das Schreiben würde der Datei das Set-User-ID-Bit nehmen, das nur ihr Eigentümer wieder setzen kann</translation>
+    </message>
+    <message>
+        <source>cannot keep the permissions: writing would take away its set-group-ID bit, which only its owner, as a member of its group, can set again</source>
+        <translation>die Zugriffsrechte können nicht beibehalten werden: das Schreiben würde der Datei das Set-Group-ID-Bit nehmen, das nur ihr Eigentümer als Mitglied ihrer Gruppe wieder setzen kann</translation>
+    </message>
+    <message>
+        <source>cannot keep the permissions: writing would take away its file capabilities, which only a process with CAP_SETFCAP can set again</source>
+        <translation>die Zugriffsrechte können nicht beibehalten werden: das Schreiben würde der Datei ihre Capabilities nehmen, die nur ein Prozess mit CAP_SETFCAP wieder setzen kann</translation>
+    </message>
+    <message>
+        <source>File not open</source>
+        <translation>Datei nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>The old bytes are kept only before any new ones</source>
+        <translation>Die alten Bytes werden nur vor allen neuen beibehalten</translation>
+    </message>
+    <message>
+        <source>The new bytes are published only once they are synced</source>
+        <translation>Die neuen Bytes werden erst veröffentlicht, wenn sie synchronisiert sind</translation>
+    </message>
+    <message>
+        <source> (the old contents are kept in &apos;%1&apos;)</source>
+        <translation> (der alte Inhalt wird in „%1“ aufbewahrt)</translation>
+    </message>
+</context>
+<context>
     <name>FindBar</name>
     <message>
         <source>Find</source>

@@ -105,6 +105,93 @@
     </message>
 </context>
 <context>
+    <name>FileError</name>
+    <message>
+        <source>cannot create a file in &apos;%1&apos;: %2</source>
+        <translation>impossible de créer un fichier dans «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it leads through a symbolic link owned by another user</source>
+        <translation>le chemin passe par un lien symbolique appartenant à un autre utilisateur</translation>
+    </message>
+    <message>
+        <source>another process is writing it</source>
+        <translation>un autre processus est en train d&apos;y écrire</translation>
+    </message>
+    <message>
+        <source>an interrupted write left its old contents in &apos;%1&apos;</source>
+        <translation>une écriture interrompue a laissé son ancien contenu dans «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>The file is too large (%1 bytes; the limit is %2)</source>
+        <translation>Le fichier est trop volumineux (%1 octets&#xa0;; la limite est de %2)</translation>
+    </message>
+    <message>
+        <source>The file grew past the limit of %1 bytes</source>
+        <translation>Le fichier a grossi au-delà de la limite de %1 octets</translation>
+    </message>
+    <message>
+        <source>cannot read the file&apos;s status: %1</source>
+        <translation>impossible de lire l&apos;état du fichier&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep the owner: %1</source>
+        <translation>impossible de conserver le propriétaire&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep the permissions: %1</source>
+        <translation>impossible de conserver les droits d&apos;accès&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>cannot list the extended attributes: %1</source>
+        <translation>impossible de lister les attributs étendus&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>cannot remove an inherited extended attribute: %1</source>
+        <translation>impossible de supprimer un attribut étendu hérité&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>cannot read an extended attribute: %1</source>
+        <translation>impossible de lire un attribut étendu&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep an extended attribute: %1</source>
+        <translation>impossible de conserver un attribut étendu&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>cannot keep the permissions: writing would take away its set-user-ID bit, which only its owner can set again</source>
+        <translation>impossible de conserver les droits d&apos;accès&#xa0;: l&apos;écriture lui retirerait son bit set-user-ID, que seul son propriétaire peut remettre</translation>
+    </message>
+    <message>
+        <source>cannot keep the permissions: writing would take away its set-group-ID bit, which only its owner, as a member of its group, can set again</source>
+        <translation>impossible de conserver les droits d&apos;accès&#xa0;: l&apos;écriture lui retirerait son bit set-group-ID, que seul son propriétaire, en tant que membre de son groupe, peut remettre</translation>
+    </message>
+    <message>
+        <source>cannot keep the permissions: writing would take away its file capabilities, which only a process with CAP_SETFCAP can set again</source>
+        <translation>impossible de conserver les droits d&apos;accès&#xa0;: l&apos;écriture lui retirerait ses capacités de fichier, que seul un processus disposant de CAP_SETFCAP peut remettre</translation>
+    </message>
+    <message>
+        <source>File not open</source>
+        <translation>Fichier non ouvert</translation>
+    </message>
+    <message>
+        <source>The old bytes are kept only before any new ones</source>
+        <translation>Les anciens octets ne sont conservés qu&apos;avant tout nouvel octet</translation>
+    </message>
+    <message>
+        <source>The new bytes are published only once they are synced</source>
+        <translation>Les nouveaux octets ne sont publiés qu&apos;une fois synchronisés</translation>
+    </message>
+    <message>
+        <source> (the old contents are kept in &apos;%1&apos;)</source>
+        <translation> (l&apos;ancien contenu est conservé dans «&#xa0;%1&#xa0;»)</translation>
+    </message>
+</context>
+<context>
     <name>FindBar</name>
     <message>
         <source>Find</source>

@@ -35,7 +35,7 @@ void BigFilesTest::readsPastWhatAnIntCounts()
     }
     const FileRead read = readRegularFile(path, qint64(1) << 32);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QCOMPARE(read.error, QString());
+    QVERIFY(read.error.isEmpty());
     QVERIFY(!read.tooLarge);
     QCOMPARE(qint64(read.bytes.size()), size);
     QCOMPARE(read.bytes.right(4), QByteArray("\0end", 4));

@@ -4,6 +4,8 @@
 //     replacefile TARGET SOURCE [PAUSE_AFTER]
 // writes SOURCE's bytes to TARGET and prints how ("renamed" or "in place"). With PAUSE_AFTER it
 // stops for good once that many bytes are written, after printing "paused", to be killed there.
+// A failure is told as korvalt words it.
+#include "fileerrortext.h"
 #include "safefilewriter.h"
 
 #include <QFile>
@@ -32,7 +34,7 @@ int main(int argc, char **argv)
     }
     writer.write(bytes);
     if (!writer.commit()) {
-        std::fprintf(stderr, "%s\n", writer.errorString().toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", fileErrorText(writer.error()).toLocal8Bit().constData());
         return 1;
     }
     std::printf("%s\n", writer.writesInPlace() ? "in place" : "renamed");

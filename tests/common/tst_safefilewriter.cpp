@@ -2,11 +2,14 @@
 // The shared writer, run for real as root and as an ordinary user: what a replaced file keeps,
 // what a failure or a crash leaves, and what is refused.
 #include "filesupport.h"
+#include "regularfile.h"
+#include "safefilewriter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -92,6 +95,9 @@ private slots:
     void refusesWithReason();
     void privilegesThatCannotComeBackFailTheSave_data();
     void privilegesThatCannotComeBackFailTheSave();
+    void failureComesBackAsAValue_data();
+    void failureComesBackAsAValue();
+    void tooLargeFileComesBackWithItsSizes();
 };
 
 void SafeFileWriterTest::keepsWhatTheFileHad_data()
@@ -538,6 +544,93 @@ void SafeFileWriterTest::privilegesThatCannotComeBackFailTheSave()
     QCOMPARE(statOf(space.file("a.txt")).st_ino, inode);
     QCOMPARE(attributesOf(space.file("a.txt")), attributesBefore);
     QCOMPARE(folderEntries(space.folder), QStringList{"a.txt"});
+}
+
+void SafeFileWriterTest::failureComesBackAsAValue_data()
+{
+    QTest::addColumn<QString>("setup"); // in the folder; "unwritable" makes it take no new file
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name"); // %1: the folder
+    QTest::addColumn<int>("errorNumber");
+
+    QTest::newRow("a name that is a folder")
+        << "mkdir sub"
+        << "sub" << int(FileError::Opening) << QString() << EISDIR;
+    QTest::newRow("a folder that is not there")
+        << ""
+        << "missing/a.txt" << int(FileError::CreatingInFolder) << "%1/missing" << ENOENT;
+    QTest::newRow("a pipe") << "mkfifo pipe"
+                            << "pipe" << int(FileError::NotRegularFile) << QString() << 0;
+    QTest::newRow("a folder that takes no new file, renamed")
+        << "unwritable"
+        << "a.txt" << int(FileError::CreatingInFolder) << "%1" << -1;
+    QTest::newRow("a folder that takes no new file, in place")
+        << "ln a.txt b.txt; unwritable"
+        << "a.txt" << int(FileError::CreatingInFolder) << "%1" << -1;
+    QTest::newRow("old contents kept beside it")
+        << "cp a.txt .a.txt.old-Ab12Cd"
+        << "a.txt" << int(FileError::OldContentsKept) << "%1/.a.txt.old-Ab12Cd" << 0;
+}
+
+// What went wrong comes back as a value, with the path it names and the system's error number,
+// for each program to word; nothing is written.
+void SafeFileWriterTest::failureComesBackAsAValue()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, target);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(int, errorNumber);
+    Workspace space;
+    writeBytes(space.file("a.txt"), oldBytes);
+    // Root writes where the mode forbids it, but not in a folder marked immutable.
+    const bool unwritable = setup.contains("unwritable");
+    const QString makeUnwritable = runningAsRoot() ? "chattr +i ." : "chmod 555 .";
+    const QString makeWritable = runningAsRoot() ? "chattr -i ." : "chmod 755 .";
+    if (unwritable)
+        errorNumber = runningAsRoot() ? EPERM : EACCES;
+    setup.replace("unwritable", makeUnwritable);
+    const ProcessResult prepared = runProcess({"sh", "-c", setup}, space.folder);
+    if (unwritable && prepared.status != 0 && runningAsRoot())
+        QSKIP(qPrintable("no immutable folders here: " + prepared.err));
+    QVERIFY2(prepared.status == 0, prepared.err.constData());
+    // A copy of old contents counts once the file names it, as an interrupted write leaves it.
+    if (kind == FileError::OldContentsKept) {
+        const QByteArray copy = QFile::encodeName(space.file(".a.txt.old-Ab12Cd"));
+        if (::setxattr(QFile::encodeName(space.file("a.txt")).constData(),
+                       "user.kalvenor.old-contents", copy.constData(), size_t(copy.size()), 0) != 0)
+            QSKIP("no extended attributes here");
+    }
+    const QStringList before = folderEntries(space.folder);
+
+    SafeFileWriter writer(space.file(target));
+    const bool opened = writer.open();
+    writer.write(newBytes);
+    const bool committed = opened && writer.commit();
+    if (unwritable)
+        runProcess({"sh", "-c", makeWritable}, space.folder);
+    QVERIFY(!committed);
+    QCOMPARE(int(writer.error().kind), kind);
+    QCOMPARE(writer.error().errorNumber, errorNumber);
+    QCOMPARE(QFile::decodeName(writer.error().name),
+             name.isEmpty() ? QString() : name.arg(space.folder));
+    QVERIFY(!writer.error().isEmpty());
+    QCOMPARE(readBytes(space.file("a.txt")), oldBytes);
+    QCOMPARE(folderEntries(space.folder), before);
+}
+
+void SafeFileWriterTest::tooLargeFileComesBackWithItsSizes()
+{
+    Workspace space;
+    writeBytes(space.file("a.txt"), oldBytes);
+    const FileRead read = readRegularFile(space.file("a.txt"), 100);
+    QVERIFY(read.tooLarge);
+    QCOMPARE(int(read.error.kind), int(FileError::TooLarge));
+    QCOMPARE(read.error.size, qint64(oldBytes.size()));
+    QCOMPARE(read.error.limit, qint64(100));
+    QVERIFY(read.bytes.isEmpty());
+    QVERIFY(readRegularFile(space.file("a.txt"), oldBytes.size()).error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SafeFileWriterTest)

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The window in the language that LANGUAGE names, as the program loads it at start: run once in
 // English, once in German and once in French, each in a process of its own.
+#include "document.h"
+#include "documentfiles.h"
 #include "editortest.h"
+#include "filemetadata.h"
 #include "uilanguage.h"
 
 #include <QMenuBar>
 #include <QProcess>
+#include <QTextDocument>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,6 +34,7 @@ private slots:
     void shortcutsStayTheSame();
     void menuEntriesHaveUniqueMnemonics();
     void helpSpeaksTheLanguage();
+    void fileProblemsSpeakTheLanguage();
 
 private:
     std::unique_ptr<UiLanguage> uiLanguage;
@@ -120,6 +126,33 @@ void LanguageTest::helpSpeaksTheLanguage()
     QCOMPARE(folivant.exitCode(), 0);
     const QString help = QString::fromUtf8(folivant.readAllStandardOutput());
     QVERIFY2(help.contains(description.value(language())), qPrintable(help));
+}
+
+// The shared file code says what went wrong as a value; the editor words it in the language, and
+// the system's own reason stays the C library's.
+void LanguageTest::fileProblemsSpeakTheLanguage()
+{
+    const QMap<QString, QString> notRegular{{"en", "Not a regular file"},
+                                            {"de", "Keine reguläre Datei"},
+                                            {"fr", "Ce n'est pas un fichier ordinaire"}};
+    const QMap<QString, QString> cannotCreate{
+        {"en", "cannot create a file in '%1': %2"},
+        {"de", "kann keine Datei in „%1“ anlegen: %2"},
+        {"fr", "impossible de créer un fichier dans «\u00a0%1\u00a0»\u00a0: %2"}};
+    QTemporaryDir dir;
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0644), 0);
+    QTextDocument text;
+    Document document(&text);
+    QCOMPARE(document.read(dir.filePath("pipe")).problem, notRegular.value(language()));
+
+    const QString missing = dir.filePath("missing");
+    QString problem;
+    const std::shared_ptr<OpenedFile> file = openForSaving(missing + "/a.txt", &problem);
+    QCOMPARE(problem, QString());
+    const Document::Written written =
+        document.write(file, "text\n", document.encoding(), std::nullopt);
+    QCOMPARE(written.problem, cannotCreate.value(language()).arg(missing, systemError(ENOENT)));
+    QVERIFY(!QFileInfo::exists(missing));
 }
 
 FOLIVANT_TEST_MAIN(LanguageTest)
