@@ -11,6 +11,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,62 @@ const int blocksLaidOutAtOnce = 64;
 const int charactersLaidOutAtOnce = 16384;
 // A line that may not wrap is laid out within this width, a QFixed's bound with room to spare.
 const double unboundedWidth = 8.0e6;
+// Rounds of laying a scrolled view out again where the heights it measured moved it. A round that
+// changes a height has laid out a block only estimated till then, one the move brought into
+// view, so a view of up to this many lines settles within them; in a taller one, the blocks still
+// estimated after them are laid out as they are drawn and the view corrected after.
+const int scrollRounds = 64;
+// Rounds of laying the view out again at its top line when heights or sizes changed while
+// nothing scrolled. Nothing above the line moves: a round changes heights only where the one
+// before made the blocks in view shorter and so pulled estimated ones into view, or where the size
+// it told showed or hid a scroll bar and the text wrapped anew. Two or three rounds settle it;
+// what is still estimated after these is laid out as it is drawn.
+const int anchorRounds = 4;
+
+// The document keeps a line count for each block that only its layout sets, sums it in its tree
+// of blocks, and carries it with the block through every change. Within an edit block the
+// document tells its layout of the changes only at the end, when the blocks have already moved;
+// so the blocks that hold a layout are marked by this count rather than known by their numbers,
+// and the sum of the counts, less the number of blocks, is how many of them there are.
+const int unmarkedLineCount = 1; // as the document makes every block
+const int holdingLineCount = 2;
+
+bool holdsLayout(const QTextBlock &block)
+{
+    return block.lineCount() == holdingLineCount;
+}
+
+void dropLayout(QTextBlock block)
+{
+    block.layout()->clearLayout();
+    block.setLineCount(unmarkedLineCount);
+}
+
+int marksBefore(const QTextDocument *document, int number)
+{
+    if (number >= document->blockCount())
+        return document->lineCount() - document->blockCount();
+    return document->findBlockByNumber(number).firstLineNumber() - number;
+}
+
+// The numbers of the blocks from `first` to before `end` that hold layouts, found by halving the
+// span where the sums of the marks say some are, without a walk over the blocks between them.
+void collectHolding(const QTextDocument *document, int first, int end, int marksAtFirst,
+                    int marksAtEnd, std::vector<int> &holding)
+{
+    const int marks = marksAtEnd - marksAtFirst;
+    if (marks == 0)
+        return;
+    if (marks == end - first) {
+        for (int number = first; number < end; ++number)
+            holding.push_back(number);
+        return;
+    }
+    const int middle = first + (end - first) / 2;
+    const int marksAtMiddle = marksBefore(document, middle);
+    collectHolding(document, first, middle, marksAtFirst, marksAtMiddle, holding);
+    collectHolding(document, middle, end, marksAtMiddle, marksAtEnd, holding);
+}
 
 bool sameOption(const QTextOption &a, const QTextOption &b)
 {
@@ -158,14 +215,14 @@ void DocumentLayout::estimateAll()
     std::vector<double> estimates;
     estimates.reserve(static_cast<size_t>(doc->blockCount()));
     widestLine = 0;
-    int number = 0;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++number) {
-        if (number < heights.count() && heights.kind(number) == BlockHeights::Kind::LaidOut)
-            block.layout()->clearLayout();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (holdsLayout(block))
+            dropLayout(block);
+        else if (block.lineCount() != unmarkedLineCount) // a count left by another layout
+            block.setLineCount(unmarkedLineCount);
         estimates.push_back(estimatedHeight(block.length() - 1));
     }
     heights.assign(std::move(estimates));
-    laidOutCount = 0;
     anchor.block = qMin(anchor.block, heights.count() - 1);
 }
 
@@ -200,10 +257,10 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             bool wasLaidOut = false;
             QTextBlock block = first;
             for (int i = 0; i < newSpan; ++i, block = block.next()) {
-                // A block whose text stayed keeps its layout otherwise, now out of date.
-                if (i < oldSpan && heights.kind(firstNumber + i) == BlockHeights::Kind::LaidOut) {
-                    block.layout()->clearLayout();
-                    --laidOutCount;
+                // A block whose text stayed keeps its layout otherwise, now out of date. Those
+                // between the changes of an edit block have moved among the changed blocks.
+                if (holdsLayout(block)) {
+                    dropLayout(block);
                     wasLaidOut = true;
                 }
                 estimates.push_back(estimatedHeight(block.length() - 1));
@@ -235,16 +292,23 @@ void DocumentLayout::moveAnchorWith(int firstNumber, int oldSpan, int newSpan)
         anchor.block = qMin(anchor.block, firstNumber + newSpan - 1);
 }
 
+int DocumentLayout::laidOutBlockCount() const
+{
+    return document()->lineCount() - document()->blockCount();
+}
+
 void DocumentLayout::dropFarLayouts(int nearBlock)
 {
     QTextDocument *doc = document();
-    for (int number = 0; number < heights.count(); ++number) {
-        if (heights.kind(number) != BlockHeights::Kind::LaidOut ||
-            std::abs(number - nearBlock) <= nearBlocks)
+    std::vector<int> holding;
+    holding.reserve(static_cast<size_t>(laidOutBlockCount()));
+    collectHolding(doc, 0, doc->blockCount(), 0, laidOutBlockCount(), holding);
+    for (const int number : holding) {
+        if (std::abs(number - nearBlock) <= nearBlocks)
             continue;
-        doc->findBlockByNumber(number).layout()->clearLayout();
-        heights.setKind(number, BlockHeights::Kind::Measured);
-        --laidOutCount;
+        dropLayout(doc->findBlockByNumber(number));
+        if (number < heights.count() && heights.kind(number) == BlockHeights::Kind::LaidOut)
+            heights.setKind(number, BlockHeights::Kind::Measured);
     }
 }
 
@@ -303,12 +367,14 @@ double DocumentLayout::ensureLaidOut(const QTextBlock &block)
     layout->endLayout();
 
     heights.set(number, height, BlockHeights::Kind::LaidOut);
-    if (kind != BlockHeights::Kind::LaidOut)
-        ++laidOutCount;
+    if (!holdsLayout(block)) {
+        QTextBlock marked = block;
+        marked.setLineCount(holdingLineCount);
+        if (laidOutBlockCount() > keptLayouts)
+            dropFarLayouts(number);
+    }
     if (drawing && height != before)
         heightChangedWhileDrawing = true;
-    if (laidOutCount > keptLayouts)
-        dropFarLayouts(number);
     return height;
 }
 
@@ -415,7 +481,7 @@ void DocumentLayout::keepAnchorInView()
         return;
     }
     // Laying out the view changes no height above its top line, but may change the range.
-    for (int round = 0; round < 4 && layOutView(anchorTop()); ++round)
+    for (int round = 0; round < anchorRounds && layOutView(anchorTop()); ++round)
         announceSize();
     announceSize();
     const int wanted = static_cast<int>(std::lround(anchorTop()));
@@ -443,7 +509,7 @@ void DocumentLayout::followView(int top)
     if (anchored && std::abs(scrolled) <= viewHeight()) {
         // The text that stays in view moves as far as the scroll; what comes into view above it
         // is laid out first and moves the view by its correction.
-        for (int round = 0; round < 64; ++round) {
+        for (int round = 0; round < scrollRounds; ++round) {
             wanted = anchorTop() - scrolled;
             if (!layOutView(wanted))
                 break;
@@ -455,7 +521,7 @@ void DocumentLayout::followView(int top)
         wanted = anchorTop();
     }
     announceSize();
-    for (int round = 0; toEnd && round < 64; ++round) {
+    for (int round = 0; toEnd && round < scrollRounds; ++round) {
         wanted = bar->maximum();
         if (!layOutView(wanted))
             break;

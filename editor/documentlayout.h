@@ -18,7 +18,9 @@ class QTextLayout;
 // document opens, scrolls and takes a keystroke at its end in the time of the blocks in view.
 // Lines wrap at the document's text width unless its text option says not to wrap, and the
 // document's margin surrounds the text, as with the toolkit's own layout. Layouts of blocks far
-// from those last laid out are dropped, keeping their measured heights.
+// from those last laid out are dropped, keeping their measured heights. The document's line count
+// of a block is this layout's mark of the blocks that hold a layout: 2 for those, 1 for the others,
+// so the document's own line count and its blocks by line number do not tell lines.
 class DocumentLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -39,7 +41,7 @@ public:
     // text that stays in view moves exactly as far as the scroll.
     void keepViewOf(QTextEdit *editor);
     // How many blocks hold a layout now; at most a few thousand, whatever the document's size.
-    int laidOutBlockCount() const { return laidOutCount; }
+    int laidOutBlockCount() const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -62,7 +64,6 @@ private:
     double lineWidth() const;
     double estimatedHeight(int length) const;
     void estimateAll();
-    void dropLayout(int blockNumber, const QTextBlock &block);
     void dropFarLayouts(int nearBlock);
     void catchUp();
     double blockTop(int blockNumber) const;
@@ -88,7 +89,6 @@ private:
     double lastLineExtra = 0;
     double characterWidth = 0;
     double widestLine = 0;
-    int laidOutCount = 0;
     QSizeF announcedSize;
     bool sizeAnnouncementQueued = false;
     bool drawing = false;

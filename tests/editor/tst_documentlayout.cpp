@@ -164,6 +164,28 @@ void compareLayouts(TwoDocuments &documents)
     QVERIFY(ourImage == standardImage);
 }
 
+// The layouts the document layout keeps at most, as its documentation says.
+const int layoutsKept = 4000;
+
+// Blocks whose layout holds lines, whatever the document layout thinks it holds.
+int blocksHoldingLines(const QTextDocument &document)
+{
+    int holding = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        holding += block.layout()->lineCount() > 0 ? 1 : 0;
+    return holding;
+}
+
+void layOutBlocks(QTextDocument &document, int from, int to)
+{
+    for (QTextBlock block = document.findBlockByNumber(from);
+         block.isValid() && block.blockNumber() < to; block = block.next())
+        document.documentLayout()->blockBoundingRect(block);
+}
+
+// What an edit asks of the layout before it ends, as a cursor or a window resized would.
+enum class Asked { Nothing, BlockMeasured, PointHit, WidthChanged };
+
 QString words(int count)
 {
     QString text;
@@ -173,6 +195,8 @@ QString words(int count)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Asked)
 
 class DocumentLayoutTest : public QObject
 {
@@ -187,6 +211,8 @@ private slots:
     void drawsHighlighterFormats();
     void largeDocumentLaysOutOnlyWhatIsShown();
     void viewStaysWhenBlocksAboveItAreLaidOut();
+    void layoutsStayBoundAcrossAnEditBlock_data();
+    void layoutsStayBoundAcrossAnEditBlock();
 };
 
 void DocumentLayoutTest::agreesWithTheStandardLayout_data()
@@ -298,7 +324,7 @@ void DocumentLayoutTest::largeDocumentLaysOutOnlyWhatIsShown()
     // Going through every block lays each out, but only a few thousand layouts are kept.
     for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
         layout->blockBoundingRect(block);
-    QVERIFY(layout->laidOutBlockCount() <= 4000);
+    QVERIFY(layout->laidOutBlockCount() <= layoutsKept);
     QCOMPARE(edit.document()->lastBlock().layout()->lineCount(), 2);
 }
 
@@ -329,6 +355,67 @@ void DocumentLayoutTest::viewStaysWhenBlocksAboveItAreLaidOut()
     }
     QCOMPARE(edit.cursorForPosition(topOfView).position(), shown.position());
     QCOMPARE(edit.cursorRect(shown), shownAt);
+}
+
+void DocumentLayoutTest::layoutsStayBoundAcrossAnEditBlock_data()
+{
+    QTest::addColumn<int>("typedAtStart"); // lines
+    QTest::addColumn<int>("removedFrom");  // a block, counted after the lines typed
+    QTest::addColumn<int>("removed");      // lines
+    QTest::addColumn<Asked>("asked");
+    // Blocks 6000 to 7999 of 12,000 hold layouts when the edit starts.
+    QTest::newRow("typed above, then a block measured") << 1000 << 0 << 0 << Asked::BlockMeasured;
+    QTest::newRow("removed above, then a point hit") << 0 << 0 << 1000 << Asked::PointHit;
+    QTest::newRow("typed above, then the width changed") << 1000 << 0 << 0 << Asked::WidthChanged;
+    QTest::newRow("typed above, as many removed below") << 1000 << 12000 << 1000 << Asked::Nothing;
+    QTest::newRow("lines laid out removed") << 0 << 6500 << 1000 << Asked::Nothing;
+}
+
+// Within an edit block the document tells its layout of the changes only at the end, while the
+// blocks that hold layouts have already moved.
+void DocumentLayoutTest::layoutsStayBoundAcrossAnEditBlock()
+{
+    QFETCH(int, typedAtStart);
+    QFETCH(int, removedFrom);
+    QFETCH(int, removed);
+    QFETCH(Asked, asked);
+    QTextDocument document;
+    auto *layout = new DocumentLayout(&document);
+    document.setDocumentLayout(layout);
+    QStringList lines;
+    for (int i = 0; i < 12000; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    document.setPlainText(lines.join("\n"));
+    document.setTextWidth(300);
+    layOutBlocks(document, 0, 8000);
+    QCOMPARE(blocksHoldingLines(document), layout->laidOutBlockCount());
+    for (const int number : {6000, 7999})
+        QVERIFY(document.findBlockByNumber(number).layout()->lineCount() > 0);
+
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    cursor.insertText(QStringLiteral("typed\n").repeated(typedAtStart));
+    if (removed > 0) {
+        cursor.setPosition(document.findBlockByNumber(removedFrom).position());
+        const QTextBlock end = document.findBlockByNumber(removedFrom + removed);
+        cursor.setPosition(end.isValid() ? end.position() : document.characterCount() - 1,
+                           QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    if (asked == Asked::BlockMeasured)
+        layout->blockBoundingRect(document.findBlockByNumber(5000));
+    else if (asked == Asked::PointHit)
+        layout->hitTest(QPointF(10, layout->documentSize().height() / 2), Qt::FuzzyHit);
+    else if (asked == Asked::WidthChanged)
+        document.setTextWidth(280);
+    cursor.endEditBlock();
+    QCOMPARE(blocksHoldingLines(document), layout->laidOutBlockCount());
+
+    // As many blocks as the layout still has room for, far from those that held layouts.
+    layOutBlocks(document, 0, layoutsKept - layout->laidOutBlockCount());
+    const int holding = blocksHoldingLines(document);
+    QVERIFY2(holding <= layoutsKept, qPrintable(QString::number(holding)));
+    QCOMPARE(holding, layout->laidOutBlockCount());
 }
 
 FOLIVANT_TEST_MAIN(DocumentLayoutTest)
