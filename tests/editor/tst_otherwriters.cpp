@@ -2,9 +2,13 @@
 // Folivant against other processes and other users: links it may not follow, a name swapped
 // between opening the file for a save and writing it, a lock that another writer holds, a file
 // that an interrupted save left torn, leftovers of killed saves, names that are not UTF-8.
+// Driven through the document's controller with scripted answers; what only the window says is
+// checked on its boxes.
 #include "commandline.h"
+#include "diskquestions.h"
 #include "editortest.h"
 #include "openedfile.h"
+#include "scriptedquestions.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,24 +16,76 @@
 
 namespace {
 
+using Outcome = DocumentController::Outcome;
+
 const QByteArray mine = "mine\n";
 
-void openFile(MainWindow &window, const QString &path)
+// The document opened from `path`, with "x" typed at its start: a change to save.
+bool openAndChange(ScriptedDocument &document, const QString &path)
 {
-    ModalScript script;
-    script.choose(path);
-    findAction(window, "&Open...")->trigger();
-    QVERIFY(script.finished());
+    if (!document.open(path))
+        return false;
+    QTextCursor(document.text()).insertText("x");
+    return document.controller.isModified();
 }
 
-// Saves, answering the one box that comes, if any; returns its text.
-QString save(MainWindow &window)
+// Saves, and says whether the document was written with nothing asked.
+bool savedWithoutQuestions(ScriptedDocument &document)
 {
-    ModalScript script;
-    script.press(QMessageBox::Ok);
-    findAction(window, "&Save")->trigger();
-    return script.seen.isEmpty() ? QString() : script.seen.first().text;
+    const auto asked = document.questions.asked.size();
+    return document.controller.save() == Outcome::Done && document.questions.asked.size() == asked;
 }
+
+// Saves, expecting it to fail with a warning and nothing else: the warning, or an empty string
+// when anything else happened.
+QString failedSaveWarning(ScriptedDocument &document)
+{
+    const auto asked = document.questions.asked.size();
+    document.questions.warning();
+    if (document.controller.save() != Outcome::Failed || !document.questions.finished() ||
+        document.questions.asked.size() != asked + 1)
+        return QString();
+    return document.questions.asked.last().detail;
+}
+
+// Answers the message box that comes up next, from the event loop, with its button labelled
+// `label`, and keeps its text. A box without that button is closed, so that a wrong label fails
+// the checks instead of hanging.
+class BoxAnswer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BoxAnswer(const QString &buttonLabel) : label(buttonLabel)
+    {
+        QTimer::singleShot(0, this, SLOT(answer()));
+    }
+
+    bool answered = false; // the labelled button was clicked
+    QString text;
+
+private slots:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            QTimer::singleShot(0, this, SLOT(answer()));
+            return;
+        }
+        text = box->text();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text().remove('&') == label) {
+                answered = true;
+                button->click();
+                return;
+            }
+        }
+        box->reject();
+    }
+
+private:
+    QString label;
+};
 
 bool shell(const QString &script, const QString &folder)
 {
@@ -75,15 +131,16 @@ void OtherWritersTest::linkOfAnotherUserIsRefused()
     writeBytes(dir.filePath("real.txt"), mine);
     QVERIFY(
         shell(QStringLiteral("ln -s real.txt a.txt; chown -h %1 a.txt").arg(testUser), dir.path()));
-    MainWindow window;
-    ModalScript script;
-    script.choose(dir.filePath("a.txt")).press(QMessageBox::Ok);
-    findAction(window, "&Open...")->trigger();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.last().text, "Cannot read file " + dir.filePath("a.txt") +
-                                          ":\nit leads through a symbolic link owned by another "
-                                          "user.");
-    QCOMPARE(window.windowTitle(), QString("untitled.txt[*] - Folivant"));
+    ScriptedDocument document;
+    document.questions.open(dir.filePath("a.txt")).warning();
+    QCOMPARE(document.controller.open(), Outcome::Failed);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    QCOMPARE(document.questions.warnings(),
+             QStringList{"Cannot read file " + dir.filePath("a.txt") +
+                         ":\nit leads through a symbolic link owned by another user."});
+    QCOMPARE(document.controller.title(), QString("untitled.txt[*] - Folivant"));
+    QCOMPARE(document.plainText(), QString());
 }
 
 // Another process puts a link to a private file in place of the name once the save has opened
@@ -95,18 +152,17 @@ void OtherWritersTest::nameSwappedBeforeTheWrite()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
     writeBytes(dir.filePath("private"), "private\n");
-    MainWindow window;
-    openFile(window, path);
-    editorOf(window)->textCursor().insertText("x");
+    ScriptedDocument document;
+    QVERIFY(openAndChange(document, path));
     seamAction = [&](const char *moment, const QByteArray &) {
         if (qstrcmp(moment, "writer opened") == 0)
             QVERIFY(shell("ln -s private .swap && mv -T .swap a.txt", dir.path()));
     };
-    QCOMPARE(save(window), QString());
+    QVERIFY(savedWithoutQuestions(document));
     QCOMPARE(readBytes(dir.filePath("private")), QByteArray("private\n"));
     QVERIFY(!QFileInfo(path).isSymLink());
     QCOMPARE(readBytes(path), QByteArray("x") + mine);
-    QVERIFY(!window.isWindowModified());
+    QVERIFY(!document.controller.isModified());
 }
 
 // While korvalt or another Folivant holds the lock, a save fails, writes nothing and keeps the
@@ -116,19 +172,20 @@ void OtherWritersTest::heldLockFailsTheSave()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
-    MainWindow window;
-    openFile(window, path);
-    editorOf(window)->textCursor().insertText("x");
+    ScriptedDocument document;
+    QVERIFY(openAndChange(document, path));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
     QCOMPARE(::flock(fd, LOCK_EX), 0);
-    QCOMPARE(save(window), "Cannot write file " + path + ":\nanother program is writing it.");
+    QCOMPARE(failedSaveWarning(document),
+             "Cannot write file " + path + ":\nanother program is writing it.");
     QCOMPARE(readBytes(path), mine);
-    QVERIFY(window.isWindowModified());
+    QVERIFY(document.controller.isModified());
     QCOMPARE(folderEntries(dir.path()), QStringList{"a.txt"});
     ::close(fd);
-    QCOMPARE(save(window), QString());
+    QVERIFY(savedWithoutQuestions(document));
     QCOMPARE(readBytes(path), QByteArray("x") + mine);
+    QVERIFY(!document.controller.isModified());
 }
 
 // A save killed while writing in place leaves the old contents beside the file, and the file
@@ -145,32 +202,44 @@ void OtherWritersTest::interruptedSave()
                    copy.constData(), size_t(copy.size()), 0) != 0)
         QSKIP("no extended attributes here");
 
-    MainWindow window;
-    {
-        ModalScript script;
-        script.choose(path).press(QMessageBox::Ok);
-        findAction(window, "&Open...")->trigger();
-        QVERIFY(script.finished());
-        QCOMPARE(script.seen.last().text, "The file " + path +
-                                              " is open as it is:\nan interrupted save left its "
-                                              "old contents in '" +
+    ScriptedDocument document;
+    document.questions.open(path).warning();
+    QCOMPARE(document.controller.open(), Outcome::Done);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    QCOMPARE(document.questions.warnings(),
+             QStringList{"The file " + path +
+                         " is open as it is:\nan interrupted save left its old contents in '" +
+                         dir.filePath(".a.txt.old-Ab12Cd") + "'."});
+    QCOMPARE(document.plainText(), QString("torn\n"));
+
+    QTextCursor(document.text()).insertText("x");
+    QCOMPARE(failedSaveWarning(document), "Cannot write file " + path +
+                                              ":\nan interrupted save left its old contents in '" +
                                               dir.filePath(".a.txt.old-Ab12Cd") + "'.");
-    }
-    QCOMPARE(editorOf(window)->toPlainText(), QString("torn\n"));
-
-    editorOf(window)->textCursor().insertText("x");
-    QCOMPARE(save(window), "Cannot write file " + path +
-                               ":\nan interrupted save left its old contents in '" +
-                               dir.filePath(".a.txt.old-Ab12Cd") + "'.");
     QCOMPARE(readBytes(path), QByteArray("torn\n"));
-    QVERIFY(window.isWindowModified());
+    QVERIFY(document.controller.isModified());
 
-    // Put back by hand, the file saves, and the mark goes with the save.
+    // Put back by hand, the file saves, over what is now another program's change, and the mark
+    // goes with the save.
     QVERIFY(shell("cat .a.txt.old-Ab12Cd > a.txt && rm .a.txt.old-Ab12Cd", dir.path()));
-    QCOMPARE(save(window), "The file '" + path +
-                               "' was changed on disk by another program. Overwrite it with your "
-                               "text?");
+    document.questions.overwrite(true);
+    QCOMPARE(document.controller.save(), Outcome::Done);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    QCOMPARE(document.questions.kinds().last(), QString("overwrite"));
+    QCOMPARE(document.questions.asked.last().detail, path);
+    QCOMPARE(readBytes(path), QByteArray("xtorn\n"));
     QVERIFY(!attributesOf(path).contains("user.kalvenor.old-contents"));
+    QCOMPARE(folderEntries(dir.path()), QStringList{"a.txt"});
+
+    // The question as the window asks it.
+    BoxAnswer box("Cancel");
+    QVERIFY(!askToOverwrite(nullptr, path));
+    QVERIFY(box.answered);
+    QCOMPARE(box.text, "The file '" + path +
+                           "' was changed on disk by another program. Overwrite it with your "
+                           "text?");
 }
 
 void OtherWritersTest::leftoversOfKilledSavesAreRemoved()
@@ -179,13 +248,12 @@ void OtherWritersTest::leftoversOfKilledSavesAreRemoved()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
     writeBytes(dir.filePath(".a.txt.new-Xy12Ab"), "partial");
-    MainWindow window;
-    openFile(window, path);
-    editorOf(window)->textCursor().insertText("x");
-    QCOMPARE(save(window), QString());
-    QCOMPARE(window.statusBar()->currentMessage(), "File saved; removed '" +
-                                                       dir.filePath(".a.txt.new-Xy12Ab") +
-                                                       "' left by an interrupted save");
+    ScriptedDocument document;
+    QVERIFY(openAndChange(document, path));
+    QVERIFY(savedWithoutQuestions(document));
+    QCOMPARE(document.lastStatus(), "File saved; removed '" + dir.filePath(".a.txt.new-Xy12Ab") +
+                                        "' left by an interrupted save");
+    QCOMPARE(readBytes(path), QByteArray("x") + mine);
     QCOMPARE(folderEntries(dir.path()), QStringList{"a.txt"});
 }
 
@@ -206,7 +274,7 @@ void OtherWritersTest::privilegesThatSavingWouldTakeAway_data()
 }
 
 // The test user edits root's program, which it may write through its group: the save is refused
-// before a byte is written, and the file keeps its bytes, mode and capabilities. The window runs
+// before a byte is written, and the file keeps its bytes, mode and capabilities. The editor runs
 // as that user in a process of its own, this test program again under setpriv.
 void OtherWritersTest::privilegesThatSavingWouldTakeAway()
 {
@@ -215,13 +283,12 @@ void OtherWritersTest::privilegesThatSavingWouldTakeAway()
     QFETCH(QString, lost);
     const QString childFile = qEnvironmentVariable("FOLIVANT_PRIVILEGED_FILE");
     if (!childFile.isEmpty()) {
-        MainWindow window;
-        openFile(window, childFile);
-        editorOf(window)->textCursor().insertText("x");
-        QCOMPARE(save(window), "Cannot write file " + childFile +
-                                   ":\ncannot keep the permissions: writing would take away " +
-                                   lost + ".");
-        QVERIFY(window.isWindowModified());
+        ScriptedDocument document;
+        QVERIFY(openAndChange(document, childFile));
+        QCOMPARE(failedSaveWarning(document),
+                 "Cannot write file " + childFile +
+                     ":\ncannot keep the permissions: writing would take away " + lost + ".");
+        QVERIFY(document.controller.isModified());
         return;
     }
     if (!runningAsRoot())
@@ -289,30 +356,45 @@ void OtherWritersTest::namesThatAreNotUtf8()
     const QString refusal =
         "The file name '" + shown + "' is not valid UTF-8; rename the file to open it";
 
-    MainWindow window;
-    ModalScript script;
+    QString title;
+    QString text;
     if (how == "command line") {
+        // The program's start refuses the name in its window, before any document is read.
         QByteArray program = "Folivant";
         QByteArray argument = name;
         char *argv[] = {program.data(), argument.data(), nullptr};
         const QString undecodable = undecodableArgument(2, argv);
         QCOMPARE(undecodable, shown);
-        script.press(QMessageBox::Ok);
+        MainWindow window;
+        BoxAnswer box("OK");
         window.refuseFileName(undecodable);
-    } else if (how == "open") {
-        script.choose(shown).press(QMessageBox::Ok);
-        findAction(window, "&Open...")->trigger();
+        QVERIFY(box.answered);
+        QCOMPARE(box.text, refusal);
+        title = window.documentController()->title();
+        text = window.documentController()->textDocument()->toPlainText();
     } else {
-        editorOf(window)->setPlainText("new");
-        script.choose(shown).press(QMessageBox::Ok);
-        findAction(window, "Save &As...")->trigger();
+        ScriptedDocument document;
+        Outcome outcome = Outcome::Done;
+        if (how == "open") {
+            document.questions.open(shown).warning();
+            outcome = document.controller.open();
+        } else {
+            document.typeAtEnd("new");
+            document.questions.saveTo(shown).warning();
+            outcome = document.controller.saveAs();
+        }
+        QCOMPARE(outcome, Outcome::Failed);
+        QVERIFY(document.questions.finished());
+        QCOMPARE(document.questions.unexpected, 0);
+        QCOMPARE(document.questions.warnings(), QStringList{refusal});
+        title = document.controller.title();
+        text = document.plainText();
     }
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.last().text, refusal);
     // Nothing opened, and no file made under the decoded name.
     QCOMPARE(runProcess({"sh", "-c", "ls -A | od -c | head -n 1"}, dir.path()).out.simplified(),
              QByteArray("0000000 b a d 377 . t x t \\n"));
-    QVERIFY(window.windowTitle().startsWith("untitled.txt"));
+    QVERIFY2(title.startsWith("untitled.txt"), qPrintable(title));
+    QCOMPARE(text, QString(how == "save" ? "new" : ""));
     QVERIFY(shell("rm -f ./*", dir.path()));
 }
 

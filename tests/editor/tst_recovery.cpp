@@ -1,58 +1,156 @@
 // SPDX-License-Identifier: MIT
 // What an editor that died leaves behind, offered back: for a file when it is opened, for any
 // document at a start without a file; a live editor's file asked about; nothing left behind by
-// a clean quit.
+// a clean quit. Driven through the document's controller with scripted answers; the questions'
+// own wording is checked on the window's boxes.
 #include "documentjournal.h"
 #include "editortest.h"
 #include "journalfile.h"
+#include "lineendtable.h"
+#include "recovery.h"
+#include "scriptedquestions.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <memory>
 
 namespace {
 
-QString journalFolder()
-{
-    return DocumentJournal::folder();
-}
+using Outcome = DocumentController::Outcome;
+using Answer = Recovery::Answer;
 
 QStringList journals()
 {
-    return QDir(journalFolder()).entryList({"*.journal"}, QDir::Files);
+    return QDir(DocumentJournal::folder()).entryList({"*.journal"}, QDir::Files);
 }
 
 void removeJournals()
 {
-    for (const QString &name : QDir(journalFolder()).entryList(QDir::Files))
-        QFile::remove(journalFolder() + "/" + name);
+    for (const QString &name : QDir(DocumentJournal::folder()).entryList(QDir::Files))
+        QFile::remove(DocumentJournal::folder() + "/" + name);
 }
 
-// File > Open, the file dialog given `path`; `then` answers what comes after it.
-void open(MainWindow &window, const QString &path, ModalScript &script,
-          const std::function<void(ModalScript &)> &then = {})
+// Every scripted question asked, in order, and none other.
+bool askedAsScripted(const ScriptedQuestions &questions)
 {
-    script.choose(path);
-    if (then)
-        then(script);
-    findAction(window, "&Open...")->trigger();
+    return questions.finished() && questions.unexpected == 0;
 }
 
-// A window that edits `path` (or an untitled document) and dies without a word: its journal is
-// left as a crash would leave it.
-void editAndDie(const QString &path, const QString &typed)
+QString titleOf(const QString &name)
 {
-    auto window = std::make_unique<MainWindow>();
-    if (!path.isEmpty()) {
-        ModalScript script;
-        open(*window, path, script);
-        QVERIFY(script.finished());
+    return name + "[*] - Folivant";
+}
+
+Answer answerLabelled(const QString &label)
+{
+    if (label == "Recover")
+        return Answer::Recover;
+    if (label == "Discard")
+        return Answer::Discard;
+    return Answer::OpenWithoutRecovering;
+}
+
+// Types at the end as the edit area takes keys: `typed`, Return (a break of the document's usual
+// line end), then "end".
+void typeLineAndEnd(ScriptedDocument &document, const QString &typed)
+{
+    QTextCursor cursor(document.text());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(typed);
+    LineEndTable::insertBreak(cursor);
+    cursor.insertText("end");
+}
+
+// An editor that edits `path` (or an untitled document) and dies without a word: its journal is
+// left as a crash would leave it. False when the file did not open or nothing was edited.
+bool editAndDie(const QString &path, const QString &typed)
+{
+    ScriptedDocument document;
+    if (!path.isEmpty() && !document.open(path))
+        return false;
+    typeLineAndEnd(document, typed);
+    return document.controller.isModified();
+}
+
+// Answers the message box that comes up next, from the event loop, with its button labelled
+// `label`, and keeps what the box showed. A box without that button is closed, so that a wrong
+// label fails the checks instead of hanging.
+class BoxAnswer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BoxAnswer(const QString &buttonLabel) : label(buttonLabel)
+    {
+        QTimer::singleShot(0, this, SLOT(answer()));
     }
-    QTextEdit *editor = editorOf(*window);
-    editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor, typed);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTest::keyClicks(editor, "end");
+
+    bool answered = false; // the labelled button was clicked
+    QString title;
+    QString text;
+    QStringList buttons; // sorted, the default one and the Escape one marked
+
+private slots:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            QTimer::singleShot(0, this, SLOT(answer()));
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            QString shown = button->text().remove('&');
+            if (shown == label)
+                chosen = button;
+            if (button == box->defaultButton())
+                shown += " (default)";
+            if (button == box->escapeButton())
+                shown += " (Escape)";
+            buttons << shown;
+        }
+        buttons.sort();
+        answered = chosen != nullptr;
+        if (chosen)
+            chosen->click();
+        else
+            box->reject();
+    }
+
+private:
+    QString label;
+};
+
+// The journal of a dead editor as the question shows it: of `path`, or of an untitled document.
+Recovery::Found foundFor(const QString &path)
+{
+    Recovery::Found found;
+    found.journalPath = DocumentJournal::folder() + "/dead.journal";
+    found.contents.readable = true;
+    found.contents.base.untitled = path.isEmpty();
+    found.contents.base.path = path;
+    found.contents.lastChangeMs = QDateTime::currentMSecsSinceEpoch();
+    return found;
 }
+
+// Answers the question as scripted, but another editor takes the journal over first, as one can
+// while the question is open.
+class TakenOverWhileAsked : public ScriptedQuestions
+{
+public:
+    using ScriptedQuestions::recover;
+    Recovery::Answer recover(const Recovery::Found &found, bool changedOnDisk) override
+    {
+        QString problem;
+        takenOver = other.rewrite(found.journalPath, found.contents.base, found.contents.baseBytes,
+                                  found.contents.pieces, &problem);
+        return ScriptedQuestions::recover(found, changedOnDisk);
+    }
+
+    JournalFile other;
+    bool takenOver = false;
+};
 
 } // namespace
 
@@ -61,15 +159,23 @@ class RecoveryTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The journals in this test's own home, whatever the environment names: init() empties it.
+    void initTestCase()
+    {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(QDir::homePath() + "/state"));
+    }
     void init() { removeJournals(); }
     void openingAFileOffersItsChanges_data();
     void openingAFileOffersItsChanges();
+    void recoveryQuestion_data();
+    void recoveryQuestion();
     void fileChangedOnDiskSinceTheJournal();
     void largeFileChangedOnDiskGivesWhatWasTyped();
     void untitledDocumentsAtStart();
     void secondEditorOnTheSameFile_data();
     void secondEditorOnTheSameFile();
     void unreadableJournalIsSetAside();
+    void journalTakenOverMeanwhileIsLeftAlone_data();
     void journalTakenOverMeanwhileIsLeftAlone();
     void cleanQuitLeavesNothing();
 };
@@ -77,7 +183,7 @@ private slots:
 void RecoveryTest::openingAFileOffersItsChanges_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("text");     // in the window afterwards
+    QTest::addColumn<QString>("text");     // in the document afterwards
     QTest::addColumn<bool>("journalKept"); // for a later open
     QTest::newRow("Recover") << "Recover"
                              << "caf\u00e9\r\ntwo\r\nmore\nend" << false;
@@ -100,30 +206,66 @@ void RecoveryTest::openingAFileOffersItsChanges()
     const QString path = dir.filePath("a.txt");
     const QByteArray bytes("caf\xe9\r\ntwo\r\n");
     writeBytes(path, bytes);
-    editAndDie(path, "more");
+    QVERIFY(editAndDie(path, "more"));
     QCOMPARE(journals().size(), 1);
 
-    MainWindow window;
-    ModalScript script;
-    open(window, path, script, [&answer](ModalScript &s) { s.pressLabelled(answer); });
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.last().title, QString("Folivant"));
-    QVERIFY(script.seen.last().text.startsWith(
-        "Folivant was not closed properly. Unsaved changes to '" + path + "' from "));
-    QVERIFY(script.seen.last().text.endsWith(" can be recovered."));
-    QCOMPARE(script.seen.last().buttons,
-             (QStringList{"Discard", "Open Without Recovering (Escape)", "Recover (default)"}));
-    QString shown = editorOf(window)->toPlainText();
+    ScriptedDocument document;
+    document.questions.open(path).recover(answerLabelled(answer));
+    QCOMPARE(document.controller.open(), Outcome::Done);
+    QVERIFY(askedAsScripted(document.questions));
+    QCOMPARE(document.questions.kinds(), (QStringList{"open", "recover"}));
+    QCOMPARE(document.questions.asked.last().detail, path); // the file as the journal found it
     text.replace("\r\n", "\n");
-    QCOMPARE(shown, text);
-    QCOMPARE(window.isWindowModified(), answer == "Recover");
+    QCOMPARE(document.plainText(), text);
+    QCOMPARE(document.controller.title(), titleOf("a.txt"));
+    QCOMPARE(document.controller.isModified(), answer == "Recover");
+    QCOMPARE(document.lastStatus(),
+             QString(answer == "Recover" ? "Unsaved changes recovered" : "File loaded"));
     if (answer == "Recover") {
-        findAction(window, "&Save")->trigger();
+        QCOMPARE(document.controller.save(), Outcome::Done);
         QCOMPARE(readBytes(path), QByteArray("caf\xe9\r\ntwo\r\nmore\r\nend"));
     }
 
-    // The window's own journal, and the dead one when it was kept for later.
+    // The document's own journal, and the dead one when it was kept for later.
     QCOMPARE(journals().size(), journalKept ? 2 : 1);
+}
+
+void RecoveryTest::recoveryQuestion_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("path"); // empty: an untitled document
+    QTest::addColumn<bool>("changedOnDisk");
+    const QString file = "/home/user/a.txt";
+    QTest::newRow("Recover") << "Recover" << file << false;
+    QTest::newRow("Discard") << "Discard" << file << false;
+    QTest::newRow("Open Without Recovering") << "Open Without Recovering" << file << false;
+    QTest::newRow("file changed on disk") << "Recover" << file << true;
+    QTest::newRow("untitled document") << "Recover" << QString() << false;
+}
+
+// The window's question: Recover by default, Escape keeping the journal for a later open.
+void RecoveryTest::recoveryQuestion()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, path);
+    QFETCH(bool, changedOnDisk);
+    BoxAnswer box(button);
+    const Answer answer = Recovery::askToRecover(nullptr, foundFor(path), changedOnDisk);
+    QVERIFY(box.answered);
+    QCOMPARE(answer, answerLabelled(button));
+    QCOMPARE(box.title, QString("Folivant"));
+    const QString name = path.isEmpty() ? QString("untitled.txt") : path;
+    QVERIFY2(box.text.startsWith("Folivant was not closed properly. Unsaved changes to '" + name +
+                                 "' from "),
+             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(changedOnDisk
+                                   ? " can be recovered.\nThe file was changed on disk since then; "
+                                     "Recover gives back your text as it was, not the file's new "
+                                     "text."
+                                   : " can be recovered."),
+             qPrintable(box.text));
+    QCOMPARE(box.buttons,
+             (QStringList{"Discard", "Open Without Recovering (Escape)", "Recover (default)"}));
 }
 
 // Recover gives back the text as it was typed, on the file as it was then, and the save asks
@@ -133,23 +275,22 @@ void RecoveryTest::fileChangedOnDiskSinceTheJournal()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "one\n");
-    editAndDie(path, "typed");
+    QVERIFY(editAndDie(path, "typed"));
     writeBytes(path, "another program's\n");
 
-    MainWindow window;
-    {
-        ModalScript script;
-        open(window, path, script, [](ModalScript &s) { s.pressLabelled("Recover"); });
-        QVERIFY(script.finished());
-        QVERIFY(script.seen.last().text.endsWith(
-            "\nThe file was changed on disk since then; Recover gives back your text as it was, "
-            "not the file's new text."));
-    }
-    QCOMPARE(editorOf(window)->toPlainText(), QString("one\ntyped\nend"));
-    ModalScript save;
-    save.pressLabelled("Overwrite");
-    findAction(window, "&Save")->trigger();
-    QVERIFY(save.finished());
+    ScriptedDocument document;
+    document.questions.open(path).recover(Answer::Recover);
+    QCOMPARE(document.controller.open(), Outcome::Done);
+    QVERIFY(askedAsScripted(document.questions));
+    QCOMPARE(document.questions.asked.last().detail, path + "|changed");
+    QCOMPARE(document.plainText(), QString("one\ntyped\nend"));
+    QVERIFY(document.controller.isModified());
+
+    document.questions.overwrite(true);
+    QCOMPARE(document.controller.save(), Outcome::Done);
+    QVERIFY(askedAsScripted(document.questions));
+    QCOMPARE(document.questions.kinds(), (QStringList{"open", "recover", "overwrite"}));
+    QCOMPARE(document.questions.asked.last().detail, path);
     QCOMPARE(readBytes(path), QByteArray("one\ntyped\nend"));
 }
 
@@ -160,17 +301,19 @@ void RecoveryTest::largeFileChangedOnDiskGivesWhatWasTyped()
     QTemporaryDir dir;
     const QString path = dir.filePath("large.txt");
     writeBytes(path, QByteArray("a line of a large file\n").repeated(200000));
-    editAndDie(path, "typed");
+    QVERIFY(editAndDie(path, "typed"));
     writeBytes(path, "another program's\n");
 
-    MainWindow window;
-    ModalScript script;
-    open(window, path, script, [](ModalScript &s) { s.pressLabelled("Recover"); });
-    QVERIFY(script.finished());
-    QCOMPARE(editorOf(window)->toPlainText(), QString("typed\nend"));
-    QCOMPARE(window.windowTitle(), QString("untitled.txt[*] - Folivant"));
-    QVERIFY(window.isWindowModified());
-    QCOMPARE(window.statusBar()->currentMessage(),
+    ScriptedDocument document;
+    document.questions.open(path).recover(Answer::Recover);
+    QCOMPARE(document.controller.open(), Outcome::Done);
+    QVERIFY(askedAsScripted(document.questions));
+    QCOMPARE(document.questions.asked.last().detail, path + "|changed");
+    QCOMPARE(document.plainText(), QString("typed\nend"));
+    QCOMPARE(document.controller.title(), titleOf("untitled.txt"));
+    QCOMPARE(document.controller.path(), QString());
+    QVERIFY(document.controller.isModified());
+    QCOMPARE(document.lastStatus(),
              "The file '" + path +
                  "' is not as it was; what was typed in it is recovered here, piece by piece");
     QCOMPARE(readBytes(path), QByteArray("another program's\n"));
@@ -178,7 +321,7 @@ void RecoveryTest::largeFileChangedOnDiskGivesWhatWasTyped()
     // What was recovered is in the new document's journal: it survives another crash.
     const QStringList left = journals();
     QCOMPARE(left.size(), 1);
-    const JournalContents contents = readJournal(journalFolder() + "/" + left.first());
+    const JournalContents contents = readJournal(DocumentJournal::folder() + "/" + left.first());
     QVERIFY(contents.readable);
     QVERIFY(contents.base.untitled);
     QCOMPARE(contents.pieces.text(QString()), QString("typed\nend"));
@@ -187,69 +330,72 @@ void RecoveryTest::largeFileChangedOnDiskGivesWhatWasTyped()
 // At a start without a file, the newest is offered, one a start.
 void RecoveryTest::untitledDocumentsAtStart()
 {
-    editAndDie(QString(), "older");
-    QTest::qWait(5); // the two journals' times differ
-    editAndDie(QString(), "newer");
+    QVERIFY(editAndDie(QString(), "older"));
+    const qint64 olderTyped = QDateTime::currentMSecsSinceEpoch();
+    // The two journals' times differ, so that which is newer is known.
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > olderTyped);
+    QVERIFY(editAndDie(QString(), "newer"));
     QCOMPARE(journals().size(), 2);
 
-    MainWindow window;
-    {
-        ModalScript script;
-        script.pressLabelled("Recover");
-        window.offerRecoveryAtStart();
-        QVERIFY(script.finished());
-        QVERIFY(script.seen.last().text.startsWith(
-            "Folivant was not closed properly. Unsaved changes to 'untitled.txt' from "));
-    }
-    QCOMPARE(editorOf(window)->toPlainText(), QString("newer\nend"));
-    QVERIFY(window.isWindowModified());
-    QCOMPARE(window.statusBar()->currentMessage(),
+    ScriptedDocument document;
+    document.questions.recover(Answer::Recover);
+    document.controller.offerRecoveryAtStart();
+    QVERIFY(askedAsScripted(document.questions));
+    QCOMPARE(document.questions.asked.last().detail, QString("untitled.txt"));
+    QCOMPARE(document.plainText(), QString("newer\nend"));
+    QVERIFY(document.controller.isModified());
+    QCOMPARE(document.lastStatus(),
              QString("1 more unsaved documents will be offered at the next starts"));
 
-    MainWindow next;
-    ModalScript nextScript;
-    nextScript.pressLabelled("Recover");
-    next.offerRecoveryAtStart();
-    QVERIFY(nextScript.finished());
-    QCOMPARE(editorOf(next)->toPlainText(), QString("older\nend"));
+    ScriptedDocument next;
+    next.questions.recover(Answer::Recover);
+    next.controller.offerRecoveryAtStart();
+    QVERIFY(askedAsScripted(next.questions));
+    QCOMPARE(next.plainText(), QString("older\nend"));
+    QCOMPARE(next.lastStatus(), QString("Unsaved changes recovered"));
 }
 
 void RecoveryTest::secondEditorOnTheSameFile_data()
 {
     QTest::addColumn<bool>("openAnyway");
-    QTest::newRow("Cancel") << false;
-    QTest::newRow("Open Anyway") << true;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Cancel") << false << "a.txt";
+    QTest::newRow("Open Anyway") << true << "a.txt";
+    QTest::newRow("a percent sign in the name") << false << "100%2 off.txt";
 }
 
+// Asked in the window with Cancel, which opens nothing, as the default and on Escape.
 void RecoveryTest::secondEditorOnTheSameFile()
 {
     QFETCH(bool, openAnyway);
+    QFETCH(QString, name);
     QTemporaryDir dir;
-    const QString path = dir.filePath("a.txt");
+    const QString path = dir.filePath(name);
     writeBytes(path, "shared\n");
-    MainWindow first;
-    {
-        ModalScript script;
-        open(first, path, script);
-        QVERIFY(script.finished());
-    }
-    MainWindow second;
-    ModalScript script;
-    open(second, path, script, [openAnyway](ModalScript &s) {
-        if (openAnyway)
-            s.pressLabelled("Open Anyway");
-        else
-            s.press(QMessageBox::Cancel);
-    });
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.last().text,
-             QString("'%1' is already open in another Folivant window (process %2).")
-                 .arg(path)
-                 .arg(QCoreApplication::applicationPid()));
-    QCOMPARE(script.seen.last().buttons, (QStringList{"Cancel (default) (Escape)", "Open Anyway"}));
-    QCOMPARE(editorOf(second)->toPlainText(), openAnyway ? QString("shared\n") : QString());
-    // Each window's journal: the first's, the second's untitled or named one.
+    ScriptedDocument first;
+    QVERIFY(first.open(path));
+
+    ScriptedDocument second;
+    second.questions.open(path).openAnyway(openAnyway);
+    QCOMPARE(second.controller.open(), openAnyway ? Outcome::Done : Outcome::Cancelled);
+    QVERIFY(askedAsScripted(second.questions));
+    QCOMPARE(second.questions.kinds(), (QStringList{"open", "openAnyway"}));
+    const qint64 process = QCoreApplication::applicationPid();
+    QCOMPARE(second.questions.asked.last().detail, path + "|" + QString::number(process));
+    QCOMPARE(second.plainText(), openAnyway ? QString("shared\n") : QString());
+    QCOMPARE(second.controller.title(), titleOf(openAnyway ? name : "untitled.txt"));
+    // Each editor's journal: the first's, the second's untitled or named one.
     QCOMPARE(journals().size(), 2);
+
+    BoxAnswer box(openAnyway ? "Open Anyway" : "Cancel");
+    QCOMPARE(Recovery::askToOpenAnyway(nullptr, path, process), openAnyway);
+    QVERIFY(box.answered);
+    QCOMPARE(box.title, QString("Folivant"));
+    QCOMPARE(box.buttons, (QStringList{"Cancel (default) (Escape)", "Open Anyway"}));
+    QEXPECT_FAIL("a percent sign in the name",
+                 "the process number goes in after the name, and into the name's own %2", Continue);
+    QCOMPARE(box.text, QString("'%1' is already open in another Folivant window (process %2).")
+                           .arg(path, QString::number(process)));
 }
 
 void RecoveryTest::unreadableJournalIsSetAside()
@@ -257,48 +403,60 @@ void RecoveryTest::unreadableJournalIsSetAside()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "text\n");
-    const QString broken = journalFolder() + "/" + DocumentJournal::keyOf(path) + ".journal";
+    const QString broken =
+        DocumentJournal::folder() + "/" + DocumentJournal::keyOf(path) + ".journal";
     writeBytes(broken, "not a journal");
-    MainWindow window;
-    ModalScript script;
-    open(window, path, script, [](ModalScript &s) { s.press(QMessageBox::Ok); });
-    QVERIFY(script.finished());
+    ScriptedDocument document;
+    document.questions.open(path).warning();
+    QCOMPARE(document.controller.open(), Outcome::Done);
+    QVERIFY(askedAsScripted(document.questions));
     const QString aside = broken.left(broken.size() - 8) + ".broken";
-    QCOMPARE(script.seen.last().text,
-             QString("The recovery data '%1' could not be read; it was set aside as '%2'.")
-                 .arg(broken, aside));
+    QCOMPARE(document.questions.warnings(),
+             QStringList{QString("The recovery data '%1' could not be read; it was set aside as "
+                                 "'%2'.")
+                             .arg(broken, aside)});
     QCOMPARE(readBytes(aside), QByteArray("not a journal"));
-    QCOMPARE(editorOf(window)->toPlainText(), QString("text\n"));
+    QCOMPARE(document.plainText(), QString("text\n"));
+}
+
+void RecoveryTest::journalTakenOverMeanwhileIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("ofAFile"); // offered when the file is opened, else at a start
+    QTest::newRow("at a start without a file") << false;
+    QTest::newRow("when its file is opened") << true;
 }
 
 // Another editor that takes the journal over while the question is open keeps it, whatever
 // this one is answered.
 void RecoveryTest::journalTakenOverMeanwhileIsLeftAlone()
 {
-    editAndDie(QString(), "orphan");
+    QFETCH(bool, ofAFile);
+    QTemporaryDir dir;
+    const QString path = ofAFile ? dir.filePath("a.txt") : QString();
+    if (ofAFile)
+        writeBytes(path, "file\n");
+    QVERIFY(editAndDie(path, "orphan"));
     const QStringList before = journals();
     QCOMPARE(before.size(), 1);
-    const QString orphan = journalFolder() + "/" + before.first();
-    const JournalContents contents = readJournal(orphan);
-    JournalFile other;
-    MainWindow window;
-    ModalScript script;
-    script.act([&](QWidget *modal) {
-        QString problem;
-        if (!other.rewrite(orphan, contents.base, contents.baseBytes, contents.pieces, &problem))
-            return false;
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box || !box->button(QMessageBox::Discard))
-            return false;
-        box->button(QMessageBox::Discard)->click();
-        return true;
-    });
-    window.offerRecoveryAtStart();
-    QVERIFY(script.finished());
+    const QString orphan = DocumentJournal::folder() + "/" + before.first();
+
+    TakenOverWhileAsked questions;
+    DocumentController controller(&questions);
+    if (ofAFile) {
+        questions.open(path).recover(Answer::Discard);
+        QCOMPARE(controller.open(), Outcome::Done);
+    } else {
+        questions.recover(Answer::Discard);
+        controller.offerRecoveryAtStart();
+    }
+    QVERIFY(questions.takenOver);
+    QVERIFY(askedAsScripted(questions));
     QVERIFY(QFile::exists(orphan));
     QVERIFY(JournalFile::heldByAnother(orphan));
-    QCOMPARE(readJournal(orphan).pieces.text(QString()), QString("orphan\nend"));
-    QCOMPARE(editorOf(window)->toPlainText(), QString());
+    const QString base = ofAFile ? QString("file\n") : QString();
+    QCOMPARE(readJournal(orphan).pieces.text(base), base + "orphan\nend");
+    QCOMPARE(controller.textDocument()->toPlainText(), base);
+    QVERIFY(!controller.isModified());
 }
 
 // A save leaves nothing to recover, a clean quit no journal at all.
@@ -308,30 +466,25 @@ void RecoveryTest::cleanQuitLeavesNothing()
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "text\n");
     {
-        MainWindow window;
-        {
-            ModalScript script;
-            open(window, path, script);
-            QVERIFY(script.finished());
-        }
-        QTest::keyClicks(editorOf(window), "x");
+        ScriptedDocument document;
+        QVERIFY(document.open(path));
+        document.typeAtEnd("x");
         QCOMPARE(journals().size(), 1);
-        findAction(window, "&Save")->trigger();
-        const JournalContents contents = readJournal(journalFolder() + "/" + journals().first());
+        QCOMPARE(document.controller.save(), Outcome::Done);
+        const JournalContents contents =
+            readJournal(DocumentJournal::folder() + "/" + journals().first());
         QVERIFY(contents.readable);
         QVERIFY(contents.pieces.sameAsBase());
-        QTest::keyClicks(editorOf(window), "y");
-        ModalScript discard;
-        discard.press(QMessageBox::Discard);
-        QVERIFY(window.close());
-        QVERIFY(discard.finished());
+        document.typeAtEnd("y");
+        document.questions.unsaved(DocumentQuestions::UnsavedChanges::Discard);
+        QVERIFY(document.controller.offerToSave());
+        document.controller.closed();
+        QVERIFY(askedAsScripted(document.questions));
     }
     QCOMPARE(journals(), QStringList());
-    MainWindow again;
-    ModalScript script;
-    open(again, path, script);
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen.size(), 1); // the file dialog alone
+    ScriptedDocument again;
+    QVERIFY(again.open(path));
+    QCOMPARE(again.questions.kinds(), QStringList{"open"}); // no recovery offered
 }
 
 FOLIVANT_TEST_MAIN(RecoveryTest)
