@@ -131,10 +131,10 @@ Recovery::Answer Recovery::askToRecover(QWidget *parent, const Found &found, boo
 
 bool Recovery::askToOpenAnyway(QWidget *parent, const QString &path, qint64 process)
 {
+    // Both go in at once, so that a "%2" in the file's name stays as it is.
     QMessageBox box(QMessageBox::Warning, Text::tr("Folivant"),
                     Text::tr("'%1' is already open in another Folivant window (process %2).")
-                        .arg(path)
-                        .arg(process),
+                        .arg(path, QString::number(process)),
                     QMessageBox::NoButton, parent);
     QPushButton *openAnyway = box.addButton(Text::tr("Open Anyway"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);

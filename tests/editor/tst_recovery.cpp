@@ -392,8 +392,6 @@ void RecoveryTest::secondEditorOnTheSameFile()
     QVERIFY(box.answered);
     QCOMPARE(box.title, QString("Folivant"));
     QCOMPARE(box.buttons, (QStringList{"Cancel (default) (Escape)", "Open Anyway"}));
-    QEXPECT_FAIL("a percent sign in the name",
-                 "the process number goes in after the name, and into the name's own %2", Continue);
     QCOMPARE(box.text, QString("'%1' is already open in another Folivant window (process %2).")
                            .arg(path, QString::number(process)));
 }
