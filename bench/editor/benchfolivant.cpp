@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// One measurement per run, printed in milliseconds: Folivant's start-up, Open and Save through
-// the window's own actions, each beside its bare Qt counterpart.
+// One measurement per run, printed in milliseconds: Folivant's start-up, Open (what follows the
+// open dialog, by the window's document controller) and Save (the window's own action), each
+// beside its bare Qt counterpart.
 // usage: benchfolivant startup|startup-bare
 //        benchfolivant open|open-bare|save|save-bare FILE
 //        benchfolivant find|find-bare|find-bare-unshown FILE
@@ -17,6 +18,7 @@
 //                                   the same until the event loop is idle, PageDown, the scroll
 //                                   bar dragged to the middle, a character typed there, the
 //                                   cursor put on the last line as Go to Line does; one line)
+#include "documentcontroller.h"
 #include "documentjournal.h"
 #include "editortest.h"
 
@@ -30,6 +32,7 @@
 #include <QTextBlock>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -48,15 +51,15 @@ struct BareWindow
     BareWindow() { window.setCentralWidget(editor); }
 };
 
-qint64 openThroughAction(MainWindow &window, const QString &path)
+// The file opened as a dropped one is, by the window's document controller: what File > Open
+// does once its dialog has given the name, without the dialog's own time.
+qint64 openInWindow(MainWindow &window, const QString &path)
 {
-    ModalScript script;
-    script.choose(path);
     QElapsedTimer timer;
     timer.start();
-    findAction(window, "&Open...")->trigger();
+    const DocumentController::Outcome outcome = window.documentController()->open(path);
     const qint64 elapsed = timer.elapsed();
-    if (!script.finished() || editorOf(window)->document()->isEmpty())
+    if (outcome != DocumentController::Outcome::Done || editorOf(window)->document()->isEmpty())
         qFatal("the file did not open");
     return elapsed;
 }
@@ -209,7 +212,7 @@ int main(int argc, char **argv)
         QApplication application(argc, argv, QT_VERSION);
         MainWindow window;
         showAndWait(window);
-        elapsed = openThroughAction(window, path);
+        elapsed = openInWindow(window, path);
         if (mode == "save") {
             QElapsedTimer timer;
             timer.start();
@@ -242,7 +245,7 @@ int main(int argc, char **argv)
         QApplication application(argc, argv, QT_VERSION);
         MainWindow window;
         showAndWait(window);
-        openThroughAction(window, path);
+        openInWindow(window, path);
         QTextEdit *editor = editorOf(window);
         editor->moveCursor(QTextCursor::Start);
         findAction(window, mode == "find" ? "&Find..." : "R&eplace...")->trigger();
@@ -296,12 +299,13 @@ int main(int argc, char **argv)
         QApplication application(argc, argv, QT_VERSION);
         MainWindow window;
         showAndWait(window);
-        openThroughAction(window, path);
+        openInWindow(window, path);
         auto *journal = window.findChild<DocumentJournal *>();
         if (!journal)
             qFatal("no journal");
+        std::optional<DocumentJournal::Paused> unjournalled;
         if (mode == "type-unjournalled")
-            journal->pause();
+            unjournalled.emplace(journal);
         QTextEdit *editor = editorOf(window);
         QTextCursor middle(
             editor->document()->findBlockByNumber(editor->document()->blockCount() / 2));
@@ -326,7 +330,7 @@ int main(int argc, char **argv)
         PaintClock::settle();
         QElapsedTimer timer;
         timer.start();
-        openThroughAction(window, path);
+        openInWindow(window, path);
         PaintClock::settle();
         timeSteps(editorOf(window), window, timer.elapsed());
         return 0;
