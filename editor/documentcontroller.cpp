@@ -44,8 +44,8 @@ public:
 
 } // namespace
 
-DocumentController::DocumentController(DocumentQuestions *asked, QObject *parent)
-    : QObject(parent), questions(asked), text(new QTextDocument(this))
+DocumentController::DocumentController(DocumentQuestions *userQuestions, QObject *parent)
+    : QObject(parent), questions(userQuestions), text(new QTextDocument(this))
 {
     // So that finished() can be queued and spied on, which Qt 5 does only for registered types.
     qRegisterMetaType<DocumentController::Transaction>("DocumentController::Transaction");

@@ -37,7 +37,7 @@ public:
     };
     Q_ENUM(Transaction)
 
-    explicit DocumentController(DocumentQuestions *questions, QObject *parent = nullptr);
+    explicit DocumentController(DocumentQuestions *userQuestions, QObject *parent = nullptr);
     ~DocumentController() override;
 
     QTextDocument *textDocument() const { return text; }

@@ -22,9 +22,9 @@ public:
     explicit PlainTextEdit(QWidget *parent = nullptr);
 
     void setFileDropHandler(std::function<void(const QString &)> handler);
-    // Shows `document`, which outlives this edit, keeping the view on its text as its own
+    // Shows `shown`, which outlives this edit, keeping the view on its text as its own
     // layout is measured (see DocumentLayout).
-    void showDocument(QTextDocument *document);
+    void showDocument(QTextDocument *shown);
 
 public slots:
     // After the text was set anew: the cursor at its start, and the start in view.

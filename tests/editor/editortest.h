@@ -117,7 +117,9 @@ public:
     // Any other modal widget, answered by `step`, which says whether it was the one expected.
     ModalScript &act(std::function<bool(QWidget *)> step)
     {
-        steps.append([step](QWidget *modal) { return step(modal) ? Step::Acted : Step::NotMine; });
+        steps.append([step = std::move(step)](QWidget *modal) {
+            return step(modal) ? Step::Acted : Step::NotMine;
+        });
         return *this;
     }
     // A message box closed with the Escape key.

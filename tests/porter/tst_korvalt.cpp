@@ -240,7 +240,7 @@ void KorvaltTest::lostOutputEndsTheRunThere()
     QFETCH(QStringList, arguments);
     QTemporaryDir dir;
     QByteArray text;
-    while (text.size() < 256 * 1024)
+    while (text.size() < qsizetype(256) * 1024)
         text += "VERIFY(a);\nQTTEST_KDEMAIN(T, GUI)\n";
     writeBytes(dir.filePath("big.cpp"), text);
     const Result result =
