@@ -14,9 +14,23 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v mkfs.ext4 >/dev/null || skip "no mkfs.ext4"
 work=$(mktemp -d)
 mounted=()
+# A loop device lets go of its image only some time after its file system is unmounted, and
+# the file system holding the image stays busy until then: each unmount is tried again for a
+# while, and detached lazily if it is still busy, so that a passed test is not failed by its
+# own cleaning up.
 cleanup() {
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" 2>/dev/null || true; done
-    rm -rf "$work"
+    local status=$? i try
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        for ((try = 0; try < 100; try++)); do
+            umount "${mounted[i]}" 2>/dev/null && break
+            sleep 0.1
+        done
+        if mountpoint -q "${mounted[i]}"; then
+            umount -l "${mounted[i]}" || true
+        fi
+    done
+    rm -rf "$work" || true
+    exit "$status"
 }
 trap cleanup EXIT
 mkdir -p "$work/outer" "$work/inner" "$work/lower" "$work/overlay"
