@@ -79,6 +79,11 @@ report_processes() {
     local answers=no
     [ -n "${DISPLAY:-}" ] && timeout 5 xdpyinfo >/dev/null 2>&1 && answers=yes
     echo "display ${DISPLAY:-none} answers: $answers; X sockets: $(ls /tmp/.X11-unix 2>/dev/null | tr '\n' ' ')" >&2
+    # What was on the screen instead of the window waited for.
+    if [ "$answers" = yes ]; then
+        echo "windows shown, by title:" >&2
+        timeout 5 xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sed 's/^/  /' >&2 || true
+    fi
     local name shown=" "
     for name in "${started_names[@]}"; do
         [[ "$shown" == *" $name "* || ! -e "$work/$name.log" ]] && continue
