@@ -59,6 +59,8 @@ private:
         double margin = 0;
         bool operator==(const Geometry &other) const;
     };
+
+    // Measuring and estimating, in documentlayout.cpp.
     Geometry currentGeometry() const;
     bool wraps() const;
     double lineWidth() const;
@@ -69,9 +71,13 @@ private:
     double blockTop(int blockNumber) const;
     // Lays the block out if it is not laid out, and returns its height.
     double ensureLaidOut(const QTextBlock &block);
+
+    // Drawing and hitting, in documentlayoutdrawing.cpp.
     int hitLaidOut(const QPointF &point, Qt::HitTestAccuracy accuracy);
     void drawBlock(QPainter *painter, const PaintContext &context, const QTextBlock &block,
                    const QPointF &topLeft) const;
+
+    // Keeping the view on its text and telling it the size, in documentlayoutview.cpp.
     void finishRequest();
     void announceSize();
     QScrollBar *viewScrollBar() const;

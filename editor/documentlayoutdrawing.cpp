@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The document layout's two ways between its text and the pixels that show it: drawing the blocks
+// in view, and finding the position under a point.
 #include "documentlayout.h"
 
 #include <QPainter>
@@ -91,4 +93,45 @@ void DocumentLayout::drawBlock(QPainter *painter, const PaintContext &context,
     bool widthGiven = false;
     const int width = property("cursorWidth").toInt(&widthGiven);
     layout->drawCursor(painter, topLeft, inBlock, widthGiven ? width : 1);
+}
+
+int DocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    auto *self = const_cast<DocumentLayout *>(this);
+    const int hit = self->hitLaidOut(point, accuracy);
+    // A block hit outside the view, as a drag selects past its edge, may have changed height.
+    self->finishRequest();
+    return hit;
+}
+
+int DocumentLayout::hitLaidOut(const QPointF &point, Qt::HitTestAccuracy accuracy)
+{
+    // As with the toolkit's own layout, a point above the text is at its start, and one on the
+    // line between two blocks is in the upper one.
+    if (point.y() < geometry.margin)
+        return 0;
+    catchUp();
+    int number = heights.blockAt(point.y() - geometry.margin);
+    if (number > 0 && blockTop(number) == point.y())
+        --number;
+    const QTextBlock block = document()->findBlockByNumber(number);
+    if (!block.isValid())
+        return -1;
+    ensureLaidOut(block);
+    const QTextLayout *layout = block.layout();
+    const QPointF local = point - QPointF(geometry.margin, blockTop(number));
+    QTextLine line;
+    for (int i = 0; i < layout->lineCount() && !line.isValid(); ++i) {
+        if (local.y() < layout->lineAt(i).rect().bottom())
+            line = layout->lineAt(i);
+    }
+    // Below its last line a block is hit at its end.
+    if (!line.isValid())
+        return accuracy == Qt::ExactHit ? -1 : block.position() + block.length() - 1;
+    if (accuracy == Qt::ExactHit) {
+        const QRectF text(line.x(), line.y(), line.naturalTextWidth(), line.height());
+        if (!text.contains(local))
+            return -1;
+    }
+    return block.position() + line.xToCursor(local.x());
 }
