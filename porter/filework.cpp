@@ -7,6 +7,7 @@
 #include "portedlines.h"
 #include "rewritechain.h"
 #include "sarif.h"
+#include "sourceencoding.h"
 #include "writebatch.h"
 
 #include <charconv>
@@ -60,7 +61,7 @@ QByteArray localBytes(const QByteArray &latin1)
 // One change in the -diff report, put together and written at once. Raw bytes, so that a line
 // holding a NUL byte is shown whole.
 QByteArray changeReport(qint64 lineNumber, const QByteArray &lineRead,
-                        const QByteArray &lineReturned)
+                        const QByteArray &lineReturned, bool utf8)
 {
     char digits[24];
     const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, lineNumber).ptr;
@@ -68,7 +69,9 @@ QByteArray changeReport(qint64 lineNumber, const QByteArray &lineRead,
     QByteArray change;
     change.reserve(2 * digitCount + lineRead.size() + lineReturned.size() + 8);
     change.append(digits, digitCount).append('c').append(digits, digitCount).append("\n<");
-    change.append(localBytes(lineRead)).append("---\n>").append(localBytes(lineReturned));
+    // The text of a file in UTF-16 or UTF-32 is shown as UTF-8, as it was read.
+    change.append(utf8 ? lineRead : localBytes(lineRead)).append("---\n>");
+    change.append(utf8 ? lineReturned : localBytes(lineReturned));
     return change;
 }
 
@@ -99,15 +102,28 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
         work.output.out("diff " + work.name + '\n');
     PieceReader &source = *work.source;
     std::unique_ptr<SafeFileWriter> &writer = work.writer;
+    // The text of a file in UTF-16 or UTF-32 goes back in its encoding, a run of whole lines
+    // at a time.
+    bool encodable = true;
+    const auto put = [&](const char *bytes, TextOffset size) {
+        if (source.encoding() == SourceEncoding::Bytes) {
+            writer->write(bytes, size);
+            return;
+        }
+        QByteArray encoded;
+        encodable = encodable && encodeText(source.encoding(), bytes, size, &encoded);
+        writer->write(encoded);
+    };
     qint64 lines = 0;
     const bool read = readPieces(work, [&](const char *data, TextOffset size) {
+        const bool utf8 = source.encoding() != SourceEncoding::Bytes;
         TextOffset copied = 0;
         lines += rewriteLines(chain, data, size, lines, false, [&](const PortedLine &line) {
             if (!line.changed)
                 return;
             ++work.changeCount;
             if (!writing) {
-                work.output.out(changeReport(line.number, line.read, line.ported));
+                work.output.out(changeReport(line.number, line.read, line.ported, utf8));
                 return;
             }
             if (!writer) {
@@ -116,18 +132,28 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
                 for (const QByteArray &leftover : writer->removedLeftovers())
                     work.output.message(work.name + ": removed '" + leftover +
                                         "' left by an interrupted run");
-                writer->keepOldBytes(source.pieceOffset());
+                if (utf8) {
+                    writer->keepOldBytes(0);
+                    writer->write(source.byteOrderMark());
+                } else {
+                    writer->keepOldBytes(source.pieceOffset());
+                }
                 if (writer->oldBytesDescriptor() >= 0)
                     source.continueFrom(writer->oldBytesDescriptor());
             }
-            writer->write(data + copied, line.start - copied);
-            writer->write(portedBytes(line));
+            put(data + copied, line.start - copied);
+            const QByteArray ported = portedBytes(line);
+            put(ported.constData(), ported.size());
             copied = line.end;
         });
         if (writer)
-            writer->write(data + copied, size - copied);
+            put(data + copied, size - copied);
     });
-    if (!read)
+    if (read && !encodable)
+        work.readFailure = QStringLiteral("its ported text is not UTF-8, so it cannot be written "
+                                          "back as %1")
+                               .arg(QLatin1String(encodingName(source.encoding())));
+    if (!read || !encodable)
         writer.reset();
     else if (writer)
         WriteBatch::finishOnItsOwn(*writer);
@@ -200,6 +226,8 @@ void patch(const RewriteChain &chain, FileWork &work)
     bool holdsNul = false;
     qint64 lines = 0;
     const bool read = readPieces(work, [&](const char *data, TextOffset size) {
+        if (work.source->encoding() != SourceEncoding::Bytes)
+            return; // left out below
         holdsNul = holdsNul || std::memchr(data, '\0', static_cast<size_t>(size)) != nullptr;
         lines += rewriteLines(chain, data, size, lines, true, [&](const PortedLine &line) {
             const QByteArray lineRead(data + line.start, line.end - line.start);
@@ -209,6 +237,14 @@ void patch(const RewriteChain &chain, FileWork &work)
     if (!read)
         return;
     filePatch.finish();
+    const SourceEncoding encoding = work.source->encoding();
+    holdsNul = holdsNul || work.source->heldNul();
+    if (encoding != SourceEncoding::Bytes && !holdsNul) {
+        work.output.message(work.name + ": left out of the patch: it is " + encodingName(encoding) +
+                            " text");
+        work.leftOut = true;
+        return;
+    }
     if (holdsNul) {
         work.output.message(work.name + ": left out of the patch: it holds NUL bytes");
         work.leftOut = true;

@@ -20,6 +20,11 @@ void PieceReader::close()
     fd = source = -1;
     bufferUsed = pieceEnd = pieceStart = readOffset = 0;
     atEnd = false;
+    encodingKnown = false;
+    found = FoundEncoding();
+    mark.clear();
+    decoded.clear();
+    nulHeld = false;
     error.clear();
 }
 
@@ -81,10 +86,56 @@ bool PieceReader::next(const char **data, qint64 *size)
         atEnd = got < wanted;
         bufferUsed += got;
         readOffset += got;
+        if (!encodingKnown) {
+            encodingKnown = true;
+            found = findEncoding(buffer.data(), bufferUsed);
+            if (found.encoding != SourceEncoding::Bytes)
+                return readDecoded(data, size);
+        }
     }
     if (atEnd)
         pieceEnd = bufferUsed;
     *data = buffer.data();
+    *size = pieceEnd;
+    return pieceEnd > 0;
+}
+
+// The rest of the file, then its text. Its lines are found only in the text, so the file is
+// read whole: sources in these encodings are few and small.
+bool PieceReader::readDecoded(const char **data, qint64 *size)
+{
+    const char *name = encodingName(found.encoding);
+    while (!atEnd) {
+        if (bufferUsed > lineLimit)
+            return fail(QStringLiteral("A %1 file of more than %2 bytes is not read")
+                            .arg(QLatin1String(name))
+                            .arg(lineLimit));
+        const qint64 wanted =
+            qBound<qint64>(4096, opened->status().st_size - readOffset + 1, readSize);
+        if (qint64(buffer.size()) < bufferUsed + wanted)
+            buffer.resize(static_cast<size_t>(bufferUsed + wanted));
+        const ssize_t got =
+            ::pread(source, buffer.data() + bufferUsed, static_cast<size_t>(wanted), readOffset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(systemError(errno));
+        atEnd = got < wanted;
+        bufferUsed += got;
+        readOffset += got;
+    }
+    nulHeld = std::memchr(buffer.data(), '\0', static_cast<size_t>(bufferUsed)) != nullptr;
+    mark = QByteArray(buffer.data(), found.markSize);
+    if (!decodeText(found.encoding, buffer.data() + found.markSize, bufferUsed - found.markSize,
+                    &decoded)) {
+        const QString sign = found.markSize > 0 ? QStringLiteral("its byte-order mark says")
+                                                : QStringLiteral("its NUL bytes say");
+        return fail(QStringLiteral("%1 %2, but its bytes are not exactly %2 text")
+                        .arg(sign, QLatin1String(name)));
+    }
+    std::vector<char>().swap(buffer);
+    bufferUsed = pieceEnd = decoded.size();
+    *data = decoded.constData();
     *size = pieceEnd;
     return pieceEnd > 0;
 }

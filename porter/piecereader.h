@@ -2,6 +2,7 @@
 #pragma once
 
 #include "openedfile.h"
+#include "sourceencoding.h"
 
 #include <QString>
 #include <memory>
@@ -11,6 +12,8 @@
 // Reads a regular file in pieces of whole lines, so that memory stays bounded whatever the
 // file's size: about a mebibyte at a time, plus the longest line. A piece ends at a line feed or
 // at the file's end; the last piece of a file that ends without a line feed holds its last line.
+// A file in UTF-16 or UTF-32 is read whole and handed out as one piece of its text in UTF-8,
+// without its byte-order mark; one whose bytes are not exactly text in its encoding fails.
 class PieceReader
 {
 public:
@@ -33,6 +36,13 @@ public:
     bool failed() const { return !error.isEmpty(); }
     QString errorString() const { return error; }
 
+    // Known once the first piece is read.
+    SourceEncoding encoding() const { return found.encoding; }
+    // The byte-order mark at the start of the file, as it was.
+    QByteArray byteOrderMark() const { return mark; }
+    // A file in UTF-16 or UTF-32 held a NUL byte.
+    bool heldNul() const { return nulHeld; }
+
     // Where the last piece began in the file.
     qint64 pieceOffset() const { return pieceStart; }
     const struct stat &status() const { return opened->status(); }
@@ -42,6 +52,7 @@ public:
 
 private:
     bool fail(const QString &why);
+    bool readDecoded(const char **data, qint64 *size);
 
     static constexpr qint64 readSize = 1 << 20;
 
@@ -54,5 +65,10 @@ private:
     qint64 pieceStart = 0; // in the file
     qint64 readOffset = 0; // in the file: where the next read starts
     bool atEnd = false;
+    bool encodingKnown = false;
+    FoundEncoding found;
+    QByteArray mark;
+    QByteArray decoded; // the text of a file in UTF-16 or UTF-32, as UTF-8
+    bool nulHeld = false;
     QString error;
 };

@@ -56,6 +56,30 @@ struct OpenFolder
 const QByteArray oneChange = "int a;\nVERIFY(a);\nint b;\n";
 const QByteArray oneChangePorted = "int a;\nQVERIFY(a);\nint b;\n";
 
+// `utf8` as text in `encoding` (UTF-16LE, UTF-16BE, UTF-32LE or UTF-32BE), after its byte-order
+// mark if `mark`: converted through QString, apart from what korvalt does.
+QByteArray inEncoding(const QByteArray &utf8, const QByteArray &encoding, bool mark)
+{
+    const bool wide = encoding.startsWith("UTF-32");
+    const bool big = encoding.endsWith("BE");
+    const QString text = (mark ? QString(QChar(0xfeff)) : QString()) + QString::fromUtf8(utf8);
+    QList<uint> units;
+    if (wide) {
+        for (uint point : text.toUcs4())
+            units.append(point);
+    } else {
+        for (QChar unit : text)
+            units.append(unit.unicode());
+    }
+    const int size = wide ? 4 : 2;
+    QByteArray bytes;
+    for (uint unit : units) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>((unit >> (8 * (big ? size - 1 - i : i))) & 0xff);
+    }
+    return bytes;
+}
+
 } // namespace
 
 class KorvaltTest : public QObject
@@ -94,6 +118,10 @@ private slots:
     void diffAfterFileIsAFileName();
     void portsFileOfManyPieces_data();
     void portsFileOfManyPieces();
+    void portsTextInItsOwnEncoding_data();
+    void portsTextInItsOwnEncoding();
+    void stopsAtTextNotInItsEncoding_data();
+    void stopsAtTextNotInItsEncoding();
 
     void fileSizeLimitKeepsOriginal();
     void fullDiskKeepsOriginal_data();
@@ -711,6 +739,135 @@ void KorvaltTest::portsFileOfManyPieces()
     QVERIFY(written == after);
     const QStringList entries = hardLinked ? QStringList{"a.cpp", "b.cpp"} : QStringList{"a.cpp"};
     QCOMPARE(folderEntries(dir.path()), entries);
+}
+
+void KorvaltTest::portsTextInItsOwnEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("mark");
+    QTest::addColumn<bool>("hardLinked");
+
+    QTest::newRow("UTF-16LE with its mark") << QByteArray("UTF-16LE") << true << false;
+    QTest::newRow("UTF-16LE written in place") << QByteArray("UTF-16LE") << true << true;
+    QTest::newRow("UTF-16BE with its mark") << QByteArray("UTF-16BE") << true << false;
+    QTest::newRow("UTF-32BE with its mark") << QByteArray("UTF-32BE") << true << false;
+    QTest::newRow("UTF-32LE with its mark") << QByteArray("UTF-32LE") << true << false;
+    // Found by the NUL byte that every ASCII character's code unit holds on the same side.
+    QTest::newRow("UTF-16LE without a mark") << QByteArray("UTF-16LE") << false << false;
+    QTest::newRow("UTF-16BE without a mark") << QByteArray("UTF-16BE") << false << false;
+}
+
+// Ported as its text in UTF-8 would be, and written back in its own encoding with its mark and
+// line ends; -diff and -check report the text in UTF-8, -patch leaves the file out.
+void KorvaltTest::portsTextInItsOwnEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, mark);
+    QFETCH(bool, hardLinked);
+    const QByteArray text = "// caf\xc3\xa9 \xf0\x9f\x98\x80\r\n"
+                            "VERIFY(a); // \xc3\xbc\r\n"
+                            "int b;\n"
+                            "// QtTestLib has QtTestData\n"
+                            "COMPARE(\"\xe2\x82\xac\", c);";
+    QTemporaryDir utf8Dir;
+    writeBytes(utf8Dir.filePath("a.cpp"), text);
+    const Result utf8Check = korvalt({"-check", "a.cpp"}, utf8Dir.path());
+    QCOMPARE(utf8Check.status, 1);
+    const Result utf8Port = korvalt({"a.cpp"}, utf8Dir.path());
+    QCOMPARE(utf8Port.err, QByteArray("a.cpp: 2 changes made.\n"));
+    const QByteArray ported = readBytes(utf8Dir.filePath("a.cpp"));
+    QVERIFY(ported != text);
+
+    QTemporaryDir dir;
+    const QByteArray before = inEncoding(text, encoding, mark);
+    writeBytes(dir.filePath("a.cpp"), before);
+    if (hardLinked)
+        QCOMPARE(::link(QFile::encodeName(dir.filePath("a.cpp")).constData(),
+                        QFile::encodeName(dir.filePath("b.cpp")).constData()),
+                 0);
+
+    const Result diff = korvalt({"-diff", "a.cpp"}, dir.path());
+    QCOMPARE(diff.out, QByteArray("diff a.cpp\n"
+                                  "2c2\n<VERIFY(a); // \xc3\xbc\n---\n>QVERIFY(a); // \xc3\xbc\n"
+                                  "5c5\n<COMPARE(\"\xe2\x82\xac\", c);---\n"
+                                  ">QCOMPARE(\"\xe2\x82\xac\", c);"));
+    QCOMPARE(diff.err, QByteArray());
+    QCOMPARE(diff.status, 0);
+
+    const Result check = korvalt({"-check", "a.cpp"}, dir.path());
+    QCOMPARE(check.out, utf8Check.out);
+    QCOMPARE(check.err, utf8Check.err);
+    QCOMPARE(check.status, 1);
+
+    const Result patch = korvalt({"-patch", "a.cpp"}, dir.path());
+    QCOMPARE(patch.out, QByteArray());
+    QCOMPARE(patch.err, QByteArray("a.cpp: left out of the patch: it holds NUL bytes\n"));
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), before);
+
+    const Result result = korvalt({"a.cpp"}, dir.path());
+    QCOMPARE(result.err, utf8Port.err);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), inEncoding(ported, encoding, mark));
+    const QStringList entries = hardLinked ? QStringList{"a.cpp", "b.cpp"} : QStringList{"a.cpp"};
+    QCOMPARE(folderEntries(dir.path()), entries);
+    if (hardLinked)
+        QCOMPARE(statOf(dir.filePath("a.cpp")).st_ino, statOf(dir.filePath("b.cpp")).st_ino);
+}
+
+void KorvaltTest::stopsAtTextNotInItsEncoding_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("why");
+
+    const QByteArray markedUtf16 =
+        "its byte-order mark says UTF-16LE, but its bytes are not exactly UTF-16LE text";
+    const QByteArray oddBytes("\xff\xfeV\0E\0R\0\n", 9);
+    QTest::newRow("odd count of bytes") << QStringList{} << oddBytes << markedUtf16;
+    QTest::newRow("odd count of bytes, -diff") << QStringList{"-diff"} << oddBytes << markedUtf16;
+    QTest::newRow("odd count of bytes, -check") << QStringList{"-check"} << oddBytes << markedUtf16;
+    QTest::newRow("odd count of bytes, -patch") << QStringList{"-patch"} << oddBytes << markedUtf16;
+    QTest::newRow("lone high surrogate")
+        << QStringList{} << QByteArray("\xff\xfeV\0\x3d\xd8(\0)\0\n\0", 12) << markedUtf16;
+    QTest::newRow("lone low surrogate")
+        << QStringList{} << QByteArray("\xff\xfe\0\xdcV\0(\0)\0\n\0", 12) << markedUtf16;
+    QTest::newRow("UTF-32 beyond U+10FFFF")
+        << QStringList{} << QByteArray("\0\0\xfe\xff\0\0\0V\0\x11\0\0\0\0\0\n", 16)
+        << QByteArray("its byte-order mark says UTF-32BE, but its bytes are not exactly UTF-32BE "
+                      "text");
+    QTest::newRow("UTF-32 surrogate")
+        << QStringList{} << QByteArray("\0\0\xfe\xff\0\0\xd8\0\0\0\0\n", 12)
+        << QByteArray("its byte-order mark says UTF-32BE, but its bytes are not exactly UTF-32BE "
+                      "text");
+    QTest::newRow("UTF-16 without a mark, odd count of bytes")
+        << QStringList{} << QByteArray("V\0E\0R\0I\0F\0Y\0(\0a\0)\0;\0\n", 21)
+        << QByteArray("its NUL bytes say UTF-16LE, but its bytes are not exactly UTF-16LE text");
+}
+
+// A file whose bytes would not come back exactly through its encoding cannot be read: the run
+// ends there, with the files before it done and those after it untouched.
+void KorvaltTest::stopsAtTextNotInItsEncoding()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, why);
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.cpp"), oneChange);
+    writeBytes(dir.filePath("b.cpp"), bytes);
+    writeBytes(dir.filePath("c.cpp"), oneChange);
+
+    const Result result = korvalt(arguments + QStringList{"a.cpp", "b.cpp", "c.cpp"}, dir.path());
+    const QByteArray failure = "Unable to open file 'b.cpp' for reading: " + why + "\n";
+    QVERIFY2(result.err.endsWith(failure), result.err.constData());
+    QVERIFY(!result.err.contains("b.cpp: "));
+    QVERIFY(!result.err.contains("c.cpp"));
+    QVERIFY(!result.out.contains("c.cpp"));
+    QCOMPARE(result.status, 2);
+    QCOMPARE(readBytes(dir.filePath("b.cpp")), bytes);
+    QCOMPARE(readBytes(dir.filePath("c.cpp")), oneChange);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), arguments.isEmpty() ? oneChangePorted : oneChange);
+    QCOMPARE(folderEntries(dir.path()), (QStringList{"a.cpp", "b.cpp", "c.cpp"}));
 }
 
 // The new text would pass the process's file-size limit: the write fails and nothing is lost.
