@@ -2,14 +2,16 @@
 #include "fileerrortext.h"
 
 #include "filemetadata.h"
+#include "shownnames.h"
 
 #include <QFile>
 
 namespace {
 
+// `text` with its '%1' in place of the name in quotes.
 QString named(const QString &text, const QByteArray &name)
 {
-    return text.arg(QFile::decodeName(name));
+    return text.arg(QFile::decodeName(quotedShownName(name)));
 }
 
 // The situation itself, without what putting the old bytes back met.
@@ -33,8 +35,8 @@ QString situationText(const FileError &error)
         return systemError(error.errorNumber);
     case FileError::CreatingInFolder:
         // In one call, so that a '%' in the folder's name is not taken for a place.
-        return QStringLiteral("cannot create a file in '%1': %2")
-            .arg(QFile::decodeName(error.name), systemError(error.errorNumber));
+        return QStringLiteral("cannot create a file in %1: %2")
+            .arg(QFile::decodeName(quotedShownName(error.name)), systemError(error.errorNumber));
     case FileError::NotRegularFile:
         return QStringLiteral("Not a regular file");
     case FileError::LinkRefused:
@@ -42,7 +44,7 @@ QString situationText(const FileError &error)
     case FileError::Busy:
         return QStringLiteral("another process is writing it");
     case FileError::OldContentsKept:
-        return named(QStringLiteral("an interrupted write left its old contents in '%1'"),
+        return named(QStringLiteral("an interrupted write left its old contents in %1"),
                      error.name);
     case FileError::TooLarge:
         return QStringLiteral("The file is too large (%1 bytes; the limit is %2)")
@@ -96,6 +98,6 @@ QString fileErrorText(const FileError &error)
         text += QStringLiteral(" (%1)").arg(situationText(error.whileRestoring()));
     if (!error.oldContentsKeptIn.isEmpty())
         text +=
-            named(QStringLiteral(" (the old contents are kept in '%1')"), error.oldContentsKeptIn);
+            named(QStringLiteral(" (the old contents are kept in %1)"), error.oldContentsKeptIn);
     return text;
 }

@@ -3,6 +3,7 @@
 
 #include "messages.h"
 #include "safefilewriter.h"
+#include "shownnames.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void tellNoLocks(const char *name, const LockedOpenRules &rules)
     if (told)
         return;
     told = true;
-    const QByteArray note = QByteArray(name) + ": not locked, since its file system gives no locks";
+    const QByteArray note = shownName(name) + ": not locked, since its file system gives no locks";
     if (rules.note)
         rules.note(note);
     else
@@ -64,7 +65,8 @@ RunStop openLocked(PieceReader &source, const char *name, const LockedOpenRules 
                     return failed;
             }
             if (!toldWaiting)
-                tellUser("%s: waiting for another process that is writing it", name);
+                tellUser("%s: waiting for another process that is writing it",
+                         shownName(name).constData());
             toldWaiting = true;
             locked = file.lock(rules.writing);
         }
@@ -85,10 +87,11 @@ RunStop openLocked(PieceReader &source, const char *name, const LockedOpenRules 
     if (!kept.isEmpty()) {
         source.close();
         const QByteArray fix =
-            "cat " + shellQuoted(kept) + " > " + shellQuoted(name) + " && rm " + shellQuoted(kept);
+            "cat " + shellWord(kept) + " > " + shellWord(name) + " && rm " + shellWord(kept);
         return releasingLocks(rules, RunFailure::openingToRead(
-                                         name, "an interrupted write left its old contents in '" +
-                                                   kept + "'; put them back with: " + fix));
+                                         name, "an interrupted write left its old contents in " +
+                                                   quotedShownName(kept) +
+                                                   "; put them back with: " + fix));
     }
     passFileSeam("opened", file.givenName());
     return std::nullopt;

@@ -42,7 +42,9 @@ QByteArray FilePatch::quotedName(const QByteArray &prefixedName)
     bool plain = true;
     for (const char c : prefixedName) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\')
+        // patch reads an unquoted name without its trailing blanks, so that a name ending in one
+        // would patch another file; in quotes, every tool reads a name with blanks whole.
+        if (byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\' || c == ' ')
             plain = false;
     }
     if (plain)
@@ -150,11 +152,8 @@ void FilePatch::writeHunk()
     }
     QByteArray out;
     if (!headerWritten) {
-        // Names with a space get a tab after them, as git writes them, so that patch reads
-        // the whole name.
-        const char *tab = name.contains(' ') ? "\t" : "";
-        out += "--- " + quotedName("a/" + name) + tab + "\n";
-        out += "+++ " + quotedName("b/" + name) + tab + "\n";
+        out += "--- " + quotedName("a/" + name) + "\n";
+        out += "+++ " + quotedName("b/" + name) + "\n";
         headerWritten = true;
     }
     // A range of one line is written without its count, as diff and git write it.

@@ -26,8 +26,9 @@ public:
     void finish();
     bool changed() const { return changes > 0; }
 
-    // The name as git writes it in a diff: as it is, or in double quotes with C escapes where it
-    // holds a control character, a quote, a backslash or a byte beyond ASCII.
+    // The name as it is, or in double quotes with C escapes where it holds a control character
+    // (a tab among them), a space, a quote, a backslash or a byte beyond ASCII, as git writes
+    // the names it quotes: git apply and patch -p1 then read the same name.
     static QByteArray quotedName(const QByteArray &prefixedName);
     // The name as the patch gives it: without "." and empty components.
     static QByteArray pathInPatch(const QByteArray &fileName);

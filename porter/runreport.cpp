@@ -4,6 +4,7 @@
 #include "fileerrortext.h"
 #include "leftovers.h"
 #include "rewritechain.h"
+#include "shownnames.h"
 
 #include <cstring>
 
@@ -89,13 +90,13 @@ ExitStatus tellFailure(const RunFailure &failure, const QByteArray &program)
     switch (failure.kind) {
     case RunFailure::Usage:
         if (!failure.name.isEmpty())
-            tellUser("Unknown option: %s\n", failure.name.constData());
+            tellUser("Unknown option: %s\n", shownName(failure.name).constData());
         tellUsage(program);
         break;
     case RunFailure::OpeningFile: {
         // The report so far comes out whole before the message.
         const std::optional<int> outputFailed = finishOutput();
-        tellUser("Unable to open file '%s' for %s: %s", failure.name.constData(),
+        tellUser("Unable to open file %s for %s: %s", quotedShownName(failure.name).constData(),
                  failure.forWriting ? "writing" : "reading", failure.why.constData());
         if (outputFailed)
             tellOutputFailed(*outputFailed);
@@ -110,23 +111,26 @@ ExitStatus tellFailure(const RunFailure &failure, const QByteArray &program)
 
 void tellChanges(const QByteArray &name, int changeCount)
 {
-    tellUser("%s: %d change%s made.", name.constData(), changeCount, changeCount == 1 ? "" : "s");
+    tellUser("%s: %d change%s made.", shownName(name).constData(), changeCount,
+             changeCount == 1 ? "" : "s");
 }
 
 void tellFolderUnsynced(const QByteArray &name, const FileError &why)
 {
-    tellUser("%s: written, but its folder could not be synced: %s", name.constData(),
+    tellUser("%s: written, but its folder could not be synced: %s", shownName(name).constData(),
              fileErrorText(why).toLocal8Bit().constData());
 }
 
 QByteArray keptBesideNote(const QByteArray &name)
 {
-    return name + ": not ported: it is a file that korvalt keeps beside another while writing it";
+    return shownName(name) +
+           ": not ported: it is a file that korvalt keeps beside another while writing it";
 }
 
 QByteArray outsideFolderNote(const QByteArray &name)
 {
-    return name + ": left out of the patch: a patch names files below the current folder";
+    return shownName(name) +
+           ": left out of the patch: a patch names files below the current folder";
 }
 
 RunReport::RunReport(RunMode mode, bool sarifFormat)

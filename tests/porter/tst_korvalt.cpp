@@ -3,6 +3,7 @@
 #include "filesupport.h"
 
 #include <QtTest>
+#include <fcntl.h>
 
 namespace {
 
@@ -112,6 +113,8 @@ private slots:
     void checkOverSeveralFiles();
     void sameUnderEveryLocale_data();
     void sameUnderEveryLocale();
+    void namesShownSafely_data();
+    void namesShownSafely();
     void stopsAtUnreadableFile();
     void refusesWhatIsNotARegularFile_data();
     void refusesWhatIsNotARegularFile();
@@ -437,6 +440,133 @@ void KorvaltTest::sameUnderEveryLocale()
     QCOMPARE(written.status, 0);
     QCOMPARE(readBytes(dir.filePath("a.cpp")),
              QByteArray("// caf\xc3\xa9\r\nQVERIFY(\"\xe9\");\r\n"));
+}
+
+namespace {
+
+// Files and marks named by their bytes, which need not be text in any encoding.
+bool writeNamed(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray readNamed(const QByteArray &path)
+{
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, int(got));
+    ::close(fd);
+    return bytes;
+}
+
+// The mark of an interrupted write on `path`, naming `copy`; where the file system keeps no
+// extended attributes, the copy beside the name is what tells.
+bool markKeptIn(const QByteArray &path, const QByteArray &copy)
+{
+    return ::setxattr(path.constData(), "user.kalvenor.old-contents", copy.constData(),
+                      size_t(copy.size()), 0) == 0 ||
+           errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
+// korvalt given the one name `name` by a NUL-separated list on its standard input.
+Result korvaltGiven(const QStringList &arguments, const QByteArray &name, const QString &folder)
+{
+    return runProcess(QStringList{KORVALT_PATH, "-0", "--files-from=-"} + arguments, folder,
+                      ProcessOptions{{}, name + '\0', {}});
+}
+
+// A name in quotes, 'NAME' or $'NAME', with `prefix` and `suffix` inside the quotes.
+QByteArray insideQuotes(const QByteArray &quoted, const QByteArray &prefix,
+                        const QByteArray &suffix)
+{
+    const int opening = quoted.startsWith("$'") ? 2 : 1;
+    return quoted.left(opening) + prefix + quoted.mid(opening, quoted.size() - opening - 1) +
+           suffix + '\'';
+}
+
+} // namespace
+
+void KorvaltTest::namesShownSafely_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("quoted"); // as a message puts it in quotes
+    QTest::addColumn<QByteArray>("word");   // as it stands in a command the user is told to run
+
+    // Shown escaped, in the $'...' form a shell reads back as the name.
+    const auto escaped = [](const char *row, const char *name, const char *shown) {
+        QTest::newRow(row) << QByteArray(name) << QByteArray(shown) << QByteArray(shown);
+    };
+    escaped("a colour sequence", "\033[31mesc.cpp", "$'\\033[31mesc.cpp'");
+    escaped("a window title with its bell, a tab", "\033]0;title\a\t.cpp",
+            "$'\\033]0;title\\a\\t.cpp'");
+    escaped("a C1 control in UTF-8",
+            "c1\xc2\x9b"
+            "31m.cpp",
+            "$'c1\\302\\23331m.cpp'");
+    escaped("a right-to-left override", "evil\xe2\x80\xaeppc.h", "$'evil\\342\\200\\256ppc.h'");
+    escaped("an isolate, a quote, a backslash", "x\xe2\x81\xa6it's\\.cpp",
+            "$'x\\342\\201\\246it\\'s\\\\.cpp'");
+    escaped("DEL and a line feed", "del\x7f\nx.cpp", "$'del\\177\\nx.cpp'");
+    // Every other name is shown byte for byte as it always was.
+    QTest::newRow("a quote") << QByteArray("it's.cpp") << QByteArray("'it's.cpp'")
+                             << QByteArray("'it'\\''s.cpp'");
+    QTest::newRow("UTF-8 and a space")
+        << QByteArray("caf\xc3\xa9 \xd7\x90.cpp") << QByteArray("'caf\xc3\xa9 \xd7\x90.cpp'")
+        << QByteArray("'caf\xc3\xa9 \xd7\x90.cpp'");
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.cpp") << QByteArray("'caf\xe9.cpp'")
+                             << QByteArray("'caf\xe9.cpp'");
+    QTest::newRow("next to the controls: U+00A0, U+2029, U+206A")
+        << QByteArray("\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa.cpp")
+        << QByteArray("'\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa.cpp'")
+        << QByteArray("'\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa.cpp'");
+}
+
+// A name that holds what a terminal would act on, or what makes a name look like another, is
+// shown in the shell's $'...' form on standard error, and so in the command that puts an
+// interrupted write's old contents back, which then works as it is pasted.
+void KorvaltTest::namesShownSafely()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, quoted);
+    QFETCH(QByteArray, word);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    QVERIFY(writeNamed(folder + name, oneChange));
+    const QByteArray shown = quoted.startsWith('$') ? quoted : quoted.mid(1, quoted.size() - 2);
+
+    const Result written = korvaltGiven({}, name, dir.path());
+    QCOMPARE(written.err, shown + ": 1 change made.\n");
+    QCOMPARE(written.status, 0);
+
+    const QByteArray copy = '.' + name + ".old-Ab12Cd";
+    QVERIFY(writeNamed(folder + copy, oneChange));
+    QVERIFY(markKeptIn(folder + name, folder + copy));
+    const QByteArray copyWord = insideQuotes(word, ".", ".old-Ab12Cd");
+    const Result refused = korvaltGiven({"-diff"}, name, dir.path());
+    QCOMPARE(refused.err, "Unable to open file " + quoted +
+                              " for reading: an interrupted write left its old contents in " +
+                              insideQuotes(quoted, ".", ".old-Ab12Cd") +
+                              "; put them back with: cat " + copyWord + " > " + word + " && rm " +
+                              copyWord + "\n");
+    QCOMPARE(refused.status, 2);
+    const QByteArray fix = refused.err.mid(refused.err.indexOf("with: ") + 6);
+    QCOMPARE(runProcess({"bash"}, dir.path(), ProcessOptions{{}, fix, {}}).status, 0);
+    QCOMPARE(readNamed(folder + name), oneChange);
+    QCOMPARE(::access((folder + copy).constData(), F_OK), -1);
+
+    QCOMPARE(::unlink((folder + name).constData()), 0);
+    const Result missing = korvaltGiven({}, name, dir.path());
+    QCOMPARE(missing.err,
+             "Unable to open file " + quoted + " for reading: No such file or directory\n");
+    QCOMPARE(missing.status, 2);
 }
 
 void KorvaltTest::checkReportsWhatIsLeft_data()

@@ -272,13 +272,16 @@ void ProjectTest::patchAppliesAsWriteModeWrites_data()
 
 // The patch of a tree, applied to a copy, gives the files that write mode writes, byte for byte:
 // line ends, Latin-1 bytes, a last line without a line feed, hunks near and far, names that git
-// quotes.
+// quotes, and names ending in a blank beside their twins without it, which the run leaves out
+// and the patch must not reach.
 void ProjectTest::patchAppliesAsWriteModeWrites()
 {
     QFETCH(QString, tool);
     QTemporaryDir dir;
     QVERIFY(shell(dir.path(),
-                  "mkdir -p tree/sub; cd tree; "
+                  "mkdir -p tree/sub tree/vendor; cd tree; "
+                  "for f in 'vendor/lib.cpp ' vendor/lib.cpp 'tab.cpp\\t' tab.cpp; do "
+                  "printf 'VERIFY(a);\\n' > \"$(printf \"$f\")\"; done; "
                   "printf 'int a;\\nVERIFY(a);\\n' > plain.cpp; "
                   "printf 'int a;\\nVERIFY(a);' > no-final-newline.cpp; "
                   "printf 'int a;\\r\\nVERIFY(a);\\r\\nint b;\\r\\n' > crlf.cpp; "
@@ -291,14 +294,20 @@ void ProjectTest::patchAppliesAsWriteModeWrites()
                   "echo 'VERIFY(2);'; for i in $(seq 1 20); do echo \"int m$i;\"; done; "
                   "echo 'COMPARE(a, b);'; echo 'int last;'; } > sub/hunks.cpp; "
                   "cd ..; cp -r tree written; cp -r tree patched"));
-    const Result patch = korvalt(dir.filePath("tree"), {"-patch", "."});
+    // The walk passes by names whose ending is not a source's; these are named, their twins
+    // left out.
+    const QStringList twinsLeftOut{"--exclude=lib.cpp", "--exclude=tab.cpp", ".", "vendor/lib.cpp ",
+                                   "tab.cpp\t"};
+    const Result patch = korvalt(dir.filePath("tree"), QStringList{"-patch"} + twinsLeftOut);
     QCOMPARE(patch.err, QByteArray());
     QCOMPARE(patch.status, 1);
     // Named as "./NAME", which git apply refuses: the patch gives it without "./".
-    QVERIFY(patch.out.contains("--- \"a/caf\\303\\251.cpp\"\n"));
-    QVERIFY(patch.out.contains("--- a/with space.cpp\t\n"));
+    QVERIFY(patch.out.contains("--- \"a/caf\\303\\251.cpp\"\n+++ \"b/caf\\303\\251.cpp\"\n"));
+    QVERIFY(patch.out.contains("--- \"a/with space.cpp\"\n+++ \"b/with space.cpp\"\n"));
+    QVERIFY(patch.out.contains("--- \"a/vendor/lib.cpp \"\n+++ \"b/vendor/lib.cpp \"\n"));
+    QVERIFY(patch.out.contains("--- \"a/tab.cpp\\t\"\n+++ \"b/tab.cpp\\t\"\n"));
     QVERIFY(patch.out.contains("\\ No newline at end of file\n"));
-    const Result written = korvalt(dir.filePath("written"), {"."});
+    const Result written = korvalt(dir.filePath("written"), twinsLeftOut);
     QCOMPARE(written.status, 0);
     writeBytes(dir.filePath("port.diff"), patch.out);
 
@@ -306,6 +315,8 @@ void ProjectTest::patchAppliesAsWriteModeWrites()
     QVERIFY2(applied.status == 0, (applied.out + applied.err).constData());
     QCOMPARE(snapshot(dir.filePath("patched")), snapshot(dir.filePath("written")));
     QVERIFY(snapshot(dir.filePath("patched")) != snapshot(dir.filePath("tree")));
+    QCOMPARE(readBytes(dir.filePath("patched/vendor/lib.cpp")), QByteArray("VERIFY(a);\n"));
+    QCOMPARE(readBytes(dir.filePath("patched/vendor/lib.cpp ")), QByteArray("QVERIFY(a);\n"));
 }
 
 // Names outside the working folder and files holding NUL bytes cannot stand in a patch: each is
