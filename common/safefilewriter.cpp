@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -20,10 +21,13 @@
 namespace {
 
 // Copies the bytes of `from` from `offset` to `end` (-1: to its end) to `to` at its current
-// offset; false with errno. A source that ends before `end` is an error.
-bool copyBytes(int from, qint64 offset, qint64 end, int to)
+// offset; false with errno. A source that ends before `end` is an error. `afterFirstPiece`, if
+// any, is called once the first piece is written.
+bool copyBytes(int from, qint64 offset, qint64 end, int to,
+               const std::function<void()> &afterFirstPiece = nullptr)
 {
     std::vector<char> buffer(1 << 20);
+    const qint64 firstOffset = offset;
     while (end < 0 || offset < end) {
         const qint64 wanted =
             end < 0 ? qint64(buffer.size()) : qMin(end - offset, qint64(buffer.size()));
@@ -41,6 +45,8 @@ bool copyBytes(int from, qint64 offset, qint64 end, int to)
         if (!writeAll(to, buffer.data(), got))
             return false;
         offset += got;
+        if (afterFirstPiece && offset == got + firstOffset)
+            afterFirstPiece();
     }
     return true;
 }
@@ -139,21 +145,11 @@ bool SafeFileWriter::open()
     return openReplacement();
 }
 
-// Holding the lock, no writer of this program is at work on the file: a `.NAME.new-` or
-// `.NAME.copy-` beside it is what a killed run left, and holds nothing that the file lacks.
+// Holding the lock, no writer of these programs is at work on the file: what killed ones left of
+// it holds nothing that the file lacks.
 void SafeFileWriter::removeLeftovers()
 {
-    QList<QByteArray> entries;
-    if (!leftoverCandidates(file->folderDescriptor(), &entries))
-        return;
-    for (const QByteArray &entry : entries) {
-        if ((isSiblingOf(entry, file->leafName(), temporaryTag) ||
-             isSiblingOf(entry, file->leafName(), partialCopyTag)) &&
-            ::unlinkat(file->folderDescriptor(), entry.constData(), 0) == 0) {
-            removed.append(file->pathBeside(entry));
-            forgetLeftover(file->folderDescriptor(), entry);
-        }
-    }
+    removed = removeUnfinishedCopies(*file);
 }
 
 bool SafeFileWriter::openReplacement()
@@ -191,30 +187,41 @@ bool SafeFileWriter::openInPlace()
     const int folder = file->folderDescriptor();
     QByteArray partialLeaf;
     QByteArray suffix;
-    copyFd = createSibling(folder, file->leafName(), partialCopyTag, 0600, &partialLeaf, &suffix);
-    if (copyFd < 0)
-        return fail(cannotCreate(errno));
+    // The mark names the copy before it exists, so that a kill at any point leaves the copy
+    // named on the file, for a writer by any of its names to remove.
+    copyFd = createSibling(folder, file->leafName(), partialCopyTag, 0600, &partialLeaf, &suffix,
+                           [this](const QByteArray &leaf) { return mark(leaf, false); });
+    if (copyFd < 0) {
+        const int reason = errno;
+        unmark();
+        return failed ? false : fail(cannotCreate(reason));
+    }
     // The copy keeps the target's group where it can; otherwise it is for its owner alone, so
     // that no one reads it who could not read the target.
     mode_t copyMode = original.st_mode & 0777;
     if (::fchown(copyFd, uid_t(-1), original.st_gid) != 0)
         copyMode &= 0700;
     const QByteArray oldLeaf = siblingLeaf(file->leafName(), oldCopyTag, suffix);
+    const QByteArray givenName = file->givenName();
+    const auto copying = [&givenName] { passFileSeam("copying old bytes", givenName); };
     int reason = 0;
-    if (!copyBytes(file->descriptor(), 0, -1, copyFd) || ::fchmod(copyFd, copyMode) != 0 ||
+    if (!copyBytes(file->descriptor(), 0, -1, copyFd, copying) || ::fchmod(copyFd, copyMode) != 0 ||
         ::fsync(copyFd) != 0 || !renameWithoutReplacing(folder, partialLeaf, oldLeaf))
         reason = errno;
     if (reason != 0) {
         ::close(copyFd);
         copyFd = -1;
         ::unlinkat(folder, partialLeaf.constData(), 0);
+        unmark();
         return failWithSystemError(FileError::CopyingOldBytes, reason);
     }
     copyLeaf = oldLeaf;
     FileError why;
     if (!syncFolder(folder, &why))
         return fail(why);
-    if (!markInterrupted(oldLeaf))
+    // Before the first byte goes to the target, it names its finished copy, durably, so that any
+    // of its names tells of an interrupted write.
+    if (!mark(oldLeaf, true))
         return false;
     if (::lseek(file->descriptor(), 0, SEEK_SET) != 0)
         return failWithSystemError(FileError::Writing, errno);
@@ -222,24 +229,30 @@ bool SafeFileWriter::openInPlace()
     return true;
 }
 
-// Before the first byte goes to the target, it names its copy, durably, so that any of its names
-// tells of an interrupted write. Where the file system keeps no such attribute, the copy beside
-// the name is what tells.
-bool SafeFileWriter::markInterrupted(const QByteArray &oldLeaf)
+// Names `leaf`, beside the file, in the file's mark; `durably` syncs the file after. Where the
+// file system keeps no such attribute, the copy beside the name is what tells.
+bool SafeFileWriter::mark(const QByteArray &leaf, bool durably)
 {
     QByteArray folder = absolutePathOf(file->folderDescriptor());
     if (folder.isEmpty())
         folder = file->folderPath();
-    const QByteArray copyPath = folder.endsWith('/') ? folder + oldLeaf : folder + '/' + oldLeaf;
+    const QByteArray copyPath = folder.endsWith('/') ? folder + leaf : folder + '/' + leaf;
     const int fd = file->descriptor();
     if (::fsetxattr(fd, interruptedMark, copyPath.constData(), size_t(copyPath.size()), 0) != 0)
         return errno == ENOTSUP || errno == EOPNOTSUPP
                    ? true
                    : failWithSystemError(FileError::Marking, errno);
     marked = true;
-    if (::fsync(fd) != 0)
+    if (durably && ::fsync(fd) != 0)
         return failWithSystemError(FileError::Marking, errno);
     return true;
+}
+
+void SafeFileWriter::unmark()
+{
+    if (marked)
+        ::fremovexattr(file->descriptor(), interruptedMark);
+    marked = false;
 }
 
 // Small pieces are gathered into large writes; a large piece goes out as it is.
@@ -444,9 +457,7 @@ void SafeFileWriter::discard()
     if (!copyLeaf.isEmpty()) {
         if (!targetTouched || restoreInPlace()) {
             ::unlinkat(folder, copyLeaf.constData(), 0);
-            if (marked)
-                ::fremovexattr(file->descriptor(), interruptedMark);
-            marked = false;
+            unmark();
         } else {
             failed = true;
             failure.oldContentsKeptIn = file->pathBeside(copyLeaf);

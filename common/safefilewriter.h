@@ -25,13 +25,14 @@
 // The usual way is a temporary file `.NAME.new-XXXXXX` beside the target that is given the
 // target's metadata, filled, synced and renamed over it; the folder is synced after the rename.
 // Where the temporary file cannot carry the metadata (an ordinary user cannot give a file to
-// root) or the target has several hard links, the target is written in place instead: first its
-// old bytes are copied to `.NAME.copy-XXXXXX`, synced and renamed `.NAME.old-XXXXXX`, and the
-// target is marked with an extended attribute naming that copy; the copy is removed, and then
-// the mark, only once the new bytes are synced, and puts the old bytes back should the write
+// root) or the target has several hard links, the target is written in place instead: it is
+// marked with an extended attribute naming `.NAME.copy-XXXXXX`, its old bytes are copied there,
+// synced and renamed `.NAME.old-XXXXXX`, and the mark then names that; the copy is removed, and
+// then the mark, only once the new bytes are synced, and puts the old bytes back should the write
 // fail. After a crash, a `.NAME.old-` file holds the whole old contents and the mark tells any
 // name of the file about it; a `.NAME.copy-` or `.NAME.new-` file is what a killed run left
-// while the target was still untouched, and the next writer that holds the lock removes it.
+// while the target was still untouched, and the next writer that holds the lock removes it (a
+// `.copy-` by any name of the file, since the mark names it: removeUnfinishedCopies()).
 // Where neither way can be taken, nothing is written: that includes a file whose set-user-ID or
 // set-group-ID bit or capabilities writing would take away for good.
 //
@@ -101,7 +102,8 @@ private:
     bool failWithSystemError(FileError::Kind kind, int errorNumber);
     bool openReplacement();
     bool openInPlace();
-    bool markInterrupted(const QByteArray &oldLeaf);
+    bool mark(const QByteArray &leaf, bool durably);
+    void unmark();
     bool writePending();
     bool writeOut(const char *data, qint64 size);
     bool restoreInPlace();

@@ -132,9 +132,19 @@ void forgetLeftover(int folder, const QByteArray &entry)
 int createSibling(int folder, const QByteArray &leaf, const char *tag, mode_t mode,
                   QByteArray *created, QByteArray *suffix)
 {
+    return createSibling(folder, leaf, tag, mode, created, suffix,
+                         [](const QByteArray &) { return true; });
+}
+
+int createSibling(int folder, const QByteArray &leaf, const char *tag, mode_t mode,
+                  QByteArray *created, QByteArray *suffix,
+                  const std::function<bool(const QByteArray &name)> &beforeCreating)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         *suffix = randomSuffix();
         *created = siblingLeaf(leaf, tag, *suffix);
+        if (!beforeCreating(*created))
+            return -1;
         const int fd = ::openat(folder, created->constData(),
                                 O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
@@ -230,4 +240,110 @@ QByteArray keptOldContents(const OpenedFile &file)
             return file.pathBeside(entry);
     }
     return QByteArray();
+}
+
+namespace {
+
+// `.LEAF` + `tag` + six letters or digits: the LEAF, or empty where `entry` is no such name.
+QByteArray leafOfSibling(const QByteArray &entry, const char *tag)
+{
+    const int tagSize = int(qstrlen(tag));
+    const QByteArray leaf = entry.mid(1, entry.size() - 1 - tagSize - suffixLength);
+    return !leaf.isEmpty() && isSiblingOf(entry, leaf, tag) ? leaf : QByteArray();
+}
+
+// Removes `entry`, a regular file, from `folder`; true when it is gone, removed here or not there
+// at all. `removed` gets `shown` where it was removed here.
+bool removeRegularFile(int folder, const QByteArray &entry, const QByteArray &shown,
+                       QList<QByteArray> *removed)
+{
+    struct stat status
+    {
+    };
+    if (::fstatat(folder, entry.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(status.st_mode) || ::unlinkat(folder, entry.constData(), 0) != 0)
+        return false;
+    removed->append(shown);
+    forgetLeftover(folder, entry);
+    return true;
+}
+
+bool isThere(int folder, const QByteArray &entry)
+{
+    struct stat status
+    {
+    };
+    return ::fstatat(folder, entry.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 ||
+           errno != ENOENT;
+}
+
+// The copy that the mark names while it is unfinished, `copyPath`, and the `.old-` that it may
+// have become just before a kill, while the file was still untouched: removed from a folder
+// where the name that the copy was made beside leads to the file. True when neither is left.
+bool removeMarkedCopy(const OpenedFile &file, const QByteArray &copyPath,
+                      QList<QByteArray> *removed)
+{
+    const QByteArray copyLeaf = copyPath.mid(copyPath.lastIndexOf('/') + 1);
+    const QByteArray leaf = leafOfSibling(copyLeaf, partialCopyTag);
+    if (leaf.isEmpty())
+        return false; // names no copy of ours: it stays, as harmless as it is
+    const QByteArray oldLeaf = siblingLeaf(leaf, oldCopyTag, copyLeaf.right(suffixLength));
+    // Beside the name first, as keptOldContents() looks: the folder may have moved since.
+    const int besideFolder = file.folderDescriptor();
+    if (leaf == file.leafName() &&
+        (isThere(besideFolder, copyLeaf) || isThere(besideFolder, oldLeaf))) {
+        const bool copyGone =
+            removeRegularFile(besideFolder, copyLeaf, file.pathBeside(copyLeaf), removed);
+        return removeRegularFile(besideFolder, oldLeaf, file.pathBeside(oldLeaf), removed) &&
+               copyGone;
+    }
+    const QByteArray folderPath = copyPath.left(copyPath.size() - copyLeaf.size());
+    const int folder = ::open(folderPath.isEmpty() ? "." : folderPath.constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return errno == ENOENT;
+    struct stat named
+    {
+    };
+    const bool leadsHere = ::fstatat(folder, leaf.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           sameFile(named, file.status());
+    bool gone = false;
+    if (leadsHere) {
+        const bool copyGone = removeRegularFile(folder, copyLeaf, copyPath, removed);
+        gone = removeRegularFile(folder, oldLeaf, folderPath + oldLeaf, removed) && copyGone;
+    } else {
+        // That name leads elsewhere now: what lies beside it is left to its own writers.
+        gone = !isThere(folder, copyLeaf) && !isThere(folder, oldLeaf);
+    }
+    ::close(folder);
+    return gone;
+}
+
+} // namespace
+
+QList<QByteArray> removeUnfinishedCopies(const OpenedFile &file)
+{
+    QList<QByteArray> removed;
+    if (!file.exists() || !file.writable())
+        return removed;
+    const int fd = file.descriptor();
+    QByteArray copyPath(PATH_MAX, '\0');
+    const ssize_t size = ::fgetxattr(fd, interruptedMark, copyPath.data(), size_t(copyPath.size()));
+    if (size > 0) {
+        copyPath.truncate(int(size));
+        if (removeMarkedCopy(file, copyPath, &removed))
+            ::fremovexattr(fd, interruptedMark);
+    }
+    const int folder = file.folderDescriptor();
+    QList<QByteArray> entries;
+    if (leftoverCandidates(folder, &entries)) {
+        for (const QByteArray &entry : entries) {
+            if (isSiblingOf(entry, file.leafName(), temporaryTag) ||
+                isSiblingOf(entry, file.leafName(), partialCopyTag))
+                removeRegularFile(folder, entry, file.pathBeside(entry), &removed);
+        }
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }

@@ -39,12 +39,27 @@ void tellNoLocks(const char *name, const LockedOpenRules &rules)
         tellUser("%s", note.constData());
 }
 
+// A writer that holds the file's lock knows that no writer of these programs is at work on it:
+// the copies that killed ones left of it go, whether or not this run changes it.
+void removeUnfinished(const OpenedFile &file, const char *name, const LockedOpenRules &rules)
+{
+    for (const QByteArray &copy : removeUnfinishedCopies(file)) {
+        const QByteArray note =
+            shownName(name) + ": removed " + quotedShownName(copy) + " left by an interrupted run";
+        if (rules.note)
+            rules.note(note);
+        else
+            tellUser("%s", note.constData());
+    }
+}
+
 } // namespace
 
 RunStop openLocked(PieceReader &source, const char *name, const LockedOpenRules &rules)
 {
     const OpenedFile::Access access = rules.writing ? OpenedFile::ReadWrite : OpenedFile::ReadOnly;
     bool toldWaiting = false;
+    bool lockedForWriting = false;
     for (;;) {
         if (!source.open(QByteArray(name), access))
             return failOpening(name, false, source.errorString(), rules);
@@ -80,6 +95,7 @@ RunStop openLocked(PieceReader &source, const char *name, const LockedOpenRules 
             source.close();
             continue;
         }
+        lockedForWriting = rules.writing && locked == OpenedFile::Locked;
         break;
     }
     const OpenedFile &file = *source.file();
@@ -93,6 +109,8 @@ RunStop openLocked(PieceReader &source, const char *name, const LockedOpenRules 
                                                    quotedShownName(kept) +
                                                    "; put them back with: " + fix));
     }
+    if (lockedForWriting)
+        removeUnfinished(file, name, rules);
     passFileSeam("opened", file.givenName());
     return std::nullopt;
 }

@@ -98,6 +98,7 @@ private slots:
     void failureComesBackAsAValue_data();
     void failureComesBackAsAValue();
     void tooLargeFileComesBackWithItsSizes();
+    void unfinishedCopyGoesByAnyName();
 };
 
 void SafeFileWriterTest::keepsWhatTheFileHad_data()
@@ -631,6 +632,35 @@ void SafeFileWriterTest::tooLargeFileComesBackWithItsSizes()
     QCOMPARE(read.error.limit, qint64(100));
     QVERIFY(read.bytes.isEmpty());
     QVERIFY(readRegularFile(space.file("a.txt"), oldBytes.size()).error.isEmpty());
+}
+
+// A killed writer's unfinished copy beside one name, named by the file's mark: the next writer,
+// by another name in another folder, removes it and says so, and the new bytes go in as usual.
+void SafeFileWriterTest::unfinishedCopyGoesByAnyName()
+{
+    Workspace space;
+    const QString path = space.file("a.txt");
+    writeBytes(path, oldBytes);
+    const QString copy = space.file(".a.txt.copy-Ab12Cd");
+    writeBytes(copy, oldBytes.left(100));
+    const QByteArray mark = QFile::encodeName(copy);
+    if (::setxattr(QFile::encodeName(path).constData(), "user.kalvenor.old-contents",
+                   mark.constData(), size_t(mark.size()), 0) != 0)
+        QSKIP("no extended attributes here");
+    QVERIFY(QDir(space.base.path()).mkdir("other"));
+    const QString otherName = space.base.filePath("other/b.txt");
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()),
+             0);
+
+    SafeFileWriter writer(otherName);
+    QVERIFY(writer.open());
+    QCOMPARE(writer.removedLeftovers(), QList<QByteArray>{mark});
+    writer.write(newBytes);
+    QVERIFY(writer.commit());
+    QCOMPARE(readBytes(path), newBytes);
+    QCOMPARE(folderEntries(space.folder), QStringList{"a.txt"});
+    QCOMPARE(folderEntries(space.base.filePath("other")), QStringList{"b.txt"});
+    QVERIFY(!attributesOf(path).contains("user.kalvenor.old-contents"));
 }
 
 QTEST_GUILESS_MAIN(SafeFileWriterTest)

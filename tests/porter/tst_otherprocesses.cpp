@@ -66,6 +66,17 @@ QByteArray userIds()
            QByteArray::number(runningAsRoot() ? testUserGroup : ::getgid());
 }
 
+// Whether the file system of `folder` keeps user extended attributes, asked of a file of its own.
+bool keepsAttributes(const QString &folder)
+{
+    const QString probe = folder + "/attribute-probe";
+    writeBytes(probe, "probe");
+    const bool kept =
+        ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return kept;
+}
+
 } // namespace
 
 class OtherProcessesTest : public QObject
@@ -83,6 +94,10 @@ private slots:
     void markSurvivesAMovedFolder();
     void markOfAnotherKindIsNoMark();
     void leftoversOfKilledRunsAreRemoved();
+    void copyOfAKilledRunGoesWithTheNextWriter_data();
+    void copyOfAKilledRunGoesWithTheNextWriter();
+    void markedCopyGoesOnlyWhereItIsTheFiles_data();
+    void markedCopyGoesOnlyWhereItIsTheFiles();
     void privilegesThatWritingWouldTakeAway();
     void namesAreBytes();
 };
@@ -372,6 +387,135 @@ void OtherProcessesTest::leftoversOfKilledRunsAreRemoved()
     QCOMPARE(result.status, 0);
     QCOMPARE(readBytes(dir.filePath("d/a.cpp")), oneChangePorted);
     QCOMPARE(folderEntries(dir.filePath("d")), (QStringList{".b.cpp.new-Gh56Ij", "a.cpp"}));
+}
+
+// A run killed while it copied the old bytes of a file with two names left the file untouched
+// and its copy unfinished: the next run in write mode by either name removes the copy, whether
+// or not it changes the file; the reporting modes leave it.
+void OtherProcessesTest::copyOfAKilledRunGoesWithTheNextWriter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("portedMeanwhile"); // the file already holds the ported text
+    QTest::newRow("other name, changes nothing") << "other/b.cpp" << true;
+    QTest::newRow("other name, ports it") << "other/b.cpp" << false;
+    QTest::newRow("same name, changes nothing") << "a.cpp" << true;
+}
+
+void OtherProcessesTest::copyOfAKilledRunGoesWithTheNextWriter()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, portedMeanwhile);
+    QTemporaryDir dir;
+    QByteArray before;
+    while (before.size() < 3 << 20) // more than one piece is copied
+        before += oneChange + "int filler_line_to_make_pieces;\n";
+    const QByteArray ported = QByteArray(before).replace("VERIFY", "QVERIFY");
+    writeBytes(dir.filePath("a.cpp"), before);
+    QVERIFY(QDir(dir.path()).mkdir("other"));
+    QVERIFY(shell("ln a.cpp other/b.cpp", dir.path()));
+
+    const ProcessResult killed =
+        korvalt({{"a.cpp"},
+                 dir.path(),
+                 false,
+                 {{"SEAM_MOMENT", "copying old bytes"}, {"SEAM_COMMAND", "kill"}}});
+    QVERIFY(killed.crashed);
+    const QStringList copies =
+        QDir(dir.path()).entryList({".a.cpp.copy-*"}, QDir::Hidden | QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = dir.filePath(copies.first());
+    QVERIFY(!readBytes(copy).isEmpty());
+    QVERIFY(before.startsWith(readBytes(copy)));
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), before);
+    const bool attributesKept = keepsAttributes(dir.path());
+    if (!attributesKept && name != "a.cpp")
+        QSKIP("no extended attributes here: only the same name finds the copy");
+    if (attributesKept) // named before the first byte was copied
+        QCOMPARE(attributesOf(dir.filePath("a.cpp")).value("user.kalvenor.old-contents"),
+                 QFile::encodeName(copy));
+    if (portedMeanwhile) { // in place, as another program would: the inode and its mark stay
+        writeBytes(dir.filePath("ported"), ported);
+        QVERIFY(shell("cat ported > a.cpp; rm ported", dir.path()));
+    }
+
+    for (const QString &mode : QStringList{"-diff", "-check", "-patch"}) {
+        const ProcessResult reported = korvalt({{mode, name}, dir.path(), false, {}});
+        QVERIFY2(!reported.err.contains("removed"), reported.err.constData());
+        QVERIFY2(reported.status != 2, reported.err.constData());
+        QVERIFY(QFile::exists(copy));
+    }
+    const ProcessResult result = korvalt({{name}, dir.path(), false, {}});
+    const QByteArray shownCopy =
+        name == "a.cpp" ? QFile::encodeName(copies.first()) : QFile::encodeName(copy);
+    const QByteArray summary = portedMeanwhile ? ": 0 changes made.\n" : ": ";
+    QVERIFY2(result.err.startsWith(name.toUtf8() + ": removed '" + shownCopy +
+                                   "' left by an interrupted run\n" + name.toUtf8() + summary),
+             result.err.constData());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), ported);
+    QVERIFY(!attributesOf(dir.filePath("a.cpp")).contains("user.kalvenor.old-contents"));
+    QCOMPARE(folderEntries(dir.path()), (QStringList{"a.cpp", "other"}));
+    QCOMPARE(folderEntries(dir.filePath("other")), QStringList{"b.cpp"});
+}
+
+// A run by the other name finds what the mark names in the first name's folder: a copy made
+// beside a name of this file goes, and so does the `.old-` it became where a kill came between
+// its rename and the mark's move, since the file was still untouched; what lies beside a name
+// of another file, or is named as no copy is, stays with the mark.
+void OtherProcessesTest::markedCopyGoesOnlyWhereItIsTheFiles_data()
+{
+    QTest::addColumn<QStringList>("planted");
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<bool>("markStays");
+
+    const QString copy = ".a.cpp.copy-Ab12Cd";
+    const QString renamed = ".a.cpp.old-Ab12Cd";
+    QTest::newRow("unfinished copy") << QStringList{copy} << copy << QStringList{copy} << false;
+    QTest::newRow("renamed, the mark not yet moved")
+        << QStringList{renamed} << copy << QStringList{renamed} << false;
+    QTest::newRow("linked and not yet unlinked")
+        << QStringList{copy, renamed} << copy << QStringList{copy, renamed} << false;
+    QTest::newRow("copy gone") << QStringList{} << copy << QStringList{} << false;
+    QTest::newRow("beside another file")
+        << QStringList{".c.cpp.copy-Ab12Cd"} << ".c.cpp.copy-Ab12Cd" << QStringList{} << true;
+    QTest::newRow("no copy's name")
+        << QStringList{".a.cpp.copy-Ab1"} << ".a.cpp.copy-Ab1" << QStringList{} << true;
+}
+
+void OtherProcessesTest::markedCopyGoesOnlyWhereItIsTheFiles()
+{
+    QFETCH(QStringList, planted);
+    QFETCH(QString, marked);
+    QFETCH(QStringList, removed);
+    QFETCH(bool, markStays);
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.cpp"), oneChangePorted);
+    writeBytes(dir.filePath("c.cpp"), oneChangePorted);
+    QVERIFY(QDir(dir.path()).mkdir("other"));
+    QVERIFY(shell("ln a.cpp other/b.cpp", dir.path()));
+    for (const QString &name : planted)
+        writeBytes(dir.filePath(name), "partial");
+    const QByteArray mark = QFile::encodeName(dir.filePath(marked));
+    if (::setxattr(QFile::encodeName(dir.filePath("a.cpp")).constData(),
+                   "user.kalvenor.old-contents", mark.constData(), size_t(mark.size()), 0) != 0)
+        QSKIP("no extended attributes here");
+
+    const ProcessResult result = korvalt({{"other/b.cpp"}, dir.path(), false, {}});
+    QByteArray told;
+    for (const QString &name : removed)
+        told += "other/b.cpp: removed '" + QFile::encodeName(dir.filePath(name)) +
+                "' left by an interrupted run\n";
+    QCOMPARE(result.err, told + "other/b.cpp: 0 changes made.\n");
+    QCOMPARE(result.status, 0);
+    QStringList left = QStringList{"a.cpp", "c.cpp", "other"} + planted;
+    for (const QString &name : removed)
+        left.removeAll(name);
+    left.sort();
+    QCOMPARE(folderEntries(dir.path()), left);
+    QCOMPARE(attributesOf(dir.filePath("a.cpp")).value("user.kalvenor.old-contents"),
+             markStays ? mark : QByteArray());
+    QCOMPARE(readBytes(dir.filePath("a.cpp")), oneChangePorted);
 }
 
 // The test user may write root's set-user-ID program through its group, but could not set the
