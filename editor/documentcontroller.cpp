@@ -55,6 +55,8 @@ DocumentController::DocumentController(DocumentQuestions *userQuestions, QObject
     fileSide = new Document(text, this);
     documentJournal = new DocumentJournal(
         text, [this](const QString &message) { emit journalFailed(message); }, this);
+    connect(documentJournal, SIGNAL(folderRefused(QString, QString)), this,
+            SIGNAL(journalRefused(QString, QString)));
     diskWatch = new DiskWatch(this);
     connect(diskWatch, SIGNAL(changed()), this, SLOT(changeSeenOnDisk()));
     connect(text, SIGNAL(modificationChanged(bool)), this, SIGNAL(modifiedChanged(bool)));

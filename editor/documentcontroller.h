@@ -112,6 +112,9 @@ signals:
     void statusMessage(const QString &message, int timeout);
     // The journal cannot be written: unsaved changes are not kept for recovery until it can.
     void journalFailed(const QString &message);
+    // The journal folder cannot be trusted, so no journal is kept: `brief` for the status bar,
+    // `reason` the whole story; both empty once journals are kept again.
+    void journalRefused(const QString &brief, const QString &reason);
     // Another program may have changed the file on disk; asked about while the user is here.
     void changedOnDisk();
 

@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QUuid>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -50,16 +49,8 @@ QString DocumentJournal::folder()
     QString state = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
     if (state.isEmpty() || !QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    QString journals = state + QStringLiteral("/Folivant");
-    QDir().mkpath(journals);
-    // The user's eyes only: whatever else others were given is taken back.
-    struct stat status
-    {
-    };
-    const QByteArray name = QFile::encodeName(journals);
-    if (::stat(name.constData(), &status) == 0 && (status.st_mode & 077) != 0)
-        ::chmod(name.constData(), status.st_mode & 0700);
-    return journals;
+    const JournalFolder journals(state + QStringLiteral("/Folivant"));
+    return journals.path();
 }
 
 QString DocumentJournal::keyOf(const QString &path)
@@ -70,17 +61,17 @@ QString DocumentJournal::keyOf(const QString &path)
 
 QString DocumentJournal::newJournalPath(const QString &path)
 {
-    const QString journals = folder();
+    const JournalFolder journals(folder());
     if (path.isEmpty())
-        return journals + QStringLiteral("/untitled-") +
+        return journals.path() + QStringLiteral("/untitled-") +
                QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".journal");
     const QString key = keyOf(path);
     for (int instance = 1;; ++instance) {
-        QString name = journals + QLatin1Char('/') + key +
-                       (instance == 1 ? QString() : QStringLiteral("-%1").arg(instance)) +
-                       QStringLiteral(".journal");
-        if (!QFileInfo::exists(name))
-            return name;
+        const QString name = key +
+                             (instance == 1 ? QString() : QStringLiteral("-%1").arg(instance)) +
+                             QStringLiteral(".journal");
+        if (!journals.holds(name))
+            return journals.path() + QLatin1Char('/') + name;
     }
 }
 
@@ -96,6 +87,14 @@ void DocumentJournal::start(const JournalBase &startedFrom, std::optional<QByteA
     wantedPath =
         journalPath.isEmpty() ? newJournalPath(base.untitled ? QString() : base.path) : journalPath;
     active = true;
+    if (!folderTrusted()) {
+        // A name is chosen once the folder can be trusted, among the journals then in it.
+        if (journalPath.isEmpty())
+            wantedPath.clear();
+        broken = true;
+        sinceLastTry.start();
+        return;
+    }
     QString problem;
     if (!file.create(wantedPath, base, &problem))
         failed(problem);
@@ -111,7 +110,10 @@ void DocumentJournal::takeOver(const QString &journalPath, const JournalContents
     wantedPath = journalPath;
     active = true;
     QString problem;
-    if (!rewriteWhole(&problem))
+    if (!folderTrusted()) {
+        broken = true;
+        sinceLastTry.start();
+    } else if (!rewriteWhole(&problem))
         failed(problem);
 }
 
@@ -135,10 +137,57 @@ void DocumentJournal::failed(const QString &problem)
     broken = true;
 }
 
+bool DocumentJournal::folderTrusted()
+{
+    const JournalFolder journals(wantedPath.isEmpty() ? folder() : QFileInfo(wantedPath).path());
+    if (journals.trusted()) {
+        setRefusal(QString(), QString());
+        return true;
+    }
+    QString reason =
+        tr("Unsaved changes are not being kept for recovery: %1").arg(journals.refusal());
+    if (journals.journalsLeftBehind())
+        reason +=
+            QLatin1Char(' ') + tr("The recovery data already in '%1' is neither read nor removed.")
+                                   .arg(journals.path());
+    setRefusal(journals.journalsLeftBehind()
+                   ? tr("Unsaved changes are not being kept; earlier recovery data is not read")
+                   : tr("Unsaved changes are not being kept"),
+               reason);
+    return false;
+}
+
+void DocumentJournal::setRefusal(const QString &brief, const QString &reason)
+{
+    const bool unchanged = refusalReason == reason;
+    refusalBrief = brief;
+    refusalReason = reason;
+    if (!unchanged)
+        QMetaObject::invokeMethod(this, "announceRefusal", Qt::QueuedConnection);
+}
+
+void DocumentJournal::announceRefusal()
+{
+    if (announcedReason == refusalReason)
+        return;
+    announcedReason = refusalReason;
+    emit folderRefused(refusalBrief, refusalReason);
+}
+
 bool DocumentJournal::rewriteWhole(QString *problem)
 {
-    if (!file.rewrite(wantedPath, base, baseBytes, pieces, problem))
+    if (wantedPath.isEmpty()) {
+        if (!folderTrusted()) {
+            *problem = refusalReason;
+            return false;
+        }
+        wantedPath = newJournalPath(base.untitled ? QString() : base.path);
+    }
+    if (!file.rewrite(wantedPath, base, baseBytes, pieces, problem)) {
+        folderTrusted();
         return false;
+    }
+    setRefusal(QString(), QString());
     broken = false;
     baseBytesWritten = true;
     editsSinceCompaction = 0;

@@ -14,7 +14,8 @@ class QTextDocument;
 // Keeps the journal of the window's one document: every edit appended as it happens (so that
 // text typed survives the editor's death at once), made durable within two seconds, compacted
 // once typing stops. A journal that cannot be written is said once; editing goes on, and the
-// journal starts again, whole, as soon as it can be written.
+// journal starts again, whole, as soon as it can be written. A journal folder that cannot be
+// trusted (see JournalFolder) is not written in, and that is said until it can be.
 class DocumentJournal : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
     ~DocumentJournal() override;
 
     // The folder the journals live in: $XDG_STATE_HOME/Folivant, by default
-    // ~/.local/state/Folivant; made with mode 700.
+    // ~/.local/state/Folivant; made with mode 700 where it can be trusted.
     static QString folder();
     // What the names of the journals of the file at `path` begin with.
     static QString keyOf(const QString &path);
@@ -63,7 +64,14 @@ public:
 public slots:
     void syncNow();
 
+signals:
+    // The journal folder is refused: `brief` for the status bar, `reason` the whole story; both
+    // empty once journals are kept again. Sent after the call that found it returns, so that
+    // what is connected right after the journal is made hears of its first start.
+    void folderRefused(const QString &brief, const QString &reason);
+
 private slots:
+    void announceRefusal();
     void recordChange(int position, int removed, int added);
     void compactNow();
     void retryNow();
@@ -71,6 +79,10 @@ private slots:
 private:
     void failed(const QString &problem);
     bool rewriteWhole(QString *problem);
+    // Whether the folder of the journal wanted can be written in; the refusal, or its end, is
+    // announced when it changes.
+    bool folderTrusted();
+    void setRefusal(const QString &brief, const QString &reason);
 
     QTextDocument *textDocument;
     std::function<void(const QString &)> tellUser;
@@ -85,6 +97,9 @@ private:
     bool unsynced = false;
     int editsSinceCompaction = 0;
     QString wantedPath;
+    QString refusalBrief;
+    QString refusalReason;
+    QString announcedReason;
     QElapsedTimer sinceLastTry;
     QTimer retryTimer;
     QTimer syncTimer;

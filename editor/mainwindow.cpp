@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -26,6 +27,25 @@ const char organisationName[] = "Kalvenor";
 const char applicationName[] = "Folivant Example";
 // Posted when the window is first shown, to fit it on the screen with its frame.
 const QEvent::Type frameFitEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Stays in the status bar for as long as no journal is kept: a passing message would be gone
+// before the user knew that a crash now loses the text.
+class JournalRefusalLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit JournalRefusalLabel(QWidget *parent) : QLabel(parent) { hide(); }
+
+public slots:
+    void showRefusal(const QString &brief, const QString &reason)
+    {
+        setText(brief);
+        setToolTip(reason);
+        setAccessibleDescription(reason);
+        setVisible(!brief.isEmpty());
+    }
+};
 
 } // namespace
 
@@ -73,6 +93,11 @@ void MainWindow::connectController()
     connect(controller, SIGNAL(statusMessage(QString, int)), statusBar(),
             SLOT(showMessage(QString, int)));
     connect(controller, SIGNAL(journalFailed(QString)), statusBar(), SLOT(showMessage(QString)));
+    auto *journalRefusal = new JournalRefusalLabel(statusBar());
+    journalRefusal->setObjectName(QStringLiteral("journalRefusal"));
+    statusBar()->addPermanentWidget(journalRefusal);
+    connect(controller, SIGNAL(journalRefused(QString, QString)), journalRefusal,
+            SLOT(showRefusal(QString, QString)));
     connect(controller, SIGNAL(textReplaced(bool)), keptBytes, SLOT(textReplaced(bool)));
     connect(controller, SIGNAL(textReplaced(bool)), editor, SLOT(showStartOfText()));
 }
@@ -244,3 +269,5 @@ const QString &MainWindow::documentPath() const
 {
     return controller->path();
 }
+
+#include "mainwindow.moc"

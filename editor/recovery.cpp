@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,16 +29,23 @@ bool holdsChanges(const JournalContents &contents)
     return !contents.pieces.sameAsBase();
 }
 
+void removeFrom(const JournalFolder &folder, const QString &journalPath)
+{
+    ::unlinkat(folder.fd(), QFile::encodeName(QFileInfo(journalPath).fileName()).constData(), 0);
+}
+
 // Every journal in the folder that no live editor holds, read; unreadable ones set aside as
-// NAME.broken, never removed.
-QList<Recovery::Found> deadJournals(const QString &prefix, const QString &ownJournal,
-                                    QStringList *setAside, std::optional<qint64> *liveProcess)
+// NAME.broken, never removed. Only the user's own regular files in a folder that can be trusted
+// are journals: nothing else is read, renamed or removed.
+QList<Recovery::Found> deadJournals(const JournalFolder &folder, const QString &prefix,
+                                    const QString &ownJournal, QStringList *setAside,
+                                    std::optional<qint64> *liveProcess)
 {
     QList<Recovery::Found> found;
-    const QDir folder(DocumentJournal::folder());
-    for (const QString &name :
-         folder.entryList({prefix + QStringLiteral("*.journal")}, QDir::Files, QDir::Name)) {
-        const QString path = folder.filePath(name);
+    for (const QString &name : folder.filesOwned(QStringLiteral(".journal"))) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QString path = folder.path() + QLatin1Char('/') + name;
         if (path == ownJournal)
             continue;
         if (JournalFile::heldByAnother(path)) {
@@ -45,8 +55,10 @@ QList<Recovery::Found> deadJournals(const QString &prefix, const QString &ownJou
         }
         JournalContents contents = readJournal(path);
         if (!contents.readable) {
-            const QString aside = path.left(path.size() - 8) + QStringLiteral(".broken");
-            if (QFile::rename(path, aside))
+            const QString asideName = name.left(name.size() - 8) + QStringLiteral(".broken");
+            const QString aside = folder.path() + QLatin1Char('/') + asideName;
+            if (::renameat(folder.fd(), QFile::encodeName(name).constData(), folder.fd(),
+                           QFile::encodeName(asideName).constData()) == 0)
                 *setAside << Text::tr(
                                  "The recovery data '%1' could not be read; it was set aside as "
                                  "'%2'.")
@@ -74,12 +86,13 @@ Recovery::OfFile Recovery::journalsOf(const QString &path, const QString &ownJou
                                       QStringList *setAside)
 {
     OfFile result;
-    for (Found &found :
-         deadJournals(DocumentJournal::keyOf(path), ownJournal, setAside, &result.liveProcess)) {
+    const JournalFolder folder(DocumentJournal::folder());
+    for (Found &found : deadJournals(folder, DocumentJournal::keyOf(path), ownJournal, setAside,
+                                     &result.liveProcess)) {
         if (found.contents.base.untitled || found.contents.base.path != path)
             continue;
         if (!holdsChanges(found.contents))
-            QFile::remove(found.journalPath);
+            removeFrom(folder, found.journalPath);
         else if (!result.recoverable)
             result.recoverable = std::move(found);
     }
@@ -89,11 +102,12 @@ Recovery::OfFile Recovery::journalsOf(const QString &path, const QString &ownJou
 QList<Recovery::Found> Recovery::orphans(QStringList *setAside)
 {
     QList<Found> result;
-    for (Found &found : deadJournals(QString(), QString(), setAside, nullptr)) {
+    const JournalFolder folder(DocumentJournal::folder());
+    for (Found &found : deadJournals(folder, QString(), QString(), setAside, nullptr)) {
         if (holdsChanges(found.contents))
             result.append(std::move(found));
         else
-            QFile::remove(found.journalPath);
+            removeFrom(folder, found.journalPath);
     }
     return result;
 }

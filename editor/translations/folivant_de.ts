@@ -48,6 +48,18 @@
         <source>Unsaved changes are not being kept for recovery: %1</source>
         <translation>Ungespeicherte Änderungen werden nicht für die Wiederherstellung gesichert: %1</translation>
     </message>
+    <message>
+        <source>The recovery data already in &apos;%1&apos; is neither read nor removed.</source>
+        <translation>Die Wiederherstellungsdaten, die schon in „%1“ liegen, werden weder gelesen noch entfernt.</translation>
+    </message>
+    <message>
+        <source>Unsaved changes are not being kept; earlier recovery data is not read</source>
+        <translation>Ungespeicherte Änderungen werden nicht gesichert; frühere Wiederherstellungsdaten werden nicht gelesen</translation>
+    </message>
+    <message>
+        <source>Unsaved changes are not being kept</source>
+        <translation>Ungespeicherte Änderungen werden nicht gesichert</translation>
+    </message>
 </context>
 <context>
     <name>EncodingDialog</name>
@@ -283,6 +295,45 @@
     <message>
         <source>Line (1 - %1):</source>
         <translation>Zeile (1 - %1):</translation>
+    </message>
+</context>
+<context>
+    <name>JournalFolder</name>
+    <message>
+        <source>&apos;%1&apos; cannot be opened: %2</source>
+        <translation>„%1“ kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an absolute path.</source>
+        <translation>„%1“ ist kein absoluter Pfad.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is the root folder.</source>
+        <translation>„%1“ ist der Wurzelordner.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link; journals are kept only in a real folder.</source>
+        <translation>„%1“ ist eine symbolische Verknüpfung; Journale werden nur in einem echten Ordner gesichert.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link that belongs to another user.</source>
+        <translation>„%1“ ist eine symbolische Verknüpfung, die einem anderen Benutzer gehört.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a folder.</source>
+        <translation>„%1“ ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;, which holds &apos;%2&apos;, belongs to another user.</source>
+        <translation>„%1“, der Ordner, der „%2“ enthält, gehört einem anderen Benutzer.</translation>
+    </message>
+    <message>
+        <source>Other users may write in &apos;%1&apos;, which holds &apos;%2&apos;.</source>
+        <translation>Andere Benutzer dürfen in „%1“ schreiben, dem Ordner, der „%2“ enthält.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; belongs to another user.</source>
+        <translation>„%1“ gehört einem anderen Benutzer.</translation>
     </message>
 </context>
 <context>

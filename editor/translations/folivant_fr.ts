@@ -48,6 +48,18 @@
         <source>Unsaved changes are not being kept for recovery: %1</source>
         <translation>Les modifications non enregistrées ne sont pas conservées pour la récupération&#xa0;: %1</translation>
     </message>
+    <message>
+        <source>The recovery data already in &apos;%1&apos; is neither read nor removed.</source>
+        <translation>Les données de récupération déjà présentes dans «&#xa0;%1&#xa0;» ne sont ni lues ni supprimées.</translation>
+    </message>
+    <message>
+        <source>Unsaved changes are not being kept; earlier recovery data is not read</source>
+        <translation>Les modifications non enregistrées ne sont pas conservées&#xa0;; les données de récupération antérieures ne sont pas lues</translation>
+    </message>
+    <message>
+        <source>Unsaved changes are not being kept</source>
+        <translation>Les modifications non enregistrées ne sont pas conservées</translation>
+    </message>
 </context>
 <context>
     <name>EncodingDialog</name>
@@ -283,6 +295,45 @@
     <message>
         <source>Line (1 - %1):</source>
         <translation>Ligne (1 - %1)&#xa0;:</translation>
+    </message>
+</context>
+<context>
+    <name>JournalFolder</name>
+    <message>
+        <source>&apos;%1&apos; cannot be opened: %2</source>
+        <translation>«&#xa0;%1&#xa0;» ne peut pas être ouvert&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an absolute path.</source>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas un chemin absolu.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is the root folder.</source>
+        <translation>«&#xa0;%1&#xa0;» est le dossier racine.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link; journals are kept only in a real folder.</source>
+        <translation>«&#xa0;%1&#xa0;» est un lien symbolique&#xa0;; les journaux ne sont conservés que dans un vrai dossier.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link that belongs to another user.</source>
+        <translation>«&#xa0;%1&#xa0;» est un lien symbolique qui appartient à un autre utilisateur.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a folder.</source>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas un dossier.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;, which holds &apos;%2&apos;, belongs to another user.</source>
+        <translation>«&#xa0;%1&#xa0;», qui contient «&#xa0;%2&#xa0;», appartient à un autre utilisateur.</translation>
+    </message>
+    <message>
+        <source>Other users may write in &apos;%1&apos;, which holds &apos;%2&apos;.</source>
+        <translation>D&apos;autres utilisateurs peuvent écrire dans «&#xa0;%1&#xa0;», qui contient «&#xa0;%2&#xa0;».</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; belongs to another user.</source>
+        <translation>«&#xa0;%1&#xa0;» appartient à un autre utilisateur.</translation>
     </message>
 </context>
 <context>

@@ -13,8 +13,10 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -92,6 +94,28 @@ bool recordsOf(const QByteArray &bytes, QByteArray *types, QByteArrayList *paylo
     return true;
 }
 
+// Runs `command` as an ordinary user of no group of root's, as another user on the machine
+// would.
+bool asOrdinaryUser(const QStringList &command)
+{
+    return runProcess(QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} +
+                          command,
+                      QDir::tempPath())
+               .status == 0;
+}
+
+// Every regular file below `folder`, links not followed.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        files << walk.next();
+    files.sort();
+    return files;
+}
+
 } // namespace
 
 class JournalTest : public QObject
@@ -109,6 +133,10 @@ private slots:
     void privateToTheUser();
     void lockTellsALiveEditor();
     void unwritableFolderIsSaidOnce();
+    void foldersOthersControlAreRefused_data();
+    void foldersOthersControlAreRefused();
+    void linksAboveTheStateFolder_data();
+    void linksAboveTheStateFolder();
 
 private:
     QTemporaryDir state;
@@ -418,6 +446,167 @@ void JournalTest::unwritableFolderIsSaidOnce()
     QCOMPARE(document.toPlainText(), QString(20, 'x') + "y");
     QCOMPARE(said.size(), 1);
     qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+}
+
+void JournalTest::foldersOthersControlAreRefused_data()
+{
+    // What the ordinary user does in `shared`, a sticky folder open to all (or as `sharedMode`
+    // says), that root's state folder names; `target` is a folder of root's.
+    QTest::addColumn<QStringList>("planted");
+    QTest::addColumn<int>("sharedMode");
+    QTest::addColumn<QString>("refusal"); // a part of the reason
+    QTest::addColumn<bool>("leftBehind"); // journals lie there already
+    QTest::addColumn<QString>("repair");  // what root does to make the folder its own
+    QTest::newRow("a link to a folder of root's")
+        << QStringList{"ln -s ../target shared/Folivant"} << 01777 << "is a symbolic link" << false
+        << "rm shared/Folivant";
+    QTest::newRow("a folder of the user's open to all")
+        << QStringList{"mkdir shared/Folivant", "chmod 777 shared/Folivant"} << 01777
+        << "belongs to another user" << false << "rm -r shared/Folivant";
+    QTest::newRow("a folder of the user's holding journals")
+        << QStringList{"mkdir -m 777 shared/Folivant", "touch shared/Folivant/0123.journal"}
+        << 01777 << "belongs to another user" << true << "rm -r shared/Folivant";
+    QTest::newRow("a state folder the user owns")
+        << QStringList{"mkdir shared/mine", "mkdir -m 777 shared/mine/Folivant"} << 01777
+        << "which holds" << false << "chown -R 0:0 shared/mine";
+    QTest::newRow("a state folder others may write in, not sticky")
+        << QStringList{} << 0777 << "Other users may write in" << false << "chmod 755 shared";
+}
+
+// A folder that another user controls is neither written in nor changed: no journal goes there
+// and none is read from there, the user is told why, and the editing goes on.
+void JournalTest::foldersOthersControlAreRefused()
+{
+    if (!runningAsRoot())
+        QSKIP("Another user's folders are planted by root acting as that user: run as root.");
+    QFETCH(QStringList, planted);
+    QFETCH(int, sharedMode);
+    QFETCH(QString, refusal);
+    QFETCH(bool, leftBehind);
+    QFETCH(QString, repair);
+    QTemporaryDir top;
+    QVERIFY(::chmod(QFile::encodeName(top.path()).constData(), 0755) == 0);
+    QVERIFY(QDir(top.path()).mkpath("shared") && QDir(top.path()).mkpath("target"));
+    QVERIFY(::chmod(QFile::encodeName(top.filePath("shared")).constData(),
+                    static_cast<mode_t>(sharedMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(top.filePath("target")).constData(), 0755) == 0);
+    writeBytes(top.filePath("target/kept"), "root's");
+    for (const QString &step : planted)
+        QVERIFY2(asOrdinaryUser({"sh", "-c", "cd '" + top.path() + "' && " + step}),
+                 qPrintable(step));
+    const QString stateFolder =
+        top.filePath(planted.join(' ').contains("shared/mine") ? "shared/mine" : "shared");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder));
+    const auto asBefore =
+        qScopeGuard([this] { qputenv("XDG_STATE_HOME", state.path().toLocal8Bit()); });
+    const QStringList before = filesBelow(top.path());
+
+    QTextDocument document;
+    document.documentLayout();
+    QStringList said;
+    DocumentJournal journal(&document, [&said](const QString &message) { said << message; });
+    QSignalSpy refused(&journal, SIGNAL(folderRefused(QString, QString)));
+    journal.start(JournalBase(), QByteArray());
+    QTextCursor cursor(&document);
+    for (int i = 0; i < 5; ++i)
+        cursor.insertText("x");
+    QCOMPARE(document.toPlainText(), QString(5, 'x'));
+    QVERIFY(journal.path().isEmpty());
+    QCOMPARE(filesBelow(top.path()), before);
+    QCOMPARE(statOf(top.filePath("target")).st_mode & 07777, 0755u);
+    // Whatever the user planted is as it was; nothing of root's was made.
+    const QString journals = stateFolder + "/Folivant";
+    QVERIFY(!QFileInfo::exists(journals) || statOf(journals).st_uid == 65534);
+    QTRY_COMPARE(refused.count(), 1);
+    const QString brief = refused.first().at(0).toString();
+    const QString reason = refused.first().at(1).toString();
+    QCOMPARE(brief, leftBehind
+                        ? QString("Unsaved changes are not being kept; earlier recovery data is "
+                                  "not read")
+                        : QString("Unsaved changes are not being kept"));
+    QVERIFY2(reason.startsWith("Unsaved changes are not being kept for recovery: ") &&
+                 reason.contains(refusal),
+             qPrintable(reason));
+    QCOMPARE(reason.contains("is neither read nor removed"), leftBehind);
+    // Said in the status bar only: no passing message besides.
+    QCOMPARE(said, QStringList());
+
+    // A journal file is not made there by any other way either.
+    JournalFile file;
+    QString problem;
+    QVERIFY(!file.create(journals + "/direct.journal", JournalBase(), &problem));
+    QCOMPARE(problem, reason.mid(reason.indexOf(": ") + 2).section(" The recovery data", 0, 0));
+    QCOMPARE(filesBelow(top.path()), before);
+
+    // Once the folder is root's own, the journal starts again, whole, and the refusal ends.
+    QCOMPARE(runProcess({"sh", "-c", repair}, top.path()).status, 0);
+    cursor.insertText("y");
+    QTRY_VERIFY_WITH_TIMEOUT(!journal.path().isEmpty() &&
+                                 replayed(journal.path(), QString()) == document.toPlainText(),
+                             10000);
+    QVERIFY(journal.path().startsWith(journals + "/untitled-"));
+    QCOMPARE(statOf(journals).st_mode & 0777, 0700u);
+    QTRY_COMPARE(refused.count(), 2);
+    QCOMPARE(refused.last(), (QVariantList{QString(), QString()}));
+    QCOMPARE(said, QStringList());
+}
+
+void JournalTest::linksAboveTheStateFolder_data()
+{
+    QTest::addColumn<QString>("linkOwner");  // of `shared/home`, a link to `real`
+    QTest::addColumn<QString>("stateBelow"); // the state folder, below `shared`
+    QTest::addColumn<QString>("refusal");    // empty where the journal is kept
+    QTest::newRow("a link of root's above") << "root"
+                                            << "home/state" << QString();
+    QTest::newRow("a link of another user's above")
+        << "nobody"
+        << "home/state"
+        << "is a symbolic link that belongs to another user";
+    QTest::newRow("the state folder itself a link") << "root"
+                                                    << "home"
+                                                    << "is a symbolic link;";
+}
+
+// A home reached through a link that root or the user made is the user's; one that another
+// user's link leads to is not, nor is a state folder that is itself a link.
+void JournalTest::linksAboveTheStateFolder()
+{
+    if (!runningAsRoot())
+        QSKIP("Another user's link is planted by root acting as that user: run as root.");
+    QFETCH(QString, linkOwner);
+    QFETCH(QString, stateBelow);
+    QFETCH(QString, refusal);
+    QTemporaryDir top;
+    QVERIFY(::chmod(QFile::encodeName(top.path()).constData(), 0755) == 0);
+    QVERIFY(QDir(top.path()).mkpath("shared") && QDir(top.path()).mkpath("real/state"));
+    QVERIFY(::chmod(QFile::encodeName(top.filePath("shared")).constData(), 01777) == 0);
+    const QStringList link{"ln", "-s", top.filePath("real"), top.filePath("shared/home")};
+    if (linkOwner == "root")
+        QCOMPARE(runProcess(link, top.path()).status, 0);
+    else
+        QVERIFY(asOrdinaryUser(link));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(top.filePath("shared/" + stateBelow)));
+    const auto asBefore =
+        qScopeGuard([this] { qputenv("XDG_STATE_HOME", state.path().toLocal8Bit()); });
+
+    QTextDocument document;
+    DocumentJournal journal(&document, [](const QString &) {});
+    QSignalSpy refused(&journal, SIGNAL(folderRefused(QString, QString)));
+    journal.start(JournalBase(), QByteArray());
+    if (refusal.isEmpty()) {
+        QVERIFY(journal.path().startsWith(top.filePath("shared/home/state/Folivant/untitled-")));
+        QCOMPARE(filesBelow(top.filePath("real")),
+                 QStringList{top.filePath("real/state/Folivant/") +
+                             QFileInfo(journal.path()).fileName()});
+        QCoreApplication::processEvents();
+        QCOMPARE(refused.count(), 0);
+        return;
+    }
+    QVERIFY(journal.path().isEmpty());
+    QCOMPARE(filesBelow(top.filePath("real")), QStringList());
+    QTRY_COMPARE(refused.count(), 1);
+    const QString reason = refused.first().at(1).toString();
+    QVERIFY2(reason.contains(refusal), qPrintable(reason));
 }
 
 FOLIVANT_TEST_MAIN(JournalTest)

@@ -12,6 +12,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QStatusBar>
 
 namespace {
 
@@ -178,6 +181,8 @@ private slots:
     void journalTakenOverMeanwhileIsLeftAlone_data();
     void journalTakenOverMeanwhileIsLeftAlone();
     void cleanQuitLeavesNothing();
+    void journalsInARefusedFolderAreLeftAlone();
+    void onlyTheUsersOwnFilesAreJournals();
 };
 
 void RecoveryTest::openingAFileOffersItsChanges_data()
@@ -483,6 +488,100 @@ void RecoveryTest::cleanQuitLeavesNothing()
     ScriptedDocument again;
     QVERIFY(again.open(path));
     QCOMPARE(again.questions.kinds(), QStringList{"open"}); // no recovery offered
+}
+
+// What dead editors left in a folder that another user has since taken over is neither read,
+// offered, set aside nor removed, and the window says that it is there.
+void RecoveryTest::journalsInARefusedFolderAreLeftAlone()
+{
+    if (!runningAsRoot())
+        QSKIP("The folder is given to another user by root: run as root.");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "file\n");
+    QVERIFY(editAndDie(QString(), "orphan"));
+    QVERIFY(editAndDie(path, "changed"));
+    const QString folder = DocumentJournal::folder();
+    writeBytes(folder + "/unreadable.journal", "not a journal");
+    QCOMPARE(journals().size(), 3);
+    QMap<QString, QByteArray> before;
+    for (const QString &name : folderEntries(folder))
+        before.insert(name, readBytes(folder + "/" + name));
+    const QByteArray native = QFile::encodeName(folder);
+    QVERIFY(::chown(native.constData(), 65534, 65534) == 0 &&
+            ::chmod(native.constData(), 0777) == 0);
+    const auto asBefore = qScopeGuard([native] {
+        QVERIFY(::chown(native.constData(), 0, 0) == 0 && ::chmod(native.constData(), 0700) == 0);
+    });
+
+    QStringList setAside;
+    QVERIFY(Recovery::orphans(&setAside).isEmpty());
+    const Recovery::OfFile ofFile = Recovery::journalsOf(path, QString(), &setAside);
+    QVERIFY(!ofFile.recoverable && !ofFile.liveProcess);
+    QCOMPARE(setAside, QStringList());
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QCOMPARE(document.questions.kinds(), QStringList{"open"}); // no recovery offered
+    document.controller.offerRecoveryAtStart();
+    QCOMPARE(document.questions.kinds(), QStringList{"open"});
+
+    MainWindow window;
+    window.show();
+    auto *refusal = window.statusBar()->findChild<QLabel *>("journalRefusal");
+    QVERIFY(refusal);
+    QTRY_VERIFY(refusal->isVisible());
+    QCOMPARE(refusal->text(),
+             QString("Unsaved changes are not being kept; earlier recovery data is not read"));
+    QCOMPARE(refusal->toolTip(),
+             QString("Unsaved changes are not being kept for recovery: '%1' belongs to another "
+                     "user. The recovery data already in '%1' is neither read nor removed.")
+                 .arg(folder));
+    QCOMPARE(refusal->accessibleDescription(), refusal->toolTip());
+    QTextCursor cursor(editorOf(window)->document());
+    cursor.insertText("typed");
+    QCOMPARE(editorOf(window)->toPlainText(), QString("typed"));
+
+    QMap<QString, QByteArray> after;
+    for (const QString &name : folderEntries(folder))
+        after.insert(name, readBytes(folder + "/" + name));
+    QCOMPARE(after, before);
+}
+
+// In a folder of the user's own, a file of another user's or a link with a journal's name is
+// not a journal: it is not read, set aside or removed.
+void RecoveryTest::onlyTheUsersOwnFilesAreJournals()
+{
+    if (!runningAsRoot())
+        QSKIP("A file of another user's is made by root: run as root.");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "file\n");
+    QVERIFY(editAndDie(path, "changed"));
+    const QString folder = DocumentJournal::folder();
+    const QString journal = folder + "/" + journals().first();
+    const QString foreign = folder + "/" + DocumentJournal::keyOf(path) + "-2.journal";
+    QVERIFY(QFile::copy(journal, foreign));
+    QVERIFY(::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0);
+    QVERIFY(QFile::rename(journal, dir.filePath("elsewhere.journal")));
+    QVERIFY(QFile::link(dir.filePath("elsewhere.journal"), journal));
+    const QStringList before = folderEntries(folder);
+    const QByteArray foreignBytes = readBytes(foreign);
+
+    QStringList setAside;
+    QVERIFY(Recovery::orphans(&setAside).isEmpty());
+    QVERIFY(!Recovery::journalsOf(path, QString(), &setAside).recoverable);
+    QCOMPARE(setAside, QStringList());
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QCOMPARE(document.questions.kinds(), QStringList{"open"});
+    // Beside the document's own new journal, all is as it was.
+    const QStringList after = folderEntries(folder);
+    QCOMPARE(after.size(), before.size() + 1);
+    for (const QString &name : before)
+        QVERIFY2(after.contains(name), qPrintable(name));
+    QVERIFY(QFileInfo(journal).isSymLink());
+    QCOMPARE(readBytes(foreign), foreignBytes);
+    QCOMPARE(statOf(foreign).st_uid, uid_t(65534));
 }
 
 FOLIVANT_TEST_MAIN(RecoveryTest)
