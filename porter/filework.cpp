@@ -7,6 +7,7 @@
 #include "portedlines.h"
 #include "rewritechain.h"
 #include "sarif.h"
+#include "shownnames.h"
 #include "sourceencoding.h"
 #include "writebatch.h"
 
@@ -99,7 +100,7 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
 {
     const bool writing = work.mode == RunMode::Write;
     if (!writing)
-        work.output.out("diff " + work.name + '\n');
+        work.output.out("diff " + shownName(work.name) + '\n');
     PieceReader &source = *work.source;
     std::unique_ptr<SafeFileWriter> &writer = work.writer;
     // The text of a file in UTF-16 or UTF-32 goes back in its encoding, a run of whole lines
@@ -130,8 +131,8 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
                 writer = std::make_unique<SafeFileWriter>(source.file());
                 writer->open(); // a failure is remembered and reported by the batch
                 for (const QByteArray &leftover : writer->removedLeftovers())
-                    work.output.message(work.name + ": removed '" + leftover +
-                                        "' left by an interrupted run");
+                    work.output.message(shownName(work.name) + ": removed " +
+                                        quotedShownName(leftover) + " left by an interrupted run");
                 if (utf8) {
                     writer->keepOldBytes(0);
                     writer->write(source.byteOrderMark());
@@ -207,7 +208,7 @@ void check(const RewriteChain &chain, FileWork &work)
                 work.sarifResults.append(SarifReport::resultOf(work.name, finding));
                 continue;
             }
-            QByteArray line = work.name + ':' + QByteArray::number(finding.line) + ':' +
+            QByteArray line = shownName(work.name) + ':' + QByteArray::number(finding.line) + ':' +
                               QByteArray::number(finding.column) +
                               ": warning: " + finding.what.toLocal8Bit();
             if (!finding.hint.isEmpty())
@@ -240,13 +241,13 @@ void patch(const RewriteChain &chain, FileWork &work)
     const SourceEncoding encoding = work.source->encoding();
     holdsNul = holdsNul || work.source->heldNul();
     if (encoding != SourceEncoding::Bytes && !holdsNul) {
-        work.output.message(work.name + ": left out of the patch: it is " + encodingName(encoding) +
-                            " text");
+        work.output.message(shownName(work.name) + ": left out of the patch: it is " +
+                            encodingName(encoding) + " text");
         work.leftOut = true;
         return;
     }
     if (holdsNul) {
-        work.output.message(work.name + ": left out of the patch: it holds NUL bytes");
+        work.output.message(shownName(work.name) + ": left out of the patch: it holds NUL bytes");
         work.leftOut = true;
         return;
     }

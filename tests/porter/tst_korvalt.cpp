@@ -530,8 +530,9 @@ void KorvaltTest::namesShownSafely_data()
 }
 
 // A name that holds what a terminal would act on, or what makes a name look like another, is
-// shown in the shell's $'...' form on standard error, and so in the command that puts an
-// interrupted write's old contents back, which then works as it is pasted.
+// shown in the shell's $'...' form on standard error and in the reports of -diff and -check,
+// and so in the command that puts an interrupted write's old contents back, which then works as
+// it is pasted.
 void KorvaltTest::namesShownSafely()
 {
     QFETCH(QByteArray, name);
@@ -539,15 +540,23 @@ void KorvaltTest::namesShownSafely()
     QFETCH(QByteArray, word);
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path()) + '/';
-    QVERIFY(writeNamed(folder + name, oneChange));
+    const QByteArray text = oneChange + "QtTestData d;\n";
+    QVERIFY(writeNamed(folder + name, text));
     const QByteArray shown = quoted.startsWith('$') ? quoted : quoted.mid(1, quoted.size() - 2);
+
+    const Result differences = korvaltGiven({"-diff"}, name, dir.path());
+    QCOMPARE(differences.out, "diff " + shown + "\n2c2\n<VERIFY(a);\n---\n>QVERIFY(a);\n");
+    QCOMPARE(differences.status, 0);
+    const Result checked = korvaltGiven({"-check"}, name, dir.path());
+    QCOMPARE(checked.out, shown + ":4:1: warning: old type 'QtTestData'\n");
+    QCOMPARE(checked.status, 1);
 
     const Result written = korvaltGiven({}, name, dir.path());
     QCOMPARE(written.err, shown + ": 1 change made.\n");
     QCOMPARE(written.status, 0);
 
     const QByteArray copy = '.' + name + ".old-Ab12Cd";
-    QVERIFY(writeNamed(folder + copy, oneChange));
+    QVERIFY(writeNamed(folder + copy, text));
     QVERIFY(markKeptIn(folder + name, folder + copy));
     const QByteArray copyWord = insideQuotes(word, ".", ".old-Ab12Cd");
     const Result refused = korvaltGiven({"-diff"}, name, dir.path());
@@ -559,7 +568,7 @@ void KorvaltTest::namesShownSafely()
     QCOMPARE(refused.status, 2);
     const QByteArray fix = refused.err.mid(refused.err.indexOf("with: ") + 6);
     QCOMPARE(runProcess({"bash"}, dir.path(), ProcessOptions{{}, fix, {}}).status, 0);
-    QCOMPARE(readNamed(folder + name), oneChange);
+    QCOMPARE(readNamed(folder + name), text);
     QCOMPARE(::access((folder + copy).constData(), F_OK), -1);
 
     QCOMPARE(::unlink((folder + name).constData()), 0);

@@ -142,7 +142,7 @@ void ProjectTest::namesFromAList_data()
         << QByteArray("b.cpp sub/c.cpp a b.cpp");
     QTest::newRow("NUL bytes, as find -print0 gives them")
         << QStringList{"-0", "--files-from=-"} << QByteArray("new\nline.cpp\0b.cpp\0", 19)
-        << QByteArray("new\nline.cpp b.cpp");
+        << QByteArray("$'new\\nline.cpp' b.cpp");
     QTest::newRow("a list file after the names given")
         << QStringList{"--files-from=list", "b.cpp"} << QByteArray() << QByteArray("b.cpp a b.cpp");
 }
@@ -158,10 +158,7 @@ void ProjectTest::namesFromAList()
     const Result result = korvalt(dir.path(), QStringList{"-diff"} + arguments, input);
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.status, 0);
-    QByteArray shown = namesOf(result.out);
-    if (names.contains('\n')) // a name with a line feed spans two report lines
-        shown = result.out.left(result.out.indexOf("1c1")).mid(5).trimmed() + " b.cpp";
-    QCOMPARE(shown, names);
+    QCOMPARE(namesOf(result.out), names);
 }
 
 // korvalt's own files beside a file are never ported, even when named.

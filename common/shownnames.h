@@ -3,11 +3,12 @@
 
 #include <QByteArray>
 
-// Names as korvalt shows them on standard error and in the text reports of -diff and -check. A
-// name that holds a character a terminal acts on (a byte below 0x20, DEL, a C1 control written
-// in UTF-8) or a bidirectional control, which makes a name look like another, is shown in the
-// shell's $'...' form: those characters as C escapes, every other byte as it is. Pasted into
-// bash, zsh or ksh, the form names the file. Every other name is shown as it is, byte for byte.
+// Names as the programs show them: korvalt on standard error and in the text reports of -diff
+// and -check, Folivant in its title and dialogs. A name that holds a character a terminal acts on
+// (a byte below 0x20, DEL, a C1 control written in UTF-8) or a bidirectional control, which makes
+// a name look like another, is shown in the shell's $'...' form: those characters as C escapes,
+// every other byte as it is. Pasted into bash, zsh or ksh, the form names the file. Every other
+// name is shown as it is, byte for byte.
 
 // Whether the name is shown in the $'...' form.
 bool needsShownEscapes(const QByteArray &name);
