@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "diskquestions.h"
 
+#include "filenames.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,7 +22,7 @@ bool askToOverwrite(QWidget *parent, const QString &path)
         QMessageBox::Warning, Text::tr("Folivant"),
         Text::tr("The file '%1' was changed on disk by another program. Overwrite it with "
                  "your text?")
-            .arg(path),
+            .arg(shownPath(path)),
         QMessageBox::NoButton, parent);
     QPushButton *overwrite = box.addButton(Text::tr("Overwrite"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
@@ -37,7 +39,7 @@ bool askToReload(QWidget *parent, const QString &path, bool unsavedText)
             ? Text::tr("The file '%1' was changed on disk by another program. Reload it and "
                        "discard your unsaved changes?")
             : Text::tr("The file '%1' was changed on disk by another program. Reload it?");
-    QMessageBox box(QMessageBox::Question, Text::tr("Folivant"), question.arg(path),
+    QMessageBox box(QMessageBox::Question, Text::tr("Folivant"), question.arg(shownPath(path)),
                     QMessageBox::NoButton, parent);
     QPushButton *reload = box.addButton(Text::tr("Reload"), QMessageBox::AcceptRole);
     QPushButton *keep = box.addButton(Text::tr("Keep"), QMessageBox::RejectRole);

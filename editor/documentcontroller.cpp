@@ -72,7 +72,8 @@ QString DocumentController::shortFileName(const QString &fullPath)
 
 QString DocumentController::shownName() const
 {
-    return documentPath.isEmpty() ? QStringLiteral("untitled.txt") : shortFileName(documentPath);
+    return documentPath.isEmpty() ? QStringLiteral("untitled.txt")
+                                  : shownPath(shortFileName(documentPath));
 }
 
 QString DocumentController::title() const
@@ -290,7 +291,8 @@ bool DocumentController::read(const QString &path, const QByteArray &encodingNam
         outcome = fileSide->read(path, encodingName);
     }
     if (!outcome.problem.isEmpty()) {
-        questions->warn(Text::tr("Cannot read file %1:\n%2.").arg(path, outcome.problem));
+        questions->warn(
+            Text::tr("Cannot read file %1:\n%2.").arg(shownPath(path), outcome.problem));
         return false;
     }
     emit textReplaced(outcome.keptBytes > 0);
@@ -304,9 +306,10 @@ bool DocumentController::read(const QString &path, const QByteArray &encodingNam
     else
         emit statusMessage(Text::tr("File loaded"), statusMessageTimeout());
     if (!outcome.keptOldContents.isEmpty())
-        questions->warn(Text::tr("The file %1 is open as it is:\nan interrupted save left its old "
-                                 "contents in '%2'.")
-                            .arg(path, QFile::decodeName(outcome.keptOldContents)));
+        questions->warn(
+            Text::tr("The file %1 is open as it is:\nan interrupted save left its old "
+                     "contents in '%2'.")
+                .arg(shownPath(path), shownPath(QFile::decodeName(outcome.keptOldContents))));
     return true;
 }
 
@@ -350,7 +353,7 @@ DocumentController::Outcome DocumentController::write(const QString &path,
         problem = written.problem;
     }
     if (!problem.isEmpty()) {
-        questions->warn(Text::tr("Cannot write file %1:\n%2.").arg(path, problem));
+        questions->warn(Text::tr("Cannot write file %1:\n%2.").arg(shownPath(path), problem));
         return Outcome::Failed;
     }
     setPath(path);

@@ -2,6 +2,7 @@
 #include "documentfiles.h"
 
 #include "fileerrortext.h"
+#include "shownnames.h"
 #include "siblingfiles.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,6 @@ std::shared_ptr<OpenedFile> openForSaving(const QString &path, QString *problem)
     const QByteArray kept = keptOldContents(*file);
     if (!kept.isEmpty())
         *problem = Text::tr("an interrupted save left its old contents in '%1'")
-                       .arg(QFile::decodeName(kept));
+                       .arg(QFile::decodeName(shownName(kept)));
     return file;
 }

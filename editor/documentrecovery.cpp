@@ -5,6 +5,7 @@
 #include "documentjournal.h"
 #include "documentquestions.h"
 #include "documenttext.h"
+#include "filenames.h"
 #include "journaltext.h"
 #include "recovery.h"
 
@@ -132,7 +133,7 @@ void DocumentController::recover(const Recovery::Found &found)
         text->setModified(true);
         emit statusMessage(Text::tr("The file '%1' is not as it was; what was typed in it is "
                                     "recovered here, piece by piece")
-                               .arg(base.path),
+                               .arg(shownPath(base.path)),
                            recoveryMessageTimeout);
         return;
     }

@@ -2,6 +2,7 @@
 #include "fileerrortext.h"
 
 #include "filemetadata.h"
+#include "shownnames.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,7 +21,7 @@ QString because(const char *text, int errorNumber)
 
 QString situationText(const FileError &error)
 {
-    const QString name = QFile::decodeName(error.name);
+    const QString name = QFile::decodeName(shownName(error.name));
     switch (error.kind) {
     case FileError::None:
         return QString();
@@ -102,6 +103,6 @@ QString translatedFileError(const FileError &error)
         text += QStringLiteral(" (%1)").arg(situationText(error.whileRestoring()));
     if (!error.oldContentsKeptIn.isEmpty())
         text += Text::tr(" (the old contents are kept in '%1')")
-                    .arg(QFile::decodeName(error.oldContentsKeptIn));
+                    .arg(QFile::decodeName(shownName(error.oldContentsKeptIn)));
     return text;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "filenames.h"
 
+#include "shownnames.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <sys/stat.h>
@@ -23,5 +25,10 @@ QString undecodableNameMessage(const QString &name)
 {
     return QCoreApplication::translate(
                "MainWindow", "The file name '%1' is not valid UTF-8; rename the file to open it")
-        .arg(name);
+        .arg(shownPath(name));
+}
+
+QString shownPath(const QString &path)
+{
+    return QFile::decodeName(shownName(QFile::encodeName(path)));
 }

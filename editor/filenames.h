@@ -15,3 +15,7 @@ bool nameSurvivesDecoding(const QByteArray &name);
 bool nameLostInDecoding(const QString &name);
 // The refusal shown for such a name.
 QString undecodableNameMessage(const QString &name);
+// `path` as the window shows it, in its title and its dialogs: as it is, or, when it holds
+// characters that act on what shows it or make it look like another name, in the shell's $'...'
+// form (see shownnames.h).
+QString shownPath(const QString &path);

@@ -2,6 +2,7 @@
 #include "recovery.h"
 
 #include "documentjournal.h"
+#include "filenames.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -115,7 +116,7 @@ QList<Recovery::Found> Recovery::orphans(QStringList *setAside)
 Recovery::Answer Recovery::askToRecover(QWidget *parent, const Found &found, bool changedOnDisk)
 {
     const JournalBase &base = found.contents.base;
-    const QString name = base.untitled ? QStringLiteral("untitled.txt") : base.path;
+    const QString name = base.untitled ? QStringLiteral("untitled.txt") : shownPath(base.path);
     const QString when = QLocale().toString(
         QDateTime::fromMSecsSinceEpoch(found.contents.lastChangeMs), QLocale::ShortFormat);
     QString text =
@@ -148,7 +149,7 @@ bool Recovery::askToOpenAnyway(QWidget *parent, const QString &path, qint64 proc
     // Both go in at once, so that a "%2" in the file's name stays as it is.
     QMessageBox box(QMessageBox::Warning, Text::tr("Folivant"),
                     Text::tr("'%1' is already open in another Folivant window (process %2).")
-                        .arg(path, QString::number(process)),
+                        .arg(shownPath(path), QString::number(process)),
                     QMessageBox::NoButton, parent);
     QPushButton *openAnyway = box.addButton(Text::tr("Open Anyway"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);

@@ -87,7 +87,8 @@ private slots:
     void readFailures();
     void roundTrip_data();
     void roundTrip();
-    void percentInFileName();
+    void namesShownSafely_data();
+    void namesShownSafely();
     void finishedSaysHowEachEnded();
 
     void textLongerThanTheConverterCountsIsRefused();
@@ -388,14 +389,44 @@ void DocumentTest::roundTrip()
     QCOMPARE(readBytes(path), bytes);
 }
 
-void DocumentTest::percentInFileName()
+// A name is shown as it is, unless it holds characters that would act on what shows it or make
+// it look like another name: then in the shell's $'...' form, in the title and the warnings.
+void DocumentTest::namesShownSafely_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("percent signs") << "100%2 %1.txt"
+                                   << "100%2 %1.txt";
+    QTest::newRow("accents and a space")
+        << QString::fromUtf8("caf\u00e9 menu.txt") << QString::fromUtf8("caf\u00e9 menu.txt");
+    QTest::newRow("a colour sequence") << "\x1b[31mred.txt"
+                                       << "$'\\033[31mred.txt'";
+    QTest::newRow("a line feed") << "two\nlines.txt"
+                                 << "$'two\\nlines.txt'";
+    QTest::newRow("a right-to-left override")
+        << QString::fromUtf8("evil\u202Etxt.exe") << "$'evil\\342\\200\\256txt.exe'";
+}
+
+void DocumentTest::namesShownSafely()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
     QTemporaryDir dir;
-    const QString path = dir.filePath("100%2 %1.txt");
+    const QString path = dir.filePath(name);
     writeBytes(path, "x");
     ScriptedDocument document;
     QVERIFY(document.open(path));
-    QCOMPARE(document.controller.title(), titleOf("100%2 %1.txt"));
+    QCOMPARE(document.controller.title(), titleOf(shown));
+
+    // The whole path takes the form; the test's folder holds nothing that needs it.
+    const QString missing = dir.filePath("gone/" + name);
+    const QString folder = dir.filePath("gone/");
+    const QString shownMissing =
+        shown.startsWith("$'") ? "$'" + folder + shown.mid(2) : folder + shown;
+    document.questions.open(missing).warning();
+    QCOMPARE(document.controller.open(), Outcome::Failed);
+    QCOMPARE(document.questions.warnings(),
+             QStringList{"Cannot read file " + shownMissing + ":\nNo such file or directory."});
 }
 
 // The converter counts in 32 bits: what is longer is refused, never converted in part.
