@@ -13,6 +13,18 @@ work=$(mktemp -d)
 source "$here/xdisplay.sh"
 trap finish EXIT
 journals_hold() { python3 "$here/journaltext.py" "$work/state/Folivant" | grep -qF "$1"; }
+# journal_started_after FILE: a journal of a named file, made after FILE was last written and
+# locked by the editor that holds it. A save ends by starting its document's journal anew; until
+# then the editor's journal of that file is being replaced, and for that moment no journal of
+# the file is there to tell another editor that it is open.
+journal_started_after() {
+    local journal
+    for journal in "$work/state/Folivant/"*.journal; do
+        case "$journal" in */untitled-*) continue ;; esac
+        [ "$journal" -nt "$1" ] && ! flock -n -s "$journal" true && return 0
+    done
+    return 1
+}
 
 start_display
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state QT_QPA_PLATFORM=xcb
@@ -49,6 +61,7 @@ until_true grep -q "typed before the crash" "$work/notes.txt" ||
 typed before the crash" ] || fail "saved text: $(cat "$work/notes.txt")"
 
 # A second Folivant on the same file, while this one lives: warned, and Cancel opens nothing.
+until_true journal_started_after "$work/notes.txt" || fail "the saved file's journal did not start"
 "$folivant" "$work/notes.txt" 2>"$work/Folivant-second.log" &
 second=$!
 started "$second" Folivant-second
