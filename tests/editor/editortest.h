@@ -39,6 +39,62 @@ inline QTextEdit *editorOf(QMainWindow &window)
     return qobject_cast<QTextEdit *>(window.centralWidget());
 }
 
+// A message box's buttons, sorted, the default one and the Escape one marked.
+inline QStringList buttonsOf(const QMessageBox *box)
+{
+    QStringList texts;
+    for (QAbstractButton *button : box->buttons()) {
+        QString text = button->text().remove('&');
+        if (button == box->defaultButton())
+            text += " (default)";
+        if (button == box->escapeButton())
+            text += " (Escape)";
+        texts << text;
+    }
+    texts.sort();
+    return texts;
+}
+
+// What the next message box showed, once answerNextBox() has answered it. While it lives it
+// waits for the box; it must outlive the call that shows the box.
+struct BoxSeen : QObject
+{
+    bool answered = false; // the button asked for was there and was pressed
+    QString title;
+    QString text;
+    QStringList buttons; // as buttonsOf() gives them
+};
+
+// From the event loop, once the next message box is up: notes what it shows and answers it with
+// its button labelled `button`, or with the Escape key for "Escape". A box without that button
+// is rejected unanswered, so that a wrong label fails the test's checks instead of hanging it.
+inline void answerNextBox(BoxSeen &seen, const QString &button)
+{
+    QTimer::singleShot(0, &seen, [&seen, button] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            answerNextBox(seen, button);
+            return;
+        }
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.buttons = buttonsOf(box);
+        if (button == "Escape") {
+            QTest::keyClick(box, Qt::Key_Escape);
+            seen.answered = true;
+            return;
+        }
+        for (QAbstractButton *shown : box->buttons()) {
+            if (shown->text().remove('&') == button) {
+                seen.answered = true;
+                shown->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+}
+
 // Answers the modal boxes and file dialogs that come up, in order, one step for each, from the
 // event loop. A step may wait until its modal widget is ready (a file dialog until its folder is
 // listed and it would return the path), and it is done only once its widget has closed: a step
@@ -147,21 +203,6 @@ public:
     int unexpected = 0;
 
 private:
-    static QStringList buttonsOf(QMessageBox *box)
-    {
-        QStringList texts;
-        for (QAbstractButton *button : box->buttons()) {
-            QString text = button->text().remove('&');
-            if (button == box->defaultButton())
-                text += " (default)";
-            if (button == box->escapeButton())
-                text += " (Escape)";
-            texts << text;
-        }
-        texts.sort();
-        return texts;
-    }
-
     // The dialog shows `folder` and its model has listed it: the model said so, or it already
     // holds every entry that the folder has (a dialog that opens on the folder it showed last
     // may have listed it before this script first saw it).

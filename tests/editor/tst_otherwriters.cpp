@@ -48,45 +48,6 @@ QString failedSaveWarning(ScriptedDocument &document)
     return document.questions.asked.last().detail;
 }
 
-// Answers the message box that comes up next, from the event loop, with its button labelled
-// `label`, and keeps its text. A box without that button is closed, so that a wrong label fails
-// the checks instead of hanging.
-class BoxAnswer : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit BoxAnswer(const QString &buttonLabel) : label(buttonLabel)
-    {
-        QTimer::singleShot(0, this, SLOT(answer()));
-    }
-
-    bool answered = false; // the labelled button was clicked
-    QString text;
-
-private slots:
-    void answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
-            QTimer::singleShot(0, this, SLOT(answer()));
-            return;
-        }
-        text = box->text();
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text().remove('&') == label) {
-                answered = true;
-                button->click();
-                return;
-            }
-        }
-        box->reject();
-    }
-
-private:
-    QString label;
-};
-
 bool shell(const QString &script, const QString &folder)
 {
     return runProcess({"sh", "-c", "set -e; " + script}, folder).status == 0;
@@ -234,7 +195,8 @@ void OtherWritersTest::interruptedSave()
     QCOMPARE(folderEntries(dir.path()), QStringList{"a.txt"});
 
     // The question as the window asks it.
-    BoxAnswer box("Cancel");
+    BoxSeen box;
+    answerNextBox(box, "Cancel");
     QVERIFY(!askToOverwrite(nullptr, path));
     QVERIFY(box.answered);
     QCOMPARE(box.text, "The file '" + path +
@@ -366,7 +328,8 @@ void OtherWritersTest::namesThatAreNotUtf8()
         const QString undecodable = undecodableArgument(2, argv);
         QCOMPARE(undecodable, shown);
         MainWindow window;
-        BoxAnswer box("OK");
+        BoxSeen box;
+        answerNextBox(box, "OK");
         window.refuseFileName(undecodable);
         QVERIFY(box.answered);
         QCOMPARE(box.text, refusal);

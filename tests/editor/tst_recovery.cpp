@@ -74,57 +74,6 @@ bool editAndDie(const QString &path, const QString &typed)
     return document.controller.isModified();
 }
 
-// Answers the message box that comes up next, from the event loop, with its button labelled
-// `label`, and keeps what the box showed. A box without that button is closed, so that a wrong
-// label fails the checks instead of hanging.
-class BoxAnswer : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit BoxAnswer(const QString &buttonLabel) : label(buttonLabel)
-    {
-        QTimer::singleShot(0, this, SLOT(answer()));
-    }
-
-    bool answered = false; // the labelled button was clicked
-    QString title;
-    QString text;
-    QStringList buttons; // sorted, the default one and the Escape one marked
-
-private slots:
-    void answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
-            QTimer::singleShot(0, this, SLOT(answer()));
-            return;
-        }
-        title = box->windowTitle();
-        text = box->text();
-        QAbstractButton *chosen = nullptr;
-        for (QAbstractButton *button : box->buttons()) {
-            QString shown = button->text().remove('&');
-            if (shown == label)
-                chosen = button;
-            if (button == box->defaultButton())
-                shown += " (default)";
-            if (button == box->escapeButton())
-                shown += " (Escape)";
-            buttons << shown;
-        }
-        buttons.sort();
-        answered = chosen != nullptr;
-        if (chosen)
-            chosen->click();
-        else
-            box->reject();
-    }
-
-private:
-    QString label;
-};
-
 // The journal of a dead editor as the question shows it: of `path`, or of an untitled document.
 Recovery::Found foundFor(const QString &path)
 {
@@ -254,7 +203,8 @@ void RecoveryTest::recoveryQuestion()
     QFETCH(QString, button);
     QFETCH(QString, path);
     QFETCH(bool, changedOnDisk);
-    BoxAnswer box(button);
+    BoxSeen box;
+    answerNextBox(box, button);
     const Answer answer = Recovery::askToRecover(nullptr, foundFor(path), changedOnDisk);
     QVERIFY(box.answered);
     QCOMPARE(answer, answerLabelled(button));
@@ -392,7 +342,8 @@ void RecoveryTest::secondEditorOnTheSameFile()
     // Each editor's journal: the first's, the second's untitled or named one.
     QCOMPARE(journals().size(), 2);
 
-    BoxAnswer box(openAnyway ? "Open Anyway" : "Cancel");
+    BoxSeen box;
+    answerNextBox(box, openAnyway ? "Open Anyway" : "Cancel");
     QCOMPARE(Recovery::askToOpenAnyway(nullptr, path, process), openAnyway);
     QVERIFY(box.answered);
     QCOMPARE(box.title, QString("Folivant"));

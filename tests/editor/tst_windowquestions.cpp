@@ -22,56 +22,6 @@ QString overwriteQuestion(const QString &path)
            "' was changed on disk by another program. Overwrite it with your text?";
 }
 
-// A message box's buttons, sorted, the default one and the Escape one marked.
-QStringList buttonsOf(const QMessageBox *box)
-{
-    QStringList texts;
-    for (QAbstractButton *button : box->buttons()) {
-        QString text = button->text().remove('&');
-        if (button == box->defaultButton())
-            text += " (default)";
-        if (button == box->escapeButton())
-            text += " (Escape)";
-        texts << text;
-    }
-    texts.sort();
-    return texts;
-}
-
-// What the next message box showed, once a queued call has answered it.
-struct BoxSeen
-{
-    bool answered = false;
-    QString text;
-    QStringList buttons;
-};
-
-// From the event loop, once the next message box is up: notes what it shows and closes it with
-// the button labelled `button`, or with the Escape key. A box without that button is rejected,
-// unanswered.
-void answerNextBox(BoxSeen &seen, const QString &button)
-{
-    QTimer::singleShot(0, qApp, [&seen, button] {
-        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        seen.text = box->text();
-        seen.buttons = buttonsOf(box);
-        if (button == "Escape") {
-            QTest::keyClick(box, Qt::Key_Escape);
-            seen.answered = true;
-            return;
-        }
-        for (QAbstractButton *shown : box->buttons()) {
-            if (shown->text().remove('&') == button) {
-                shown->click();
-                seen.answered = true;
-                return;
-            }
-        }
-        box->reject();
-    });
-}
-
 } // namespace
 
 class WindowQuestionsTest : public QObject
