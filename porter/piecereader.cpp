@@ -44,6 +44,27 @@ bool PieceReader::open(const QByteArray &name, OpenedFile::Access access)
     return true;
 }
 
+// The file's next bytes onto the end of the buffer: as much as the file holds, up to a piece, so
+// that a small file needs no mebibyte of buffer, which would cost more to clear than to read the
+// file. False, with the error, when the read fails.
+bool PieceReader::readMore()
+{
+    const qint64 wanted = qBound<qint64>(4096, opened->status().st_size - readOffset + 1, readSize);
+    if (qint64(buffer.size()) < bufferUsed + wanted)
+        buffer.resize(static_cast<size_t>(bufferUsed + wanted));
+    ssize_t got = 0;
+    do {
+        got = ::pread(source, buffer.data() + bufferUsed, static_cast<size_t>(wanted), readOffset);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return fail(systemError(errno));
+    // A regular file reads short only at its end, which saves a read that returns nothing.
+    atEnd = got < wanted;
+    bufferUsed += got;
+    readOffset += got;
+    return true;
+}
+
 bool PieceReader::next(const char **data, qint64 *size)
 {
     if (failed() || fd < 0)
@@ -70,22 +91,8 @@ bool PieceReader::next(const char **data, qint64 *size)
         searched = bufferUsed;
         if (bufferUsed > lineLimit)
             return fail(QStringLiteral("A line holds more than %1 bytes").arg(lineLimit));
-        // As much as the file holds, up to a piece: a small file needs no mebibyte of buffer,
-        // which would cost more to clear than to read the file.
-        const qint64 wanted =
-            qBound<qint64>(4096, opened->status().st_size - readOffset + 1, readSize);
-        if (qint64(buffer.size()) < bufferUsed + wanted)
-            buffer.resize(static_cast<size_t>(bufferUsed + wanted));
-        const ssize_t got =
-            ::pread(source, buffer.data() + bufferUsed, static_cast<size_t>(wanted), readOffset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return fail(systemError(errno));
-        // A regular file reads short only at its end, which saves a read that returns nothing.
-        atEnd = got < wanted;
-        bufferUsed += got;
-        readOffset += got;
+        if (!readMore())
+            return false;
         if (!encodingKnown) {
             encodingKnown = true;
             found = findEncoding(buffer.data(), bufferUsed);
@@ -110,19 +117,8 @@ bool PieceReader::readDecoded(const char **data, qint64 *size)
             return fail(QStringLiteral("A %1 file of more than %2 bytes is not read")
                             .arg(QLatin1String(name))
                             .arg(lineLimit));
-        const qint64 wanted =
-            qBound<qint64>(4096, opened->status().st_size - readOffset + 1, readSize);
-        if (qint64(buffer.size()) < bufferUsed + wanted)
-            buffer.resize(static_cast<size_t>(bufferUsed + wanted));
-        const ssize_t got =
-            ::pread(source, buffer.data() + bufferUsed, static_cast<size_t>(wanted), readOffset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return fail(systemError(errno));
-        atEnd = got < wanted;
-        bufferUsed += got;
-        readOffset += got;
+        if (!readMore())
+            return false;
     }
     nulHeld = std::memchr(buffer.data(), '\0', static_cast<size_t>(bufferUsed)) != nullptr;
     mark = QByteArray(buffer.data(), found.markSize);

@@ -52,6 +52,7 @@ public:
 
 private:
     bool fail(const QString &why);
+    bool readMore();
     bool readDecoded(const char **data, qint64 *size);
 
     static constexpr qint64 readSize = 1 << 20;
