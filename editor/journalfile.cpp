@@ -278,13 +278,21 @@ void JournalFile::close()
 bool JournalFile::create(const QString &path, const JournalBase &base, QString *problem)
 {
     close();
+    return writeBeside(path, JournalRecord::fileStart() + JournalRecord::base(base).bytes(),
+                       NameTaken::ByLink, problem);
+}
+
+// Made whole and locked beside its name, then given the name, so that no other editor ever sees
+// the journal there empty or unlocked: linked there, so that none that took the name meanwhile is
+// overwritten, or renamed over the journal it replaces once its bytes are on the disk.
+bool JournalFile::writeBeside(const QString &path, const QByteArray &bytes, NameTaken how,
+                              QString *problem)
+{
     auto journals = std::make_unique<JournalFolder>(QFileInfo(path).path());
     if (!journals->trusted()) {
         *problem = journals->refusal();
         return false;
     }
-    // Made whole and locked beside its name, then linked there, so that no other editor ever
-    // sees it there empty or unlocked, and none that took the name meanwhile is overwritten.
     const int in = journals->fd();
     const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
     const QByteArray temporary = name + ".new";
@@ -295,22 +303,27 @@ bool JournalFile::create(const QString &path, const JournalBase &base, QString *
         *problem = systemError(errno);
         return false;
     }
-    const QByteArray bytes = JournalRecord::fileStart() + JournalRecord::base(base).bytes();
+    const bool replacing = how == NameTaken::ByRename;
     // The first journal in the folder is lost with the folder's entry unless that is synced;
-    // later ones find the folder on the disk already.
-    const bool firstInFolder = journals->filesOwned(QStringLiteral(".journal")).isEmpty();
-    const bool made = ::flock(opened, LOCK_EX | LOCK_NB) == 0 && ::fchmod(opened, 0600) == 0 &&
-                      writeBytes(opened, bytes, problem) &&
-                      ::linkat(in, temporary.constData(), in, name.constData(), 0) == 0;
-    if (!made && problem->isEmpty())
+    // later ones find the folder on the disk already. A replaced one's new entry is synced.
+    const bool syncFolder = replacing || journals->filesOwned(QStringLiteral(".journal")).isEmpty();
+    const bool named =
+        ::flock(opened, LOCK_EX | LOCK_NB) == 0 && ::fchmod(opened, 0600) == 0 &&
+        writeBytes(opened, bytes, problem) &&
+        (replacing ? ::fdatasync(opened) == 0 &&
+                         ::renameat(in, temporary.constData(), in, name.constData()) == 0
+                   : ::linkat(in, temporary.constData(), in, name.constData(), 0) == 0);
+    if (!named && problem->isEmpty())
         *problem = systemError(errno);
-    ::unlinkat(in, temporary.constData(), 0);
-    if (!made) {
+    if (!named || !replacing)
+        ::unlinkat(in, temporary.constData(), 0);
+    if (!named) {
         ::close(opened);
         return false;
     }
-    if (firstInFolder)
+    if (syncFolder)
         ::fsync(in);
+    close();
     descriptor = opened;
     folder = std::move(journals);
     leaf = name;
@@ -366,45 +379,12 @@ bool JournalFile::rewrite(const QString &path, const JournalBase &base,
                           const std::optional<QByteArray> &baseBytes, const PieceTable &pieces,
                           QString *problem)
 {
-    auto journals = std::make_unique<JournalFolder>(QFileInfo(path).path());
-    if (!journals->trusted()) {
-        *problem = journals->refusal();
-        return false;
-    }
-    const int in = journals->fd();
-    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-    const QByteArray temporary = name + ".new";
-    ::unlinkat(in, temporary.constData(), 0);
-    const int opened = ::openat(in, temporary.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (opened < 0) {
-        *problem = systemError(errno);
-        return false;
-    }
-    // Locked before it takes the name, so that it is never seen unlocked there.
     QByteArray bytes = JournalRecord::fileStart();
     bytes += JournalRecord::base(base).bytes();
     if (baseBytes)
         bytes += JournalRecord::baseBytes(*baseBytes).bytes();
     bytes += JournalRecord::pieces(pieces).bytes();
-    const bool ready = ::flock(opened, LOCK_EX | LOCK_NB) == 0 && ::fchmod(opened, 0600) == 0 &&
-                       writeBytes(opened, bytes, problem) && ::fdatasync(opened) == 0 &&
-                       ::renameat(in, temporary.constData(), in, name.constData()) == 0;
-    if (!ready) {
-        if (problem->isEmpty())
-            *problem = systemError(errno);
-        ::unlinkat(in, temporary.constData(), 0);
-        ::close(opened);
-        return false;
-    }
-    ::fsync(in);
-    close();
-    descriptor = opened;
-    folder = std::move(journals);
-    leaf = name;
-    filePath = path;
-    written = bytes.size();
-    return true;
+    return writeBeside(path, bytes, NameTaken::ByRename, problem);
 }
 
 bool JournalFile::sync(QString *problem)

@@ -87,6 +87,8 @@ public:
     qint64 size() const { return written; }
 
 private:
+    enum class NameTaken { ByLink, ByRename };
+    bool writeBeside(const QString &path, const QByteArray &bytes, NameTaken how, QString *problem);
     bool append(const JournalRecord &record, QString *problem);
     void close();
 
