@@ -77,6 +77,21 @@ bool keepsAttributes(const QString &folder)
     return kept;
 }
 
+// In `dir`, a.cpp of more than one piece (its bytes in `before`), with a second name,
+// other/b.cpp, so that korvalt writes it in place; korvalt killed there at `moment`. False when
+// the run was not killed.
+bool killedWritingInPlace(const QTemporaryDir &dir, const char *moment, QByteArray *before)
+{
+    while (before->size() < 3 << 20)
+        *before += oneChange + "int filler_line_to_make_pieces;\n";
+    writeBytes(dir.filePath("a.cpp"), *before);
+    if (!QDir(dir.path()).mkdir("other") || !shell("ln a.cpp other/b.cpp", dir.path()))
+        return false;
+    return korvalt(
+               {{"a.cpp"}, dir.path(), false, {{"SEAM_MOMENT", moment}, {"SEAM_COMMAND", "kill"}}})
+        .crashed;
+}
+
 } // namespace
 
 class OtherProcessesTest : public QObject
@@ -281,18 +296,7 @@ void OtherProcessesTest::interruptedWriteIsNeverPortedOver()
 {
     QTemporaryDir dir;
     QByteArray before;
-    while (before.size() < 3 << 20)
-        before += oneChange + "int filler_line_to_make_pieces;\n";
-    writeBytes(dir.filePath("a.cpp"), before);
-    QVERIFY(QDir(dir.path()).mkdir("other"));
-    QVERIFY(shell("ln a.cpp other/b.cpp", dir.path()));
-
-    const ProcessResult killed =
-        korvalt({{"a.cpp"},
-                 dir.path(),
-                 false,
-                 {{"SEAM_MOMENT", "written in place in part"}, {"SEAM_COMMAND", "kill"}}});
-    QVERIFY(killed.crashed);
+    QVERIFY(killedWritingInPlace(dir, "written in place in part", &before));
     QStringList copies = QDir(dir.path()).entryList({".a.cpp.old-*"}, QDir::Hidden | QDir::Files);
     QCOMPARE(copies.size(), 1);
     const QByteArray copy = copies.first().toUtf8();
@@ -407,19 +411,8 @@ void OtherProcessesTest::copyOfAKilledRunGoesWithTheNextWriter()
     QFETCH(bool, portedMeanwhile);
     QTemporaryDir dir;
     QByteArray before;
-    while (before.size() < 3 << 20) // more than one piece is copied
-        before += oneChange + "int filler_line_to_make_pieces;\n";
+    QVERIFY(killedWritingInPlace(dir, "copying old bytes", &before));
     const QByteArray ported = QByteArray(before).replace("VERIFY", "QVERIFY");
-    writeBytes(dir.filePath("a.cpp"), before);
-    QVERIFY(QDir(dir.path()).mkdir("other"));
-    QVERIFY(shell("ln a.cpp other/b.cpp", dir.path()));
-
-    const ProcessResult killed =
-        korvalt({{"a.cpp"},
-                 dir.path(),
-                 false,
-                 {{"SEAM_MOMENT", "copying old bytes"}, {"SEAM_COMMAND", "kill"}}});
-    QVERIFY(killed.crashed);
     const QStringList copies =
         QDir(dir.path()).entryList({".a.cpp.copy-*"}, QDir::Hidden | QDir::Files);
     QCOMPARE(copies.size(), 1);
