@@ -4,6 +4,7 @@
 #include "documenttext.h"
 
 #include <QByteArray>
+#include <QList>
 
 // The encoding a file's bytes are read in, and the text they give, chosen in this order: a
 // byte-order mark; UTF-16 or UTF-32 by the pattern of their NUL bytes; UTF-8, or mostly UTF-8
@@ -13,6 +14,11 @@ struct ChosenEncoding
 {
     TextEncoding encoding;
     DecodedText decoded;
+    // Sure: a byte-order mark, the NUL pattern, valid UTF-8, or the detectors agreeing with
+    // confidence, and no byte kept. Otherwise the encoding was guessed, and `alternatives` holds
+    // the next likeliest converters' names, likeliest first (the user is offered them).
+    bool sure = true;
+    QList<QByteArray> alternatives;
 };
 ChosenEncoding chooseEncoding(const QByteArray &bytes);
 
