@@ -2,6 +2,7 @@
 #include "diskquestions.h"
 
 #include "filenames.h"
+#include "unaskedquestion.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -24,8 +25,9 @@ bool askToOverwrite(QWidget *parent, const QString &path)
                  "your text?")
             .arg(shownPath(path)),
         QMessageBox::NoButton, parent);
-    QPushButton *overwrite = box.addButton(Text::tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton *overwrite = box.addButton(Text::tr("&Overwrite"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(Text::tr("&Cancel"));
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
@@ -41,10 +43,12 @@ bool askToReload(QWidget *parent, const QString &path, bool unsavedText)
             : Text::tr("The file '%1' was changed on disk by another program. Reload it?");
     QMessageBox box(QMessageBox::Question, Text::tr("Folivant"), question.arg(shownPath(path)),
                     QMessageBox::NoButton, parent);
-    QPushButton *reload = box.addButton(Text::tr("Reload"), QMessageBox::AcceptRole);
-    QPushButton *keep = box.addButton(Text::tr("Keep"), QMessageBox::RejectRole);
+    QPushButton *reload = box.addButton(Text::tr("&Reload"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(Text::tr("&Keep"), QMessageBox::RejectRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
+    // Comes up when the window becomes active, perhaps under the user's next keystrokes.
+    answerLettersOnlyWithAlt(&box);
     box.exec();
     return box.clickedButton() == reload;
 }
@@ -56,8 +60,9 @@ bool askToSaveAsUtf8(QWidget *parent, const QString &encoding, const QString &ch
                              "instead?")
                         .arg(encoding, character, QString::number(line)),
                     QMessageBox::NoButton, parent);
-    QPushButton *asUtf8 = box.addButton(Text::tr("Save as UTF-8"), QMessageBox::AcceptRole);
+    QPushButton *asUtf8 = box.addButton(Text::tr("Save as &UTF-8"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(Text::tr("&Cancel"));
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

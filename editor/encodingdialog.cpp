@@ -150,7 +150,12 @@ EncodingDialog::askForSaving(QWidget *parent, const TextEncoding &current,
     layout->addWidget(dialog.encodingList);
     auto *form = new QFormLayout;
     form->addRow(dialog.byteOrderMark);
-    form->addRow(tr("&Line ends:"), dialog.lineEnds);
+    // On Linux a screen reader names a closed combo box by its current text: the label it is
+    // labelled by says what it chooses.
+    auto *lineEndsLabel = new QLabel(tr("&Line ends:"), &dialog);
+    lineEndsLabel->setObjectName(QStringLiteral("lineEndsLabel"));
+    lineEndsLabel->setBuddy(dialog.lineEnds);
+    form->addRow(lineEndsLabel, dialog.lineEnds);
     layout->addLayout(form);
     layout->addWidget(buttons);
     dialog.encodingSelected();

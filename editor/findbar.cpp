@@ -4,6 +4,8 @@
 #include "lineendtable.h"
 #include "statusmessages.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -27,12 +29,27 @@ QPushButton *button(const QString &text, QWidget *parent, QObject *receiver, con
     return pushButton;
 }
 
+// A dock widget tells screen readers that it is a window of its own, which they announce as a
+// frame; the find bar sits in the window as a bar of controls.
+QAccessibleInterface *findBarAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("FindBar") || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolBar);
+}
+
 } // namespace
 
 FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
     : QDockWidget(tr("Find"), parent), editor(textEdit), statusBar(bar)
 {
     setObjectName(QStringLiteral("findBar"));
+    setAccessibleName(tr("Find"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(findBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFeatures(QDockWidget::NoDockWidgetFeatures);
     setTitleBarWidget(new QWidget(this));
     setAllowedAreas(Qt::BottomDockWidgetArea);

@@ -6,6 +6,7 @@
 #include "findbar.h"
 #include "gotoline.h"
 #include "keptbytes.h"
+#include "keyconventions.h"
 #include "placement.h"
 #include "plaintextedit.h"
 #include "resourcebundle.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
     buildMenus();
     buildToolBars();
     buildStatusBar();
+    new KeyConventions(this, menuFile, editor);
 
     loadWindowSettings();
 

@@ -3,6 +3,7 @@
 
 #include "documentjournal.h"
 #include "filenames.h"
+#include "unaskedquestion.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -129,13 +130,16 @@ Recovery::Answer Recovery::askToRecover(QWidget *parent, const Found &found, boo
                                          "back your text as it was, not the file's new text.");
     QMessageBox box(QMessageBox::Question, Text::tr("Folivant"), text, QMessageBox::NoButton,
                     parent);
-    QPushButton *recover = box.addButton(Text::tr("Recover"), QMessageBox::AcceptRole);
+    QPushButton *recover = box.addButton(Text::tr("&Recover"), QMessageBox::AcceptRole);
     QPushButton *discard = box.addButton(QMessageBox::Discard);
+    discard->setText(Text::tr("&Discard"));
     QPushButton *without =
-        box.addButton(Text::tr("Open Without Recovering"), QMessageBox::RejectRole);
+        box.addButton(Text::tr("Open &Without Recovering"), QMessageBox::RejectRole);
     box.setDefaultButton(recover);
     // Escape loses nothing: the journal stays for a later open.
     box.setEscapeButton(without);
+    // Offered at a start, perhaps while the user already types.
+    answerLettersOnlyWithAlt(&box);
     box.exec();
     if (box.clickedButton() == recover)
         return Answer::Recover;
@@ -151,8 +155,9 @@ bool Recovery::askToOpenAnyway(QWidget *parent, const QString &path, qint64 proc
                     Text::tr("'%1' is already open in another Folivant window (process %2).")
                         .arg(shownPath(path), QString::number(process)),
                     QMessageBox::NoButton, parent);
-    QPushButton *openAnyway = box.addButton(Text::tr("Open Anyway"), QMessageBox::AcceptRole);
+    QPushButton *openAnyway = box.addButton(Text::tr("&Open Anyway"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(Text::tr("&Cancel"));
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

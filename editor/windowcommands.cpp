@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
@@ -163,4 +164,7 @@ void MainWindow::buildStatusBar()
     auto *format = new DocumentFormatLabels(controller->document(), statusBar());
     statusBar()->addPermanentWidget(format->encodingLabel);
     statusBar()->addPermanentWidget(format->lineEndsLabel);
+    // A screen reader lists the grip among the status bar's parts; unnamed, it is "unknown".
+    if (auto *grip = statusBar()->findChild<QSizeGrip *>())
+        grip->setAccessibleName(tr("Resize the window"));
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -19,15 +20,19 @@ struct Text
 
 DocumentQuestions::UnsavedChanges WindowQuestions::askAboutUnsavedChanges()
 {
-    const QMessageBox::StandardButton answer = QMessageBox::warning(
-        parent, Text::tr("Folivant"),
-        Text::tr("The document has been modified.\nDo you want to save your changes?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::NoButton);
-    if (answer == QMessageBox::Save)
+    QMessageBox box(QMessageBox::Warning, Text::tr("Folivant"),
+                    Text::tr("The document has been modified.\nDo you want to save your changes?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    // The toolkit's own texts have no mnemonics on most desktops.
+    box.button(QMessageBox::Save)->setText(Text::tr("&Save"));
+    box.button(QMessageBox::Discard)->setText(Text::tr("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(Text::tr("&Cancel"));
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Save))
         return UnsavedChanges::Save;
-    if (answer == QMessageBox::Cancel)
-        return UnsavedChanges::Cancel;
-    return UnsavedChanges::Discard;
+    if (box.clickedButton() == box.button(QMessageBox::Discard))
+        return UnsavedChanges::Discard;
+    return UnsavedChanges::Cancel;
 }
 
 QString WindowQuestions::fileToOpen()

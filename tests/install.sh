@@ -34,6 +34,12 @@ grep -qx 'Exec=Folivant %f' "$entry" || fail "the desktop entry's Exec passes no
 grep -q '^Keywords=text;editor;' "$entry" || fail "the desktop entry has no keywords"
 grep -qx 'StartupNotify=true' "$entry" || fail "the desktop entry does not notify its start"
 desktop-file-validate "$entry" || fail "desktop entry: $(desktop-file-validate "$entry")"
+# In every language of the translations.
+for key in Name GenericName Comment Keywords; do
+    for language in de fr; do
+        grep -q "^$key\[$language\]=." "$entry" || fail "the desktop entry has no $key[$language]"
+    done
+done
 # The scalable icon: well-formed, drawn in the icon's own 32 x 32 space, with no pixels in it.
 svg=$share/icons/hicolor/scalable/apps/org.kalvenor.Folivant.svg
 python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$svg" ||
@@ -44,6 +50,14 @@ if grep -q '<image' "$svg"; then fail "the scalable icon holds a raster picture"
 cmp -s "$share/doc/folivant/LICENSE" "$(dirname "$0")/../LICENSE" || fail "the licence differs"
 grep -q '<developer_name>' "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" ||
     fail "the metainfo names no developer"
+for language in de fr; do
+    for element in '<summary xml:lang="%s">' '<p xml:lang="%s">'; do
+        # shellcheck disable=SC2059
+        tag=$(printf "$element" "$language")
+        grep -q "$tag" "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" ||
+            fail "the metainfo has no $tag"
+    done
+done
 appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml" >/dev/null ||
     fail "metainfo: $(appstreamcli validate --no-net "$share/metainfo/org.kalvenor.Folivant.metainfo.xml")"
 # The version is the one the programs print.

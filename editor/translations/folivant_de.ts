@@ -13,6 +13,29 @@
     </message>
 </context>
 <context>
+    <name>Desktop entry</name>
+    <message>
+        <source>Folivant</source>
+        <comment>Name</comment>
+        <translation>Folivant</translation>
+    </message>
+    <message>
+        <source>Text Editor</source>
+        <comment>GenericName</comment>
+        <translation>Texteditor</translation>
+    </message>
+    <message>
+        <source>Edit plain-text files</source>
+        <comment>Comment</comment>
+        <translation>Reine Textdateien bearbeiten</translation>
+    </message>
+    <message>
+        <source>text;editor;plain;notepad;encoding;</source>
+        <comment>Keywords</comment>
+        <translation>Text;Editor;Texteditor;Notizblock;Kodierung;Zeichensatz;</translation>
+    </message>
+</context>
+<context>
     <name>Document</name>
     <message>
         <source>Mixed</source>
@@ -704,10 +727,6 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
         <translation>Die Datei „%1“ wurde von einem anderen Programm auf dem Datenträger geändert. Möchten Sie sie mit Ihrem Text überschreiben?</translation>
     </message>
     <message>
-        <source>Overwrite</source>
-        <translation>Überschreiben</translation>
-    </message>
-    <message>
         <source>The file &apos;%1&apos; was changed on disk by another program. Reload it and discard your unsaved changes?</source>
         <translation>Die Datei „%1“ wurde von einem anderen Programm auf dem Datenträger geändert. Möchten Sie sie neu laden und Ihre ungespeicherten Änderungen verwerfen?</translation>
     </message>
@@ -716,20 +735,8 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
         <translation>Die Datei „%1“ wurde von einem anderen Programm auf dem Datenträger geändert. Möchten Sie sie neu laden?</translation>
     </message>
     <message>
-        <source>Reload</source>
-        <translation>Neu laden</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Behalten</translation>
-    </message>
-    <message>
         <source>The encoding %1 cannot hold &apos;%2&apos; (line %3). Save the file as UTF-8 instead?</source>
         <translation>Die Kodierung %1 kann „%2“ (Zeile %3) nicht darstellen. Möchten Sie die Datei stattdessen als UTF-8 speichern?</translation>
-    </message>
-    <message>
-        <source>Save as UTF-8</source>
-        <translation>Als UTF-8 speichern</translation>
     </message>
     <message>
         <source>another program is writing it</source>
@@ -742,6 +749,30 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
     <message>
         <source>Text</source>
         <translation>Text</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>Ü&amp;berschreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Keep</source>
+        <translation>&amp;Behalten</translation>
+    </message>
+    <message>
+        <source>Save as &amp;UTF-8</source>
+        <translation>Als &amp;UTF-8 speichern</translation>
+    </message>
+    <message>
+        <source>Resize the window</source>
+        <translation>Fenstergröße ändern</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
     </message>
 </context>
 <context>
@@ -759,24 +790,32 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
         <translation>Folivant</translation>
     </message>
     <message>
-        <source>Recover</source>
-        <translation>Wiederherstellen</translation>
-    </message>
-    <message>
-        <source>Open Without Recovering</source>
-        <translation>Ohne Wiederherstellen öffnen</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; is already open in another Folivant window (process %2).</source>
         <translation>„%1“ ist bereits in einem anderen Folivant-Fenster geöffnet (Prozess %2).</translation>
     </message>
     <message>
-        <source>Open Anyway</source>
-        <translation>Trotzdem öffnen</translation>
-    </message>
-    <message>
         <source>The recovery data &apos;%1&apos; could not be read; it was set aside as &apos;%2&apos;.</source>
         <translation>Die Wiederherstellungsdaten „%1“ konnten nicht gelesen werden; sie wurden als „%2“ beiseitegelegt.</translation>
+    </message>
+    <message>
+        <source>&amp;Recover</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>Open &amp;Without Recovering</source>
+        <translation>&amp;Ohne Wiederherstellen öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Open Anyway</source>
+        <translation>Trotzdem ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>

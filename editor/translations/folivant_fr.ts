@@ -13,6 +13,29 @@
     </message>
 </context>
 <context>
+    <name>Desktop entry</name>
+    <message>
+        <source>Folivant</source>
+        <comment>Name</comment>
+        <translation>Folivant</translation>
+    </message>
+    <message>
+        <source>Text Editor</source>
+        <comment>GenericName</comment>
+        <translation>Éditeur de texte</translation>
+    </message>
+    <message>
+        <source>Edit plain-text files</source>
+        <comment>Comment</comment>
+        <translation>Modifier des fichiers de texte brut</translation>
+    </message>
+    <message>
+        <source>text;editor;plain;notepad;encoding;</source>
+        <comment>Keywords</comment>
+        <translation>texte;éditeur;brut;bloc-notes;encodage;</translation>
+    </message>
+</context>
+<context>
     <name>Document</name>
     <message>
         <source>Mixed</source>
@@ -704,10 +727,6 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
         <translation>Le fichier «&#xa0;%1&#xa0;» a été modifié sur le disque par un autre programme. Voulez-vous l&apos;écraser avec votre texte&#xa0;?</translation>
     </message>
     <message>
-        <source>Overwrite</source>
-        <translation>Écraser</translation>
-    </message>
-    <message>
         <source>The file &apos;%1&apos; was changed on disk by another program. Reload it and discard your unsaved changes?</source>
         <translation>Le fichier «&#xa0;%1&#xa0;» a été modifié sur le disque par un autre programme. Voulez-vous le recharger et abandonner vos modifications non enregistrées&#xa0;?</translation>
     </message>
@@ -716,20 +735,8 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
         <translation>Le fichier «&#xa0;%1&#xa0;» a été modifié sur le disque par un autre programme. Voulez-vous le recharger&#xa0;?</translation>
     </message>
     <message>
-        <source>Reload</source>
-        <translation>Recharger</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Conserver</translation>
-    </message>
-    <message>
         <source>The encoding %1 cannot hold &apos;%2&apos; (line %3). Save the file as UTF-8 instead?</source>
         <translation>L&apos;encodage %1 ne peut pas représenter «&#xa0;%2&#xa0;» (ligne %3). Voulez-vous plutôt enregistrer le fichier en UTF-8&#xa0;?</translation>
-    </message>
-    <message>
-        <source>Save as UTF-8</source>
-        <translation>Enregistrer en UTF-8</translation>
     </message>
     <message>
         <source>another program is writing it</source>
@@ -742,6 +749,30 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
     <message>
         <source>Text</source>
         <translation>Texte</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>É&amp;craser</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Keep</source>
+        <translation>&amp;Conserver</translation>
+    </message>
+    <message>
+        <source>Save as &amp;UTF-8</source>
+        <translation>Enregistrer en &amp;UTF-8</translation>
+    </message>
+    <message>
+        <source>Resize the window</source>
+        <translation>Redimensionner la fenêtre</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Ne pas enregistrer</translation>
     </message>
 </context>
 <context>
@@ -759,24 +790,32 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
         <translation>Folivant</translation>
     </message>
     <message>
-        <source>Recover</source>
-        <translation>Récupérer</translation>
-    </message>
-    <message>
-        <source>Open Without Recovering</source>
-        <translation>Ouvrir sans récupérer</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; is already open in another Folivant window (process %2).</source>
         <translation>«&#xa0;%1&#xa0;» est déjà ouvert dans une autre fenêtre de Folivant (processus %2).</translation>
     </message>
     <message>
-        <source>Open Anyway</source>
-        <translation>Ouvrir quand même</translation>
-    </message>
-    <message>
         <source>The recovery data &apos;%1&apos; could not be read; it was set aside as &apos;%2&apos;.</source>
         <translation>Les données de récupération «&#xa0;%1&#xa0;» n&apos;ont pas pu être lues&#xa0;; elles ont été mises de côté sous le nom «&#xa0;%2&#xa0;».</translation>
+    </message>
+    <message>
+        <source>&amp;Recover</source>
+        <translation>&amp;Récupérer</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Abandonner</translation>
+    </message>
+    <message>
+        <source>Open &amp;Without Recovering</source>
+        <translation>Ouvrir &amp;sans récupérer</translation>
+    </message>
+    <message>
+        <source>&amp;Open Anyway</source>
+        <translation>&amp;Ouvrir quand même</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
     </message>
 </context>
 <context>
