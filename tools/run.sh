@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds both programs, shows korvalt porting the sample test, then starts Folivant.
+# Installs what building and running need, builds both programs, shows korvalt porting the sample
+# test, then starts Folivant.
+# usage: [JOBS=N] run.sh   (JOBS build jobs, by default one for each processor)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/tools/install-deps.sh"
+bash "$root/tools/install-deps.sh" run
 build=$root/build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
 
 sample=$root/porter/samples/parsertest.cpp
 echo
