@@ -11,6 +11,7 @@
 #include "uilanguage.h"
 #include "windowquestions.h"
 
+#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,13 +57,21 @@ struct MnemonicAnswer
 // From the event loop, once the next message box is up and active: checks that each of its
 // buttons has a mnemonic of its own, then presses the mnemonic of the one button that is neither
 // the default nor the Escape answer, first without Alt when `bareFirst`, then with Alt. A box that
-// the key does not close is rejected, with the problem noted, so that the test goes on.
-void answerByMnemonic(MnemonicAnswer &answer, bool bareFirst)
+// the key does not close, or one that is not active within 20 s, is rejected, with the problem
+// noted, so that the test goes on.
+void answerByMnemonic(MnemonicAnswer &answer, bool bareFirst,
+                      QDeadlineTimer waitForBox = QDeadlineTimer(20000))
 {
-    QTimer::singleShot(0, [&answer, bareFirst] {
+    QTimer::singleShot(0, [&answer, bareFirst, waitForBox] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || !box->isActiveWindow()) {
-            answerByMnemonic(answer, bareFirst);
+            if (!waitForBox.hasExpired()) {
+                answerByMnemonic(answer, bareFirst, waitForBox);
+                return;
+            }
+            answer.problems << "no active message box came up";
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                modal->reject();
             return;
         }
         QMap<QChar, QString> taken;
