@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Folivant in a real X window under Xvfb: type into it, see the modified marker, find a word with
+# Folivant in a real X window under Xvfb: type into it, see the modified marker, press Alt with
+# letters that are no mnemonic (which type nothing) and the Menu key (whose menu Escape closes),
+# find a word with
 # Ctrl+F and type over it after Escape, go to line 1 with Ctrl+G and type there, close it with
 # Ctrl+Q, answer the save question with Save, name the file, and check the exit status, the saved
 # text and the stored geometry.
@@ -29,6 +31,9 @@ until_true geometry_is "$main" "200,200" "400x400" || fail "not at the default g
 xdotool windowfocus --sync "$main"
 xdotool type --delay 20 "typed in a real window"
 until_true title_is "$main" "untitled.txt* - Folivant" || fail "no modified marker: $(xdotool getwindowname "$main")"
+xdotool key alt+q alt+w alt+shift+k
+xdotool key Menu
+xdotool key Escape
 
 xdotool key ctrl+f
 xdotool type --delay 20 "real"
