@@ -12,13 +12,17 @@
 
 namespace {
 
-// Alt held for a command: a key that a window manager, a menu or a button would have taken.
-// AltGr comes as a group switch, or as Ctrl with Alt on some systems, and types its character.
+// A character typed with Alt held for a command: one that a window manager, a menu or a button
+// would have taken. AltGr comes as a group switch, or as Ctrl with Alt on some systems, and types
+// its character. Keys without a character to insert (Alt+Backspace, Alt+Return) are left to the
+// edit area's own bindings.
 bool altCommand(const QKeyEvent *key)
 {
     const Qt::KeyboardModifiers held = key->modifiers();
+    const QString text = key->text();
     return (held & Qt::AltModifier) && !(held & Qt::ControlModifier) &&
-           !(held & Qt::GroupSwitchModifier) && !key->text().isEmpty();
+           !(held & Qt::GroupSwitchModifier) && !text.isEmpty() &&
+           (text.at(0).isPrint() || text.at(0) == QLatin1Char('\t'));
 }
 
 bool asksForContextMenu(const QKeyEvent *key)

@@ -294,6 +294,8 @@ void LanguageTest::keysThroughTheWindow_data()
         << "";
     QTest::newRow("Alt+1 types nothing") << int(Qt::Key_1) << alt << "1"
                                          << "";
+    QTest::newRow("Alt+Tab types nothing") << int(Qt::Key_Tab) << alt << "\t"
+                                           << "";
     QTest::newRow("AltGr as a group switch types")
         << int(Qt::Key_Q) << int(Qt::GroupSwitchModifier) << "@"
         << "@";
