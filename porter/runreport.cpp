@@ -27,6 +27,8 @@ void tellUsage(const QByteArray &program)
     tellUser("Usage: %s [-diff] FILES", program.constData());
     tellUser("updates files from QtTestLib 2.x to QTestLib 4.1");
     tellUser("\noptions:\n    -diff   Don't write any changes, output differences instead.");
+    // The text above names one mode only; where the rest is, as GNU tools end such a message.
+    tellUser("Try '%s --help' for more information.", program.constData());
 }
 
 } // namespace

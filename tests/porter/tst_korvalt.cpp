@@ -11,7 +11,8 @@ const QByteArray usageText = "Usage: " KORVALT_PATH " [-diff] FILES\n"
                              "updates files from QtTestLib 2.x to QTestLib 4.1\n"
                              "\n"
                              "options:\n"
-                             "    -diff   Don't write any changes, output differences instead.\n";
+                             "    -diff   Don't write any changes, output differences instead.\n"
+                             "Try '" KORVALT_PATH " --help' for more information.\n";
 
 using Result = ProcessResult;
 
@@ -146,7 +147,8 @@ void KorvaltTest::rejectsCommandLine_data()
     QTest::newRow("no argument") << QStringList{} << usageText;
     // A CI step whose file list came out empty must not pass.
     QTest::newRow("-check without files") << QStringList{"-check"} << usageText;
-    for (const char *option : {"-x", "-DIFF", "--diff", "-", "-help", "--versions", "--jobs=0"})
+    for (const char *option :
+         {"-x", "-DIFF", "--diff", "-", "-help", "--versions", "--jobs=0", "--bogus"})
         QTest::newRow(option) << QStringList{option, "a.cpp"}
                               << "Unknown option: " + QByteArray(option) + "\n\n" + usageText;
 }
