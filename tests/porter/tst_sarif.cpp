@@ -94,6 +94,7 @@ private slots:
     void fingerprintsFollowTheLine();
     void fingerprintsCountIdenticalLines();
     void rulesHaveLevelAndHelp();
+    void helpIsInTheManualPage();
 };
 
 void SarifTest::columnsCountCodePoints_data()
@@ -246,6 +247,32 @@ void SarifTest::rulesHaveLevelAndHelp()
     }
     QCOMPARE(resultsOf(result.out).first()["ruleIndex"].toInt(), 2);
     QCOMPARE(rules[2]["id"].toString(), QString("old-type"));
+}
+
+// Where the rules send their readers: the manual page's CHECK REPORT has each rule by its id,
+// with the rule's description and help, as the report gives them.
+void SarifTest::helpIsInTheManualPage()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.cpp"), "QtTestData d;\n");
+    const Result result = korvalt(dir.path(), {"-check", "--format=sarif", "a.cpp"});
+    const QJsonArray rules =
+        QJsonDocument::fromJson(result.out)["runs"][0]["tool"]["driver"]["rules"].toArray();
+    QCOMPARE(rules.size(), 5);
+
+    QString page = QString::fromUtf8(readBytes(KORVALT_MANUAL));
+    page = page.section(QStringLiteral("\n.SH CHECK REPORT\n"), 1)
+               .section(QStringLiteral("\n.SH "), 0, 0);
+    QVERIFY(!page.isEmpty());
+    // The page's text as a reader sees it, near enough: roff's dashes as dashes, lines joined.
+    page.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    page.replace('\n', ' ');
+    for (const QJsonValue rule : rules) {
+        const QString entry = ".TP .B " + rule["id"].toString() + ' ' +
+                              rule["shortDescription"]["text"].toString() + ". " +
+                              rule["help"]["text"].toString();
+        QVERIFY2(page.simplified().contains(entry), qPrintable(entry));
+    }
 }
 
 QTEST_GUILESS_MAIN(SarifTest)
