@@ -3,6 +3,7 @@
 
 #include "messages.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -245,15 +246,13 @@ void SarifFileResults::addLine(const QByteArray &lineRead, const QByteArray &lin
         // A finding's column is in the ported line, whose bytes before it are the line's own
         // apart from the ASCII text that rules put in: one code point for each byte that begins
         // a character. A byte-order mark begins the file, not its text.
-        const qsizetype before = qMin<qsizetype>(finding.column - 1, linePorted.size());
-        qsizetype from = 0;
-        if (finding.line == 1 && linePorted.startsWith("\xef\xbb\xbf"))
-            from = qMin<qsizetype>(3, before);
-        int utf8Column = 1;
-        for (qsizetype at = from; at < before; ++at) {
-            if ((static_cast<unsigned char>(linePorted.at(at)) & 0xc0) != 0x80)
-                ++utf8Column;
-        }
+        const char *const text = linePorted.constData();
+        const char *const end = text + qMin<qint64>(finding.column - 1, linePorted.size());
+        const bool markFirst = finding.line == 1 && linePorted.startsWith("\xef\xbb\xbf");
+        const char *const from = markFirst ? std::min(text + 3, end) : text;
+        const auto utf8Column = 1 + static_cast<int>(std::count_if(from, end, [](char c) {
+                                    return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+                                }));
         pending.append(Pending{finding, utf8Column, fingerprint});
     }
 }
