@@ -162,11 +162,10 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
 }
 
 // The lines of a piece that may hold a finding, ported, scanned and handed to
-// `scanned(lineRead, linePortedAsScanned)`; the others only counted, and given to `sarif`, if
-// any, which counts every line. Returns the piece's lines.
+// `scanned(lineRead, linePortedAsScanned)`; the others only counted. Returns the piece's lines.
 template <typename Scanned>
 qint64 checkLines(const RewriteChain &chain, const char *data, TextOffset size, qint64 linesBefore,
-                  LeftoverScan &scan, SarifFileResults *sarif, Scanned scanned)
+                  LeftoverScan &scan, Scanned scanned)
 {
     LeftoverCandidates candidates(data, size);
     qint64 number = linesBefore;
@@ -175,8 +174,6 @@ qint64 checkLines(const RewriteChain &chain, const char *data, TextOffset size, 
             const auto hit = static_cast<TextOffset>(candidates.next(start));
             if (hit < 0) {
                 number += std::count(data + start, data + size, '\n');
-                if (sarif)
-                    sarif->passLines(data + start, size - start);
                 break;
             }
             const auto *lineFeedBefore = static_cast<const char *>(
@@ -184,8 +181,6 @@ qint64 checkLines(const RewriteChain &chain, const char *data, TextOffset size, 
             const TextOffset lineStart =
                 lineFeedBefore ? static_cast<TextOffset>(lineFeedBefore - data) + 1 : start;
             number += std::count(data + start, data + lineStart, '\n');
-            if (sarif)
-                sarif->passLines(data + start, lineStart - start);
             start = lineStart;
         }
         const auto *lineFeed = static_cast<const char *>(
@@ -231,7 +226,7 @@ void check(const RewriteChain &chain, FileWork &work)
     readPieces(work, [&](const char *data, TextOffset size) {
         if (sarif)
             sarif->addText(data, size);
-        lines += checkLines(chain, data, size, lines, scan, sarif ? &*sarif : nullptr, report);
+        lines += checkLines(chain, data, size, lines, scan, report);
     });
     if (sarif)
         work.sarifResults = sarif->takeResults();

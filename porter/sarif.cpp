@@ -3,6 +3,9 @@
 
 #include "messages.h"
 
+#include <QHash>
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -198,14 +201,27 @@ bool SarifFileResults::isValidUtf8(const char *data, qint64 size)
     return true;
 }
 
-// 64-bit FNV-1a: small, and fixed, so that the same line has the same hash in every version.
+// FNV-1a's steps, eight bytes at a time (read as little-endian, so that every machine gives the
+// same), and the length last, since the last word is filled with zeros: small, quick, and fixed,
+// so that the same line has the same hash in every version.
 quint64 SarifFileResults::lineHash(const char *line, qint64 size)
 {
+    const qint64 length = textSize(line, size);
     quint64 hash = 0xcbf29ce484222325u;
-    for (qint64 at = 0; at < textSize(line, size); ++at) {
-        hash ^= static_cast<unsigned char>(line[at]);
+    const auto step = [&hash](quint64 word) {
+        hash ^= word;
         hash *= 0x100000001b3u;
+        hash ^= hash >> 29;
+    };
+    qint64 at = 0;
+    for (; length - at >= 8; at += 8)
+        step(qFromLittleEndian<quint64>(line + at));
+    if (at < length) {
+        uchar last[8] = {};
+        std::memcpy(last, line + at, static_cast<size_t>(length - at));
+        step(qFromLittleEndian<quint64>(last));
     }
+    step(static_cast<quint64>(length));
     return hash;
 }
 
@@ -215,33 +231,19 @@ void SarifFileResults::addText(const char *data, qint64 size)
     validUtf8 = validUtf8 && isValidUtf8(data, size);
 }
 
-QByteArray SarifFileResults::countLine(const char *line, qint64 size)
-{
-    const quint64 hash = lineHash(line, size);
-    const quint32 occurrence = ++seenLines[hash];
-    return QByteArray::number(hash, 16).rightJustified(16, '0') + ':' +
-           QByteArray::number(occurrence);
-}
-
-void SarifFileResults::passLines(const char *data, qint64 size)
-{
-    for (qint64 start = 0; start < size;) {
-        const auto *lineFeed = static_cast<const char *>(
-            std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
-        const qint64 end = lineFeed ? lineFeed - data + 1 : size;
-        ++seenLines[lineHash(data + start, end - start)];
-        start = end;
-    }
-}
-
 void SarifFileResults::addLine(const QByteArray &lineRead, const QByteArray &linePorted,
                                const QList<LeftoverScan::Finding> &findings)
 {
     if (findings.isEmpty()) {
-        ++seenLines[lineHash(lineRead.constData(), lineRead.size())];
+        // The old API's findings follow from a line's text alone, so a line without a finding
+        // can only be the same as a line that holds a use of a data function's table, which
+        // another table's body or none had here: TABLE.member, with its dot.
+        if (lineRead.contains('.'))
+            countedLines.append(lineHash(lineRead.constData(), lineRead.size()));
         return;
     }
-    const QByteArray fingerprint = countLine(lineRead.constData(), lineRead.size());
+    const auto lineIndex = countedLines.size();
+    countedLines.append(lineHash(lineRead.constData(), lineRead.size()));
     for (const LeftoverScan::Finding &finding : findings) {
         // A finding's column is in the ported line, whose bytes before it are the line's own
         // apart from the ASCII text that rules put in: one code point for each byte that begins
@@ -253,19 +255,34 @@ void SarifFileResults::addLine(const QByteArray &lineRead, const QByteArray &lin
         const auto utf8Column = 1 + static_cast<int>(std::count_if(from, end, [](char c) {
                                     return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
                                 }));
-        pending.append(Pending{finding, utf8Column, fingerprint});
+        pending.append(Pending{finding, utf8Column, lineIndex});
     }
 }
 
 QList<QByteArray> SarifFileResults::takeResults()
 {
+    // Each finding's line counted among the lines with its hash up to it, in one pass that looks
+    // up only the findings' hashes.
+    QHash<quint64, quint32> seen;
+    for (const Pending &result : std::as_const(pending))
+        seen.insert(countedLines.at(result.lineIndex), 0);
     QList<QByteArray> results;
     results.reserve(pending.size());
-    for (const Pending &result : std::as_const(pending))
+    qsizetype next = 0;
+    for (const Pending &result : std::as_const(pending)) {
+        for (; next <= result.lineIndex; ++next) {
+            const auto counted = seen.find(countedLines.at(next));
+            if (counted != seen.end())
+                ++*counted;
+        }
+        const quint64 hash = countedLines.at(result.lineIndex);
+        const QByteArray fingerprint = QByteArray::number(hash, 16).rightJustified(16, '0') + ':' +
+                                       QByteArray::number(seen.value(hash));
         results.append(SarifReport::resultOf(name, result.finding,
                                              validUtf8 ? result.utf8Column : result.finding.column,
-                                             result.fingerprint));
+                                             fingerprint));
+    }
     pending.clear();
-    seenLines.clear();
+    countedLines.clear();
     return results;
 }

@@ -4,7 +4,6 @@
 #include "leftovers.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 
 // -check's findings as SARIF 2.1.0, for CI and code review: one run, korvalt as its tool with a
@@ -40,16 +39,17 @@ private:
 // and of its Latin-1 bytes otherwise; korvalt reads a line as bytes. Each result's fingerprint
 // stays the same while its line's text does, wherever the line moves, so that code review keeps
 // a finding across edits above it; the count of identical lines before it keeps two identical
-// lines two findings.
+// lines two findings. The lines counted are those the scan looks at, which every line that is
+// the same as a finding's is (it holds the same old text, or lies in a data function's body
+// like the table's use it repeats): the lines passed by cost nothing and take no memory.
 class SarifFileResults
 {
 public:
     explicit SarifFileResults(const QByteArray &fileName);
     // Every piece of the file as read, in order, lines whole.
     void addText(const char *data, qint64 size);
-    // Lines of the file that hold no finding, whole and in order, as their bytes.
-    void passLines(const char *data, qint64 size);
-    // A line as read and as the scan saw it ported (where the columns are), with its findings.
+    // A line that the scan looked at, as read and as it saw it ported (where the columns are),
+    // with its findings, in order.
     void addLine(const QByteArray &lineRead, const QByteArray &linePorted,
                  const QList<LeftoverScan::Finding> &findings);
     // The results, in the order the findings came; the file's lines are all given.
@@ -65,14 +65,11 @@ private:
     {
         LeftoverScan::Finding finding;
         int utf8Column;
-        QByteArray fingerprint;
+        qsizetype lineIndex; // its line's in countedLines
     };
-
-    // The fingerprint of the next line with this text, counted as seen.
-    QByteArray countLine(const char *line, qint64 size);
 
     QByteArray name;
     bool validUtf8 = true;
-    QHash<quint64, quint32> seenLines; // the line hash, and how many lines had it so far
+    QList<quint64> countedLines; // the hashes of the lines that count, in order
     QList<Pending> pending;
 };

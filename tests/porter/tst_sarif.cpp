@@ -191,15 +191,18 @@ void SarifTest::fingerprintsFollowTheLine()
     QCOMPARE(fingerprintOf(edited[1]), fingerprintOf(first[1]));
 }
 
-// Two identical lines stay two findings: each counts the identical lines before it, those that
-// hold no finding too, and the count follows the line's text, not its end.
+// Two identical lines stay two findings: each counts the identical lines before it, whatever
+// their line ends, the old API's lines and the uses of a data function's table alike.
 void SarifTest::fingerprintsCountIdenticalLines()
 {
     QTemporaryDir dir;
     writeBytes(dir.filePath("a.cpp"), "QtTestData d;\n"
-                                      "    t.x();\n"
                                       "QtTestData d;\r\n"
                                       "void T::f_data(QtTestTable &t)\n"
+                                      "{\n"
+                                      "    t.x();\n"
+                                      "}\n"
+                                      "void T::g_data(QtTestTable &t)\n"
                                       "{\n"
                                       "    t.x();\n"
                                       "}\n"
@@ -211,11 +214,14 @@ void SarifTest::fingerprintsCountIdenticalLines()
     for (const QJsonValue finding : results)
         found << QString::number(lineOf(finding)) + ' ' + finding["ruleId"].toString() + ' ' +
                      fingerprintOf(finding).section(':', 1);
-    QCOMPARE(found, (QStringList{"1 old-type 1", "3 old-type 2", "6 removed-table-parameter 2",
-                                 "8 old-type 3"}));
-    const QString hash = fingerprintOf(results[0]).section(':', 0, 0);
-    QCOMPARE(fingerprintOf(results[1]).section(':', 0, 0), hash);
-    QCOMPARE(fingerprintOf(results[3]).section(':', 0, 0), hash);
+    QCOMPARE(found, (QStringList{"1 old-type 1", "2 old-type 2", "5 removed-table-parameter 1",
+                                 "9 removed-table-parameter 2", "11 old-type 3"}));
+    const QString type = fingerprintOf(results[0]).section(':', 0, 0);
+    QCOMPARE(fingerprintOf(results[1]).section(':', 0, 0), type);
+    QCOMPARE(fingerprintOf(results[4]).section(':', 0, 0), type);
+    QCOMPARE(fingerprintOf(results[3]).section(':', 0, 0),
+             fingerprintOf(results[2]).section(':', 0, 0));
+    QVERIFY(fingerprintOf(results[2]).section(':', 0, 0) != type);
 }
 
 // Every rule has its level, for the readers that take a result's level from its rule, and says
