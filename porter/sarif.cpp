@@ -239,11 +239,11 @@ void SarifFileResults::addLine(const QByteArray &lineRead, const QByteArray &lin
         // can only be the same as a line that holds a use of a data function's table, which
         // another table's body or none had here: TABLE.member, with its dot.
         if (lineRead.contains('.'))
-            countedLines.append(lineHash(lineRead.constData(), lineRead.size()));
+            countedLines.push_back(lineHash(lineRead.constData(), lineRead.size()));
         return;
     }
-    const auto lineIndex = countedLines.size();
-    countedLines.append(lineHash(lineRead.constData(), lineRead.size()));
+    const std::size_t lineIndex = countedLines.size();
+    countedLines.push_back(lineHash(lineRead.constData(), lineRead.size()));
     for (const LeftoverScan::Finding &finding : findings) {
         // A finding's column is in the ported line, whose bytes before it are the line's own
         // apart from the ASCII text that rules put in: one code point for each byte that begins
@@ -265,17 +265,17 @@ QList<QByteArray> SarifFileResults::takeResults()
     // up only the findings' hashes.
     QHash<quint64, quint32> seen;
     for (const Pending &result : std::as_const(pending))
-        seen.insert(countedLines.at(result.lineIndex), 0);
+        seen.insert(countedLines[result.lineIndex], 0);
     QList<QByteArray> results;
     results.reserve(pending.size());
-    qsizetype next = 0;
+    std::size_t next = 0;
     for (const Pending &result : std::as_const(pending)) {
         for (; next <= result.lineIndex; ++next) {
-            const auto counted = seen.find(countedLines.at(next));
+            const auto counted = seen.find(countedLines[next]);
             if (counted != seen.end())
                 ++*counted;
         }
-        const quint64 hash = countedLines.at(result.lineIndex);
+        const quint64 hash = countedLines[result.lineIndex];
         const QByteArray fingerprint = QByteArray::number(hash, 16).rightJustified(16, '0') + ':' +
                                        QByteArray::number(seen.value(hash));
         results.append(SarifReport::resultOf(name, result.finding,

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <cstddef>
+#include <vector>
 
 // -check's findings as SARIF 2.1.0, for CI and code review: one run, korvalt as its tool with a
 // rule for each kind of finding, and a result for each finding, written as it is found.
@@ -65,11 +67,11 @@ private:
     {
         LeftoverScan::Finding finding;
         int utf8Column;
-        qsizetype lineIndex; // its line's in countedLines
+        std::size_t lineIndex; // its line's in countedLines
     };
 
     QByteArray name;
     bool validUtf8 = true;
-    QList<quint64> countedLines; // the hashes of the lines that count, in order
+    std::vector<quint64> countedLines; // the hashes of the lines that count, in order
     QList<Pending> pending;
 };
