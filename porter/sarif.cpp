@@ -269,7 +269,9 @@ QList<QByteArray> SarifFileResults::takeResults()
     QList<QByteArray> results;
     results.reserve(pending.size());
     std::size_t next = 0;
-    for (const Pending &result : std::as_const(pending)) {
+    // Each finding's texts go as its result is made, so that a file of many findings is not
+    // held twice.
+    for (Pending &result : pending) {
         for (; next <= result.lineIndex; ++next) {
             const auto counted = seen.find(countedLines[next]);
             if (counted != seen.end())
@@ -281,6 +283,8 @@ QList<QByteArray> SarifFileResults::takeResults()
         results.append(SarifReport::resultOf(name, result.finding,
                                              validUtf8 ? result.utf8Column : result.finding.column,
                                              fingerprint));
+        result.finding.what = QString();
+        result.finding.hint = QString();
     }
     pending.clear();
     countedLines.clear();
