@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 void FileOutput::out(const QByteArray &bytes)
 {
@@ -160,10 +161,11 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
         WriteBatch::finishOnItsOwn(*writer);
 }
 
-// The lines of a piece that may hold a finding, ported and scanned; the others only counted.
-// Returns the piece's lines.
+// The lines of a piece that may hold a finding, ported, scanned and handed to
+// `scanned(lineRead, linePortedAsScanned)`; the others only counted. Returns the piece's lines.
+template <typename Scanned>
 qint64 checkLines(const RewriteChain &chain, const char *data, TextOffset size, qint64 linesBefore,
-                  LeftoverScan &scan)
+                  LeftoverScan &scan, Scanned scanned)
 {
     LeftoverCandidates candidates(data, size);
     qint64 number = linesBefore;
@@ -188,26 +190,30 @@ qint64 checkLines(const RewriteChain &chain, const char *data, TextOffset size, 
         const PortedLine line = RewriteChain::mayChange(data + start, end - start)
                                     ? portLine(chain, data, number, start, end)
                                     : lineAt(data, number, start, end);
-        scan.scanLine(line.number, line.read, line.changed ? line.ported : line.read);
+        const QByteArray &scannedText = line.changed ? line.ported : line.read;
+        scan.scanLine(line.number, line.read, scannedText);
+        scanned(line.read, scannedText);
         start = end;
     }
     return number - linesBefore;
 }
 
 // -check: ports the file in memory and reports, compiler-style, every line of the ported text
-// that still holds the old API.
+// that still holds the old API. SARIF results are made once the whole file is read.
 void check(const RewriteChain &chain, FileWork &work)
 {
     LeftoverScan scan;
-    qint64 lines = 0;
-    readPieces(work, [&](const char *data, TextOffset size) {
-        lines += checkLines(chain, data, size, lines, scan);
-        for (const LeftoverScan::Finding &finding : scan.takeFindings()) {
-            work.found = true;
-            if (work.sarif) {
-                work.sarifResults.append(SarifReport::resultOf(work.name, finding));
-                continue;
-            }
+    std::optional<SarifFileResults> sarif;
+    if (work.sarif)
+        sarif.emplace(work.name);
+    const auto report = [&](const QByteArray &lineRead, const QByteArray &linePorted) {
+        const QList<LeftoverScan::Finding> findings = scan.takeFindings();
+        work.found = work.found || !findings.isEmpty();
+        if (sarif) {
+            sarif->addLine(lineRead, linePorted, findings);
+            return;
+        }
+        for (const LeftoverScan::Finding &finding : findings) {
             QByteArray line = shownName(work.name) + ':' + QByteArray::number(finding.line) + ':' +
                               QByteArray::number(finding.column) +
                               ": warning: " + finding.what.toLocal8Bit();
@@ -215,7 +221,15 @@ void check(const RewriteChain &chain, FileWork &work)
                 line += "; " + finding.hint.toLocal8Bit();
             work.output.out(line + '\n');
         }
+    };
+    qint64 lines = 0;
+    readPieces(work, [&](const char *data, TextOffset size) {
+        if (sarif)
+            sarif->addText(data, size);
+        lines += checkLines(chain, data, size, lines, scan, report);
     });
+    if (sarif)
+        work.sarifResults = sarif->takeResults();
 }
 
 // -patch: the unified diff of what write mode would do to the file, given out once the file is

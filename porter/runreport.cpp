@@ -27,6 +27,8 @@ void tellUsage(const QByteArray &program)
     tellUser("Usage: %s [-diff] FILES", program.constData());
     tellUser("updates files from QtTestLib 2.x to QTestLib 4.1");
     tellUser("\noptions:\n    -diff   Don't write any changes, output differences instead.");
+    // The text above names one mode only; where the rest is, as GNU tools end such a message.
+    tellUser("Try '%s --help' for more information.", program.constData());
 }
 
 } // namespace
@@ -47,7 +49,8 @@ ExitStatus tellHelp(const QByteArray &program)
         "    --exclude=GLOB     Leave out the files and folders that match GLOB.\n"
         "    --files-from=FILE  Take names from FILE (- for standard input), one a line.\n"
         "    --null, -0         Names in FILE are separated by NUL bytes.\n"
-        "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
+        "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text,\n"
+        "                       FILE:LINE:COLUMN with COLUMN in bytes, as GCC counts).\n"
         "    -j N, --jobs=N     Work on N files at once (default 1); the output is the same.\n"
         "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
         "    --list-rules  Show the rules in their order and the kinds of findings.\n"

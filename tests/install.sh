@@ -78,13 +78,18 @@ for size in 16 32 48 64 128 256; do
     [ "$header" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "the ${size}x${size} icon's header says $header"
 done
 "$work/prefix/bin/korvalt" -diff >/dev/null
-# The completion offers the modes and options before a name, and names after it.
-complete_words() { # WORD... : what completing the last word offers
-    bash -c 'source "$0"; COMP_WORDS=(korvalt "$@"); COMP_CWORD=$#; _korvalt; echo "${COMPREPLY[*]}"' \
+# The completion offers the modes and options before a name, and names after it. Readline splits
+# the line at "=" too, and the completion reads the line (tests/porter/completion.py has more).
+complete_words() { # LINE WORD... : what completing the last word offers, LINE split as WORDs
+    bash -c 'source "$0"; COMP_LINE=$1; COMP_POINT=${#1}; shift; COMP_WORDS=(korvalt "$@");
+        COMP_CWORD=$#; _korvalt; echo "${COMPREPLY[*]}"' \
         "$share/bash-completion/completions/korvalt" "$@"
 }
-[ "$(complete_words -p)" = "-patch" ] || fail "completion of -p: $(complete_words -p)"
-[ "$(complete_words --fo)" = "--format=text --format=sarif" ] || fail "completion of --fo: $(complete_words --fo)"
-(cd "$work" && touch -- -x.cpp && [ "$(complete_words a.cpp -x)" = "-x.cpp" ]) ||
-    fail "completion after a name: $(cd "$work" && complete_words a.cpp -x)"
+[ "$(complete_words 'korvalt -p' -p)" = "-patch" ] || fail "completion of -p: $(complete_words 'korvalt -p' -p)"
+[ "$(complete_words 'korvalt --fo' --fo)" = "--format=text --format=sarif" ] ||
+    fail "completion of --fo: $(complete_words 'korvalt --fo' --fo)"
+[ "$(complete_words 'korvalt --format=s' --format = s)" = "sarif" ] ||
+    fail "completion of --format=s: $(complete_words 'korvalt --format=s' --format = s)"
+(cd "$work" && touch -- -x.cpp && [ "$(complete_words 'korvalt a.cpp -x' a.cpp -x)" = "-x.cpp" ]) ||
+    fail "completion after a name: $(cd "$work" && complete_words 'korvalt a.cpp -x' a.cpp -x)"
 echo "PASS: $installed"

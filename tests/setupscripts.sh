@@ -38,6 +38,7 @@ desktop-file-validate|desktop-file-utils
 jsonschema|python3-jsonschema
 git apply|git
 patch|patch
+bash_completion|bash-completion
 TOOLS
 
 grep -qE '^bash "\$root/tools/install-deps.sh" run$' "$root/tools/run.sh" ||

@@ -11,7 +11,8 @@ const QByteArray usageText = "Usage: " KORVALT_PATH " [-diff] FILES\n"
                              "updates files from QtTestLib 2.x to QTestLib 4.1\n"
                              "\n"
                              "options:\n"
-                             "    -diff   Don't write any changes, output differences instead.\n";
+                             "    -diff   Don't write any changes, output differences instead.\n"
+                             "Try '" KORVALT_PATH " --help' for more information.\n";
 
 using Result = ProcessResult;
 
@@ -146,7 +147,8 @@ void KorvaltTest::rejectsCommandLine_data()
     QTest::newRow("no argument") << QStringList{} << usageText;
     // A CI step whose file list came out empty must not pass.
     QTest::newRow("-check without files") << QStringList{"-check"} << usageText;
-    for (const char *option : {"-x", "-DIFF", "--diff", "-", "-help", "--versions", "--jobs=0"})
+    for (const char *option :
+         {"-x", "-DIFF", "--diff", "-", "-help", "--versions", "--jobs=0", "--bogus"})
         QTest::newRow(option) << QStringList{option, "a.cpp"}
                               << "Unknown option: " + QByteArray(option) + "\n\n" + usageText;
 }
@@ -184,7 +186,8 @@ void KorvaltTest::helpAndVersion_data()
         "    --exclude=GLOB     Leave out the files and folders that match GLOB.\n"
         "    --files-from=FILE  Take names from FILE (- for standard input), one a line.\n"
         "    --null, -0         Names in FILE are separated by NUL bytes.\n"
-        "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
+        "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text,\n"
+        "                       FILE:LINE:COLUMN with COLUMN in bytes, as GCC counts).\n"
         "    -j N, --jobs=N     Work on N files at once (default 1); the output is the same.\n"
         "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
         "    --list-rules  Show the rules in their order and the kinds of findings.\n"
