@@ -103,6 +103,8 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
     outcome.status = file.status;
     outcome.keptBytes = chosen.decoded.keptBytes;
     outcome.encoding = chosen.encoding;
+    outcome.encodingSure = chosen.sure;
+    outcome.otherEncodings = chosen.alternatives;
     outcome.usualLineEnd = usualLineEnd;
     if (file.bytes.size() <= journalledFileSize)
         outcome.bytes = std::move(file.bytes);
