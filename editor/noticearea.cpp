@@ -84,6 +84,15 @@ int NoticeArea::showNotice(const QString &message, const QList<Action> &actions)
         buttonRow->addWidget(button);
         buttons.append(button);
     }
+    // In the order they read, the close button last.
+    QWidget *previous = nullptr;
+    for (QAbstractButton *button : buttons) {
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+    if (previous)
+        setTabOrder(previous, closeButton);
     showDetailOf(buttons.isEmpty() ? nullptr : buttons.first());
     show();
     QAccessibleEvent alert(messageLabel, QAccessible::Alert);

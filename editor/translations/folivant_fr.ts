@@ -128,7 +128,7 @@
     </message>
     <message>
         <source>Line %1 in %2: %3</source>
-        <translation>Ligne %1 en %2 : %3</translation>
+        <translation>Ligne %1 en %2&#xa0;: %3</translation>
     </message>
     <message>
         <source>Reopen in an encoding chosen from the list</source>
@@ -140,11 +140,11 @@
     </message>
     <message>
         <source>The encoding of this file was guessed: it is read as %1.</source>
-        <translation>L&apos;encodage de ce fichier a été deviné : il est lu en %1.</translation>
+        <translation>L&apos;encodage de ce fichier a été deviné&#xa0;: il est lu en %1.</translation>
     </message>
     <message>
         <source>The encoding of this file was guessed: it is read as %1. If the text looks wrong, reopen it in another:</source>
-        <translation>L&apos;encodage de ce fichier a été deviné : il est lu en %1. Si le texte semble faux, rouvrez-le dans un autre :</translation>
+        <translation>L&apos;encodage de ce fichier a été deviné&#xa0;: il est lu en %1. Si le texte semble faux, rouvrez-le dans un autre&#xa0;:</translation>
     </message>
     <message>
         <source>Other Encoding...</source>

@@ -33,6 +33,8 @@ QByteArray greekBytes()
 
 } // namespace
 
+Q_DECLARE_METATYPE(DocumentQuestions::UnsavedChanges)
+
 class EncodingNoticeTest : public QObject
 {
     Q_OBJECT
