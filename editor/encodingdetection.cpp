@@ -161,7 +161,7 @@ ChosenEncoding decodedIn(const QByteArray &bytes, TextIndex markSize, const QByt
 // Whether the choice was sure, and what else the bytes may be in. Sure: a byte-order mark, the
 // NUL pattern or valid UTF-8, with no byte kept. Otherwise the others offered are the detector's
 // answer, the locale's encoding and Windows-1252, each where it differs from the choice and
-// decodes the first megabyte, up to its last line feed, without a byte kept.
+// decodes what the detector looked at, up to its last line feed, without a byte kept.
 void judgeChoice(ChosenEncoding &chosen, const QByteArray &bytes)
 {
     const QByteArray &name = chosen.encoding.name;
@@ -171,7 +171,7 @@ void judgeChoice(ChosenEncoding &chosen, const QByteArray &bytes)
     chosen.alternatives.clear();
     if (chosen.sure)
         return;
-    QByteArray checked = bytes.left(prefixSize * 16);
+    QByteArray checked = bytes.left(prefixSize);
     if (checked.size() < bytes.size() && checked.contains('\n'))
         checked.truncate(checked.lastIndexOf('\n') + 1);
     for (const QByteArray &candidate :
