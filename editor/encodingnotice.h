@@ -33,9 +33,6 @@ class EncodingNotice : public QObject
 public:
     EncodingNotice(DocumentController *documentController, NoticeArea *noticeArea);
 
-    // The encodings offered by the notice shown, or none.
-    const QList<QByteArray> &offered() const { return offeredEncodings; }
-
 private slots:
     void showGuess(const QByteArray &encodingName, const QList<QByteArray> &others);
     void textReplaced();

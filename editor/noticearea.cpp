@@ -73,10 +73,10 @@ int NoticeArea::showNotice(const QString &message, const QList<Action> &actions)
         button->setFocusPolicy(Qt::TabFocus);
         button->setAccessibleName(action.accessibleName);
         button->setAccessibleDescription(action.detail);
-        button->setToolTip(
-            action.key.isEmpty()
-                ? action.detail
-                : tr("%1 (%2)").arg(action.detail, action.key.toString(QKeySequence::NativeText)));
+        const QString key = action.key.toString(QKeySequence::NativeText);
+        button->setToolTip(key.isEmpty() || action.detail.isEmpty()
+                               ? action.detail + key
+                               : tr("%1 (%2)").arg(action.detail, key));
         if (!action.key.isEmpty())
             button->setShortcut(action.key);
         button->installEventFilter(this);

@@ -292,6 +292,9 @@ void NoticeWindowTest::keyboardAndScreenReaderReachIt()
                          : "Reopen in " + offer->text());
     }
     expected << "Close the notice";
+    // The key of the first offer is told where its line is.
+    const QString tip = offersOf(window).first()->toolTip();
+    QVERIFY2(tip.startsWith("Line ") && tip.endsWith(" (Alt+1)"), qPrintable(tip));
     editorOf(window)->setFocus();
     QTest::keyClick(editorOf(window), Qt::Key_F6);
     QTRY_VERIFY(offersOf(window).first()->hasFocus());
