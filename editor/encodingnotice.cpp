@@ -90,7 +90,7 @@ EncodingNotice::EncodingNotice(DocumentController *documentController, NoticeAre
 {
     connect(controller, SIGNAL(encodingGuessed(QByteArray, QList<QByteArray>)), this,
             SLOT(showGuess(QByteArray, QList<QByteArray>)));
-    connect(controller, SIGNAL(textReplaced(bool)), this, SLOT(textReplaced()));
+    connect(controller, SIGNAL(textReplaced(bool)), this, SLOT(textReplaced(bool)));
     connect(controller->textDocument(), SIGNAL(modificationChanged(bool)), this,
             SLOT(modificationChanged(bool)));
     connect(area, SIGNAL(actionChosen(int, int)), this, SLOT(actionChosen(int, int)));
@@ -126,17 +126,17 @@ void EncodingNotice::showGuess(const QByteArray &encodingName, const QList<QByte
     chooser.detail = tr("Choose among all the encodings, with a preview of the text.");
     actions.append(chooser);
 
-    const QString message =
-        others.isEmpty()
-            ? tr("The encoding of this file was guessed: it is read as %1.").arg(used)
-            : tr("The encoding of this file was guessed: it is read as %1. If the text looks "
-                 "wrong, reopen it in another:")
-                  .arg(used);
-    shownNotice = area->showNotice(message, actions);
+    QStringList message{tr("The encoding of this file was guessed: it is read as %1.").arg(used)};
+    if (textHoldsKeptBytes)
+        message << tr("The bytes that are not valid %1 are kept as they are, in red.").arg(used);
+    if (!others.isEmpty())
+        message << tr("If the text looks wrong, reopen the file in another encoding:");
+    shownNotice = area->showNotice(message.join(QLatin1Char(' ')), actions);
 }
 
-void EncodingNotice::textReplaced()
+void EncodingNotice::textReplaced(bool holdsKeptBytes)
 {
+    textHoldsKeptBytes = holdsKeptBytes;
     close();
 }
 

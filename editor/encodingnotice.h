@@ -35,7 +35,7 @@ public:
 
 private slots:
     void showGuess(const QByteArray &encodingName, const QList<QByteArray> &others);
-    void textReplaced();
+    void textReplaced(bool holdsKeptBytes);
     void modificationChanged(bool modified);
     void actionChosen(int notice, int index);
     void closedByUser(int notice);
@@ -46,5 +46,6 @@ private:
     DocumentController *controller;
     NoticeArea *area;
     int shownNotice = 0;
+    bool textHoldsKeptBytes = false;
     QList<QByteArray> offeredEncodings;
 };

@@ -143,12 +143,16 @@
         <translation>Die Kodierung dieser Datei wurde geraten: Sie wird als %1 gelesen.</translation>
     </message>
     <message>
-        <source>The encoding of this file was guessed: it is read as %1. If the text looks wrong, reopen it in another:</source>
-        <translation>Die Kodierung dieser Datei wurde geraten: Sie wird als %1 gelesen. Sieht der Text falsch aus, öffnen Sie sie in einer anderen erneut:</translation>
-    </message>
-    <message>
         <source>Other Encoding...</source>
         <translation>Andere Kodierung...</translation>
+    </message>
+    <message>
+        <source>The bytes that are not valid %1 are kept as they are, in red.</source>
+        <translation>Die Bytes, die kein gültiges %1 sind, werden unverändert beibehalten und rot gezeigt.</translation>
+    </message>
+    <message>
+        <source>If the text looks wrong, reopen the file in another encoding:</source>
+        <translation>Sieht der Text falsch aus, öffnen Sie die Datei in einer anderen Kodierung erneut:</translation>
     </message>
 </context>
 <context>

@@ -143,12 +143,16 @@
         <translation>L&apos;encodage de ce fichier a été deviné&#xa0;: il est lu en %1.</translation>
     </message>
     <message>
-        <source>The encoding of this file was guessed: it is read as %1. If the text looks wrong, reopen it in another:</source>
-        <translation>L&apos;encodage de ce fichier a été deviné&#xa0;: il est lu en %1. Si le texte semble faux, rouvrez-le dans un autre&#xa0;:</translation>
-    </message>
-    <message>
         <source>Other Encoding...</source>
         <translation>Autre encodage...</translation>
+    </message>
+    <message>
+        <source>The bytes that are not valid %1 are kept as they are, in red.</source>
+        <translation>Les octets qui ne sont pas du %1 valide sont conservés tels quels, en rouge.</translation>
+    </message>
+    <message>
+        <source>If the text looks wrong, reopen the file in another encoding:</source>
+        <translation>Si le texte semble faux, rouvrez le fichier dans un autre encodage&#xa0;:</translation>
     </message>
 </context>
 <context>

@@ -167,15 +167,15 @@ void LanguageTest::encodingNoticeSpeaksTheLanguage()
     const QMap<QString, QStringList> expected{
         {"en",
          {"The encoding of this file was guessed: it is read as ISO-8859-7. If the text looks "
-          "wrong, reopen it in another:",
+          "wrong, reopen the file in another encoding:",
           "Reopen in Windows-1252", "Close the notice"}},
         {"de",
          {"Die Kodierung dieser Datei wurde geraten: Sie wird als ISO-8859-7 gelesen. Sieht der "
-          "Text falsch aus, öffnen Sie sie in einer anderen erneut:",
+          "Text falsch aus, öffnen Sie die Datei in einer anderen Kodierung erneut:",
           "In Windows-1252 erneut öffnen", "Den Hinweis schließen"}},
         {"fr",
          {"L'encodage de ce fichier a été deviné\u00a0: il est lu en ISO-8859-7. Si le texte "
-          "semble faux, rouvrez-le dans un autre\u00a0:",
+          "semble faux, rouvrez le fichier dans un autre encodage\u00a0:",
           "Rouvrir en Windows-1252", "Fermer l'avis"}},
     };
     QTemporaryDir dir;

@@ -151,6 +151,8 @@ void NoticeWindowTest::noticeFollowsTheGuess()
     QVERIFY(notice->isVisible());
     const QString message = labelText(window, "noticeMessage");
     QVERIFY2(message.contains("guessed") && message.contains(used), qPrintable(message));
+    // Bytes kept are said where they stay said, not only in the status bar for a while.
+    QCOMPARE(message.contains("are kept as they are"), bytes == mostlyUtf8Bytes());
     const QStringList offers = offerTextsOf(window);
     QVERIFY2(offers.contains(offered) && !offers.contains(used), qPrintable(offers.join(", ")));
     QCOMPARE(offers.last(), QString("Other Encoding..."));
