@@ -9,8 +9,10 @@
 
 #include <QTextDocument>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <future>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -103,6 +105,8 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
     outcome.status = file.status;
     outcome.keptBytes = chosen.decoded.keptBytes;
     outcome.encoding = chosen.encoding;
+    outcome.encodingSure = chosen.sure;
+    outcome.otherEncodings = chosen.alternatives;
     outcome.usualLineEnd = usualLineEnd;
     if (file.bytes.size() <= journalledFileSize)
         outcome.bytes = std::move(file.bytes);
@@ -155,8 +159,20 @@ QByteArray Document::startOf(const QString &path, TextIndex size)
     const std::unique_ptr<OpenedFile> opened = openForReading(path, &problem, &kept);
     if (!problem.isEmpty())
         return QByteArray();
-    FileRead file = readRegularFile(*opened, documentSizeLimit);
-    return file.bytes.left(size);
+    // Only the bytes wanted: a preview of a large file does not read it whole.
+    QByteArray bytes(size, Qt::Uninitialized);
+    TextIndex got = 0;
+    while (got < size) {
+        const ssize_t read = ::pread(opened->descriptor(), bytes.data() + got,
+                                     static_cast<size_t>(size - got), static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += static_cast<TextIndex>(read);
+    }
+    bytes.truncate(got);
+    return bytes;
 }
 
 Document::Encoded Document::encode(const std::optional<TextEncoding> &encoding,

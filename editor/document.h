@@ -50,6 +50,9 @@ public:
         };
         QByteArray hash;
         TextEncoding encoding;
+        // False when the encoding was guessed; `otherEncodings` are then the next likeliest.
+        bool encodingSure = true;
+        QList<QByteArray> otherEncodings;
         LineEnd usualLineEnd = LineEnd::LineFeed;
         std::optional<QByteArray> bytes;
     };

@@ -183,6 +183,14 @@ DocumentController::Outcome DocumentController::reopenWithEncoding()
     return finish(Transaction::ReopenWithEncoding, wasRead ? Outcome::Done : Outcome::Failed);
 }
 
+DocumentController::Outcome DocumentController::reopenIn(const QByteArray &encodingName)
+{
+    if (documentPath.isEmpty() || !offerToSave())
+        return finish(Transaction::ReopenWithEncoding, Outcome::Cancelled);
+    const bool wasRead = read(documentPath, encodingName);
+    return finish(Transaction::ReopenWithEncoding, wasRead ? Outcome::Done : Outcome::Failed);
+}
+
 DocumentController::Outcome DocumentController::saveWithEncoding()
 {
     const std::optional<DocumentQuestions::SaveFormat> format =
@@ -297,6 +305,8 @@ bool DocumentController::read(const QString &path, const QByteArray &encodingNam
     }
     emit textReplaced(outcome.keptBytes > 0);
     setPath(path);
+    if (!outcome.encodingSure)
+        emit encodingGuessed(outcome.encoding.name, outcome.otherEncodings);
     startJournal(path, &outcome, nullptr);
     if (outcome.keptBytes > 0)
         emit statusMessage(Text::tr("%n bytes are not valid %1 and are kept as they are", "",

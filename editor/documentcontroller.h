@@ -87,6 +87,8 @@ public slots:
     // File > Reload, Reopen with Encoding and Save with Encoding.
     DocumentController::Outcome reload();
     DocumentController::Outcome reopenWithEncoding();
+    // Reopen with Encoding, in `encodingName` without its dialog: as the encoding notice offers.
+    DocumentController::Outcome reopenIn(const QByteArray &encodingName);
     DocumentController::Outcome saveWithEncoding();
     // What was typed is on the disk before the user turns to another window.
     void syncJournal();
@@ -108,6 +110,11 @@ signals:
     // The text was set anew from a file, a recovery or New; `holdsKeptBytes` says whether it
     // holds bytes its encoding does not decode.
     void textReplaced(bool holdsKeptBytes);
+    // The file's encoding was guessed, not told by its bytes for sure: `encodingName` is the one
+    // it was read in, `others` the next likeliest, likeliest first. Emitted after textReplaced()
+    // and pathChanged(); a text replaced without it (New, a sure open, an encoding the user
+    // chose) was not guessed.
+    void encodingGuessed(const QByteArray &encodingName, const QList<QByteArray> &others);
     // A message for the status bar, shown for `timeout` milliseconds (0: until the next one).
     void statusMessage(const QString &message, int timeout);
     // The journal cannot be written: unsaved changes are not kept for recovery until it can.

@@ -158,6 +158,34 @@ ChosenEncoding decodedIn(const QByteArray &bytes, TextIndex markSize, const QByt
     return chosen;
 }
 
+// Whether the choice was sure, and what else the bytes may be in. Sure: a byte-order mark, the
+// NUL pattern or valid UTF-8, with no byte kept. Otherwise the others offered are the detector's
+// answer, the locale's encoding and Windows-1252, each where it differs from the choice and
+// decodes what the detector looked at, up to its last line feed, without a byte kept.
+void judgeChoice(ChosenEncoding &chosen, const QByteArray &bytes)
+{
+    const QByteArray &name = chosen.encoding.name;
+    chosen.sure =
+        chosen.decoded.keptBytes == 0 && (chosen.encoding.byteOrderMark || name == "UTF-8" ||
+                                          name.startsWith("UTF-16") || name.startsWith("UTF-32"));
+    chosen.alternatives.clear();
+    if (chosen.sure)
+        return;
+    QByteArray checked = bytes.left(prefixSize);
+    if (checked.size() < bytes.size() && checked.contains('\n'))
+        checked.truncate(checked.lastIndexOf('\n') + 1);
+    for (const QByteArray &candidate :
+         {detectedLegacyEncoding(bytes), localeEncoding(), QByteArray("windows-1252")}) {
+        const QByteArray offered = offeredName(candidate);
+        if (candidate.isEmpty() || ucnv_compareNames(offered.constData(), name.constData()) == 0 ||
+            chosen.alternatives.contains(offered))
+            continue;
+        const DecodedText decoded = decodeText(checked.constData(), checked.size(), candidate);
+        if (decoded.decoded && decoded.keptBytes == 0)
+            chosen.alternatives.append(offered);
+    }
+}
+
 } // namespace
 
 QByteArray localeEncoding()
@@ -171,7 +199,9 @@ QByteArray localeEncoding()
     return QByteArray(codeset);
 }
 
-ChosenEncoding chooseEncoding(const QByteArray &bytes)
+namespace {
+
+ChosenEncoding chosenInOrder(const QByteArray &bytes)
 {
     TextIndex markSize = 0;
     if (const char *marked = markedEncoding(bytes, &markSize))
@@ -210,6 +240,15 @@ ChosenEncoding chooseEncoding(const QByteArray &bytes)
             return chosen;
     }
     return decodedIn(bytes, 0, "windows-1252");
+}
+
+} // namespace
+
+ChosenEncoding chooseEncoding(const QByteArray &bytes)
+{
+    ChosenEncoding chosen = chosenInOrder(bytes);
+    judgeChoice(chosen, bytes);
+    return chosen;
 }
 
 ChosenEncoding decodeWith(const QByteArray &bytes, const QByteArray &encodingName)

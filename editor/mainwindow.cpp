@@ -2,11 +2,13 @@
 #include "mainwindow.h"
 
 #include "documentcontroller.h"
+#include "encodingnotice.h"
 #include "filenames.h"
 #include "findbar.h"
 #include "gotoline.h"
 #include "keptbytes.h"
 #include "keyconventions.h"
+#include "noticearea.h"
 #include "placement.h"
 #include "plaintextedit.h"
 #include "resourcebundle.h"
@@ -68,6 +70,10 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
     setAcceptDrops(true);
     findBar = new FindBar(editor, statusBar(), this);
     addDockWidget(Qt::BottomDockWidgetArea, findBar);
+    // Above the text, where a notice about how it was read is seen before the text is.
+    noticeArea = new NoticeArea(editor, this);
+    addDockWidget(Qt::TopDockWidgetArea, noticeArea);
+    new EncodingNotice(controller, noticeArea);
     goToLine = new GoToLine(editor, this);
 
     buildActions();

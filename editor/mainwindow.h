@@ -10,6 +10,7 @@ class DocumentQuestions;
 class FindBar;
 class GoToLine;
 class KeptBytes;
+class NoticeArea;
 class QAction;
 class QMenu;
 class QTextEdit;
@@ -77,6 +78,7 @@ private:
     KeptBytes *keptBytes;
     bool frameFitPending = true; // until the frame, known once shown, is brought on the screen
     FindBar *findBar;
+    NoticeArea *noticeArea;
     GoToLine *goToLine;
 
     QMenu *menuFile;

@@ -140,6 +140,45 @@
     </message>
 </context>
 <context>
+    <name>EncodingNotice</name>
+    <message>
+        <source>Reopen in %1</source>
+        <translation>In %1 erneut öffnen</translation>
+    </message>
+    <message>
+        <source>In %1 the first lines read the same.</source>
+        <translation>In %1 lauten die ersten Zeilen gleich.</translation>
+    </message>
+    <message>
+        <source>Line %1 in %2: %3</source>
+        <translation>Zeile %1 in %2: %3</translation>
+    </message>
+    <message>
+        <source>Reopen in an encoding chosen from the list</source>
+        <translation>In einer Kodierung aus der Liste erneut öffnen</translation>
+    </message>
+    <message>
+        <source>Choose among all the encodings, with a preview of the text.</source>
+        <translation>Unter allen Kodierungen wählen, mit einer Vorschau des Textes.</translation>
+    </message>
+    <message>
+        <source>The encoding of this file was guessed: it is read as %1.</source>
+        <translation>Die Kodierung dieser Datei wurde geraten: Sie wird als %1 gelesen.</translation>
+    </message>
+    <message>
+        <source>Other Encoding...</source>
+        <translation>Andere Kodierung...</translation>
+    </message>
+    <message>
+        <source>The bytes that are not valid %1 are kept as they are, in red.</source>
+        <translation>Die Bytes, die kein gültiges %1 sind, werden unverändert beibehalten und rot gezeigt.</translation>
+    </message>
+    <message>
+        <source>If the text looks wrong, reopen the file in another encoding:</source>
+        <translation>Sieht der Text falsch aus, öffnen Sie die Datei in einer anderen Kodierung erneut:</translation>
+    </message>
+</context>
+<context>
     <name>FileError</name>
     <message>
         <source>cannot create a file in &apos;%1&apos;: %2</source>
@@ -773,6 +812,25 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
     <message>
         <source>&amp;Discard</source>
         <translation>&amp;Verwerfen</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeArea</name>
+    <message>
+        <source>Notice</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Close the notice</source>
+        <translation>Den Hinweis schließen</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

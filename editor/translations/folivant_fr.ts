@@ -140,6 +140,45 @@
     </message>
 </context>
 <context>
+    <name>EncodingNotice</name>
+    <message>
+        <source>Reopen in %1</source>
+        <translation>Rouvrir en %1</translation>
+    </message>
+    <message>
+        <source>In %1 the first lines read the same.</source>
+        <translation>En %1, les premières lignes se lisent de même.</translation>
+    </message>
+    <message>
+        <source>Line %1 in %2: %3</source>
+        <translation>Ligne %1 en %2&#xa0;: %3</translation>
+    </message>
+    <message>
+        <source>Reopen in an encoding chosen from the list</source>
+        <translation>Rouvrir dans un encodage choisi dans la liste</translation>
+    </message>
+    <message>
+        <source>Choose among all the encodings, with a preview of the text.</source>
+        <translation>Choisir parmi tous les encodages, avec un aperçu du texte.</translation>
+    </message>
+    <message>
+        <source>The encoding of this file was guessed: it is read as %1.</source>
+        <translation>L&apos;encodage de ce fichier a été deviné&#xa0;: il est lu en %1.</translation>
+    </message>
+    <message>
+        <source>Other Encoding...</source>
+        <translation>Autre encodage...</translation>
+    </message>
+    <message>
+        <source>The bytes that are not valid %1 are kept as they are, in red.</source>
+        <translation>Les octets qui ne sont pas du %1 valide sont conservés tels quels, en rouge.</translation>
+    </message>
+    <message>
+        <source>If the text looks wrong, reopen the file in another encoding:</source>
+        <translation>Si le texte semble faux, rouvrez le fichier dans un autre encodage&#xa0;:</translation>
+    </message>
+</context>
+<context>
     <name>FileError</name>
     <message>
         <source>cannot create a file in &apos;%1&apos;: %2</source>
@@ -773,6 +812,25 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
     <message>
         <source>&amp;Discard</source>
         <translation>&amp;Ne pas enregistrer</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeArea</name>
+    <message>
+        <source>Notice</source>
+        <translation>Avis</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Close the notice</source>
+        <translation>Fermer l&apos;avis</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

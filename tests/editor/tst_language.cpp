@@ -4,15 +4,19 @@
 #include "desktopentrytexts.h"
 #include "diskquestions.h"
 #include "document.h"
+#include "documentcontroller.h"
 #include "documentfiles.h"
 #include "editortest.h"
+#include "encodingsamples.h"
 #include "filemetadata.h"
+#include "noticearea.h"
 #include "recovery.h"
 #include "uilanguage.h"
 #include "windowquestions.h"
 
 #include <QDeadlineTimer>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -127,6 +131,7 @@ private slots:
     void helpSpeaksTheLanguage();
     void desktopEntrySpeaksTheLanguage();
     void fileProblemsSpeakTheLanguage();
+    void encodingNoticeSpeaksTheLanguage();
 
 private:
     std::unique_ptr<UiLanguage> uiLanguage;
@@ -426,6 +431,40 @@ void LanguageTest::fileProblemsSpeakTheLanguage()
         document.write(file, "text\n", document.encoding(), std::nullopt);
     QCOMPARE(written.problem, cannotCreate.value(language()).arg(missing, systemError(ENOENT)));
     QVERIFY(!QFileInfo::exists(missing));
+}
+
+// The notice that the encoding was guessed: its message, an offer and the close button, as a
+// screen reader names them.
+void LanguageTest::encodingNoticeSpeaksTheLanguage()
+{
+    const QMap<QString, QStringList> expected{
+        {"en",
+         {"The encoding of this file was guessed: it is read as ISO-8859-7. If the text looks "
+          "wrong, reopen the file in another encoding:",
+          "Reopen in Windows-1252", "Close the notice"}},
+        {"de",
+         {"Die Kodierung dieser Datei wurde geraten: Sie wird als ISO-8859-7 gelesen. Sieht der "
+          "Text falsch aus, öffnen Sie die Datei in einer anderen Kodierung erneut:",
+          "In Windows-1252 erneut öffnen", "Den Hinweis schließen"}},
+        {"fr",
+         {"L'encodage de ce fichier a été deviné\u00a0: il est lu en ISO-8859-7. Si le texte "
+          "semble faux, rouvrez le fichier dans un autre encodage\u00a0:",
+          "Rouvrir en Windows-1252", "Fermer l'avis"}},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, encoded(QString::fromUtf8("Καλημέρα σας, φίλοι μου.\n"), "ISO-8859-7"));
+    MainWindow window;
+    QCOMPARE(window.documentController()->open(path), DocumentController::Outcome::Done);
+    auto *notice = window.findChild<NoticeArea *>("noticeArea");
+    QVERIFY(notice && notice->shownNotice() != 0);
+    QStringList shown{notice->findChild<QLabel *>("noticeMessage")->text()};
+    for (const QPushButton *offer : notice->findChildren<QPushButton *>()) {
+        if (offer->text() == "Windows-1252")
+            shown << offer->accessibleName();
+    }
+    shown << notice->findChild<QAbstractButton *>("noticeClose")->accessibleName();
+    QCOMPARE(shown, expected.value(language()));
 }
 
 FOLIVANT_TEST_MAIN(LanguageTest)
