@@ -4,6 +4,8 @@
 #include "documentfiles.h"
 #include "encodingdetection.h"
 #include "fileerrortext.h"
+#include "journaltext.h"
+#include "longlines.h"
 #include "regularfile.h"
 #include "safefilewriter.h"
 
@@ -111,9 +113,11 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
 
 void Document::show(ChosenEncoding &chosen)
 {
-    const LineEndTable::Split lineEnds = LineEndTable::split(chosen.decoded.text);
+    LineEndTable::Split lineEnds = LineEndTable::split(chosen.decoded.text);
+    const LongLines::Joins joins = LongLines::split(chosen.decoded.text, &lineEnds.others);
     setTextAnew(textDocument, chosen.decoded.text);
     LineEndTable::apply(textDocument, lineEnds);
+    LongLines::apply(textDocument, joins);
     fileEncoding = chosen.encoding;
     everyLineEnd.reset();
     usualLineEnd = lineEnds.usual;
@@ -136,11 +140,24 @@ void Document::showRecovered(const QString &text,
                              const std::vector<std::pair<int, LineEnd>> &ownEnds,
                              const TextEncoding &encoding, LineEnd usual)
 {
-    setTextAnew(textDocument, text);
+    // The long lines' blocks come back as the journal held them, each join its mark.
+    QString lines = text;
+    LongLines::Joins joins;
+    int block = 0;
+    for (QChar &character : lines) {
+        if (character == QLatin1Char('\n')) {
+            ++block;
+        } else if (const std::optional<LongLines::Join> join = JournalText::joinOfMark(character)) {
+            joins.emplace_back(++block, *join);
+            character = QLatin1Char('\n');
+        }
+    }
+    setTextAnew(textDocument, lines);
     LineEndTable::Split lineEnds;
     lineEnds.usual = usual;
     lineEnds.others = ownEnds;
     LineEndTable::apply(textDocument, lineEnds);
+    LongLines::apply(textDocument, joins);
     fileEncoding = encoding;
     everyLineEnd.reset();
     usualLineEnd = usual;

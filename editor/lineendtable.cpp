@@ -2,6 +2,7 @@
 #include "lineendtable.h"
 
 #include "documenttext.h"
+#include "longlines.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -25,11 +26,12 @@ QLatin1String lineEndText(LineEnd end)
     return QLatin1String("\n");
 }
 
-// A break's format: that of the text before it, without an end of its own.
+// A break's format: that of the text before it, without an end of its own, and ending its line.
 QTextCharFormat breakFormat(const QTextCursor &cursor)
 {
     QTextCharFormat format = cursor.charFormat();
     format.clearProperty(lineEndProperty);
+    format.clearProperty(LongLines::joinProperty());
     return format;
 }
 
@@ -140,7 +142,8 @@ QString LineEndTable::text(const QTextDocument *document, LineEnd usual,
 {
     // QTextDocument::toPlainText turns a no-break space into a space and a line separator into
     // a line feed: the raw text keeps every character as it stands.
-    if (every || allUsual(document)) {
+    const bool joined = LongLines::holdsJoins(document);
+    if (!joined && (every || allUsual(document))) {
         QString text = document->toRawText();
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return withLineEnds(text, every.value_or(usual));
@@ -148,8 +151,13 @@ QString LineEndTable::text(const QTextDocument *document, LineEnd usual,
     QString text;
     text.reserve(document->characterCount() + document->blockCount());
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin())
-            text += lineEndText(ownEnd(block).value_or(usual));
+        if (block == document->begin()) {
+        } else if (const std::optional<LongLines::Join> join =
+                       joined ? LongLines::joinOf(block) : std::nullopt) {
+            text += LongLines::textOf(*join);
+        } else {
+            text += lineEndText(every ? *every : ownEnd(block).value_or(usual));
+        }
         text += block.text();
     }
     return text;

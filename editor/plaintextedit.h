@@ -43,5 +43,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    bool moveThroughJoin(QKeyEvent *event);
+
     std::function<void(const QString &)> fileDropHandler;
 };

@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: MIT
+#include "longlines.h"
+
+#include "documenttext.h"
+
+#include <QObject>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace {
+
+const int joinFormatProperty = QTextFormat::UserProperty + 0x4a4e; // "JN"
+
+// The numbers of the joined blocks of a document, found once for each state of its text: the
+// line count and the line of a block are asked at every move of the cursor.
+class JoinIndex : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit JoinIndex(QTextDocument *document) : QObject(document), indexed(document)
+    {
+        setObjectName(QStringLiteral("joinIndex"));
+        connect(document, SIGNAL(contentsChange(int, int, int)), this, SLOT(forget()));
+    }
+
+    static JoinIndex *of(const QTextDocument *document)
+    {
+        auto *index = document->findChild<JoinIndex *>(QStringLiteral("joinIndex"),
+                                                       Qt::FindDirectChildrenOnly);
+        return index ? index : new JoinIndex(const_cast<QTextDocument *>(document));
+    }
+
+    const std::vector<int> &joinedBlocks()
+    {
+        if (!known) {
+            joined.clear();
+            for (QTextBlock block = indexed->begin().next(); block.isValid();
+                 block = block.next()) {
+                if (LongLines::joinOf(block))
+                    joined.push_back(block.blockNumber());
+            }
+            known = true;
+        }
+        return joined;
+    }
+
+    // How many of the blocks before block number `number` are joined.
+    int joinedBefore(int number)
+    {
+        const std::vector<int> &blocks = joinedBlocks();
+        return static_cast<int>(std::lower_bound(blocks.begin(), blocks.end(), number) -
+                                blocks.begin());
+    }
+
+private slots:
+    void forget() { known = false; }
+
+private:
+    QTextDocument *indexed;
+    std::vector<int> joined;
+    bool known = false;
+};
+
+// The position in `text` at which a block of the line from `start` to `end` is cut, and whether
+// the cut takes a space.
+std::pair<TextIndex, bool> cutOf(const QString &text, TextIndex start)
+{
+    const TextIndex limit = start + LongLines::blockLength;
+    for (TextIndex i = limit; i > start + LongLines::blockLength / 2; --i) {
+        if (text.at(i) == QLatin1Char(' '))
+            return {i, true};
+    }
+    // Never between the halves of a surrogate pair.
+    const TextIndex cut = text.at(limit).isLowSurrogate() ? limit - 1 : limit;
+    return {cut, false};
+}
+
+} // namespace
+
+int LongLines::joinProperty()
+{
+    return joinFormatProperty;
+}
+
+LongLines::Joins LongLines::split(QString &text, std::vector<std::pair<int, LineEnd>> *lineEnds)
+{
+    Joins joins;
+    const TextIndex size = text.size();
+    // Most files have no long line: they are left as they are, without a copy.
+    bool anyLong = false;
+    for (TextIndex start = 0; start < size && !anyLong;) {
+        TextIndex end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = size;
+        anyLong = end - start > blockLength;
+        start = end + 1;
+    }
+    if (!anyLong)
+        return joins;
+    QString cut;
+    cut.reserve(size + size / blockLength + 16);
+    size_t nextEnd = 0;
+    int line = 0;
+    for (TextIndex start = 0; start <= size; ++line) {
+        // The line ends noted for this line's first block now name it by its new number.
+        if (lineEnds) {
+            while (nextEnd < lineEnds->size() && (*lineEnds)[nextEnd].first <= line) {
+                if ((*lineEnds)[nextEnd].first == line)
+                    (*lineEnds)[nextEnd].first += static_cast<int>(joins.size());
+                ++nextEnd;
+            }
+        }
+        TextIndex end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = size;
+        while (end - start > blockLength) {
+            const std::pair<TextIndex, bool> at = cutOf(text, start);
+            cut.append(text.constData() + start, at.first - start);
+            cut.append(QLatin1Char('\n'));
+            const int block = line + static_cast<int>(joins.size()) + 1;
+            joins.emplace_back(block, at.second ? Join::Space : Join::Nothing);
+            start = at.first + (at.second ? 1 : 0);
+        }
+        cut.append(text.constData() + start, end - start);
+        if (end < size)
+            cut.append(QLatin1Char('\n'));
+        start = end + 1;
+    }
+    text = cut;
+    return joins;
+}
+
+void LongLines::apply(QTextDocument *document, const Joins &joins)
+{
+    if (joins.empty())
+        return;
+    const bool undoing = document->isUndoRedoEnabled();
+    const bool modified = document->isModified();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    QTextBlock block = document->begin();
+    for (const auto &join : joins) {
+        // In order: each block is reached from the last one, not looked up from the start.
+        while (block.isValid() && block.blockNumber() < join.first)
+            block = block.next();
+        if (!block.isValid())
+            break;
+        cursor.setPosition(block.position());
+        QTextCharFormat format = block.charFormat();
+        format.setProperty(joinFormatProperty, static_cast<int>(join.second));
+        cursor.setBlockCharFormat(format);
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(undoing);
+    document->setModified(modified);
+}
+
+std::optional<LongLines::Join> LongLines::joinOf(const QTextBlock &block)
+{
+    const QVariant join = block.charFormat().property(joinFormatProperty);
+    if (!join.isValid())
+        return std::nullopt;
+    return static_cast<Join>(join.toInt());
+}
+
+QString LongLines::textOf(Join join)
+{
+    return join == Join::Space ? QStringLiteral(" ") : QString();
+}
+
+bool LongLines::holdsJoins(const QTextDocument *document)
+{
+    const QVector<QTextFormat> formats = document->allFormats();
+    const bool anyJoin = std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat &f) {
+        return f.hasProperty(joinFormatProperty);
+    });
+    return anyJoin && !JoinIndex::of(document)->joinedBlocks().empty();
+}
+
+QTextBlock LongLines::lineStart(QTextBlock block)
+{
+    while (block.isValid() && joinOf(block))
+        block = block.previous();
+    return block;
+}
+
+QTextBlock LongLines::lineEnd(QTextBlock block)
+{
+    while (block.next().isValid() && joinOf(block.next()))
+        block = block.next();
+    return block;
+}
+
+int LongLines::lineNumber(const QTextBlock &block)
+{
+    if (!holdsJoins(block.document()))
+        return block.blockNumber();
+    return block.blockNumber() - JoinIndex::of(block.document())->joinedBefore(block.blockNumber());
+}
+
+int LongLines::lineCount(const QTextDocument *document)
+{
+    if (!holdsJoins(document))
+        return document->blockCount();
+    return document->blockCount() -
+           static_cast<int>(JoinIndex::of(document)->joinedBlocks().size());
+}
+
+QTextBlock LongLines::blockOfLine(const QTextDocument *document, int line)
+{
+    line = qBound(0, line, lineCount(document) - 1);
+    if (!holdsJoins(document))
+        return document->findBlockByNumber(line);
+    JoinIndex *index = JoinIndex::of(document);
+    // The line's first block comes after as many joined blocks as lie before it.
+    int number = line;
+    for (int before = 0;;) {
+        const int counted = index->joinedBefore(number + 1);
+        if (counted == before)
+            break;
+        before = counted;
+        number = line + before;
+    }
+    return document->findBlockByNumber(number);
+}
+
+QString LongLines::fileText(const QTextDocument *document, int from, int to)
+{
+    QTextCursor cursor(const_cast<QTextDocument *>(document));
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    if (!holdsJoins(document)) {
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return text;
+    }
+    QString file;
+    file.reserve(text.size());
+    const int start = qMin(from, to);
+    for (TextIndex i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QChar::ParagraphSeparator) {
+            file.append(text.at(i));
+            continue;
+        }
+        const std::optional<Join> join =
+            joinOf(document->findBlock(start + static_cast<int>(i) + 1));
+        file.append(join ? textOf(*join) : QStringLiteral("\n"));
+    }
+    return file;
+}
+
+void LongLines::stepOverEmptyJoin(QTextCursor &cursor, int before)
+{
+    const QTextBlock block = cursor.block();
+    const QTextCursor::MoveMode mode =
+        cursor.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    const bool movedForward = cursor.position() == before + 1;
+    const bool movedBack = cursor.position() == before - 1;
+    if (movedForward && cursor.atBlockStart() && joinOf(block) == Join::Nothing)
+        cursor.movePosition(QTextCursor::NextCharacter, mode);
+    else if (movedBack && cursor.atBlockEnd() && block.next().isValid() &&
+             joinOf(block.next()) == Join::Nothing)
+        cursor.movePosition(QTextCursor::PreviousCharacter, mode);
+}
+
+bool LongLines::besideEmptyJoin(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    if (position == block.position() && joinOf(block) == Join::Nothing)
+        return true;
+    return position == block.position() + block.length() - 1 && block.next().isValid() &&
+           joinOf(block.next()) == Join::Nothing;
+}
+
+bool LongLines::atJoin(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    if (position == block.position() && joinOf(block))
+        return true;
+    return position == block.position() + block.length() - 1 && block.next().isValid() &&
+           joinOf(block.next());
+}
+
+#include "longlines.moc"
