@@ -171,18 +171,26 @@ void LineEndTable::insertText(QTextCursor &cursor, const QString &pasted)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // A long line pasted comes in blocks, as it would from a file.
+    const LongLines::Joins joins = LongLines::split(text, nullptr);
+    auto nextJoin = joins.cbegin();
     cursor.beginEditBlock();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
     TextIndex from = 0;
-    for (;;) {
+    for (int block = 1;; ++block) {
         const TextIndex lineFeed = text.indexOf(QLatin1Char('\n'), from);
         const QString line = text.mid(from, lineFeed < 0 ? -1 : lineFeed - from);
         if (!line.isEmpty())
             cursor.insertText(line);
         if (lineFeed < 0)
             break;
-        cursor.insertBlock(cursor.blockFormat(), breakFormat(cursor));
+        QTextCharFormat format = breakFormat(cursor);
+        if (nextJoin != joins.cend() && nextJoin->first == block) {
+            format.setProperty(LongLines::joinProperty(), static_cast<int>(nextJoin->second));
+            ++nextJoin;
+        }
+        cursor.insertBlock(cursor.blockFormat(), format);
         from = lineFeed + 1;
     }
     cursor.endEditBlock();

@@ -199,7 +199,9 @@ int LongLines::lineNumber(const QTextBlock &block)
 {
     if (!holdsJoins(block.document()))
         return block.blockNumber();
-    return block.blockNumber() - JoinIndex::of(block.document())->joinedBefore(block.blockNumber());
+    // The joined blocks up to this one, itself included, continue lines above.
+    return block.blockNumber() -
+           JoinIndex::of(block.document())->joinedBefore(block.blockNumber() + 1);
 }
 
 int LongLines::lineCount(const QTextDocument *document)

@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: MIT
+// Lines longer than a block, held as several blocks joined by breaks that end no line: the file
+// comes back byte for byte, from the save and from the recovery journal, after keys typed at a
+// join, and undo and redo give back each step; lines, columns, Go to Line and copies count the
+// file's lines, not the blocks.
+#include "cursorposition.h"
+#include "documentjournal.h"
+#include "editortest.h"
+#include "filesupport.h"
+#include "gotoline.h"
+#include "longlines.h"
+#include "plaintextedit.h"
+#include "scriptedquestions.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QTextBlock>
+#include <algorithm>
+
+namespace {
+
+using Outcome = DocumentController::Outcome;
+
+const QByteArray words = QByteArray("abcdefghi ").repeated(5000);
+const QByteArray oneWord = QByteArray("abcdefghij").repeated(5000);
+
+// Where the first join of `bytes` (one line of ASCII) falls in the file: the offset of the space
+// it stands for, or of the first character after it.
+int firstJoinOf(const QByteArray &bytes)
+{
+    QString text = QString::fromLatin1(bytes);
+    LongLines::split(text, nullptr);
+    return static_cast<int>(text.indexOf(QLatin1Char('\n')));
+}
+
+QByteArray inserted(QByteArray bytes, int at)
+{
+    return bytes.insert(at, 'X');
+}
+
+QByteArray removed(QByteArray bytes, int at)
+{
+    return bytes.remove(at, 1);
+}
+
+QByteArray encoded(const ScriptedDocument &document)
+{
+    return document.controller.document()->encode().bytes;
+}
+
+void removeJournals()
+{
+    for (const QString &name : QDir(DocumentJournal::folder()).entryList(QDir::Files))
+        QFile::remove(DocumentJournal::folder() + "/" + name);
+}
+
+// Where block `number` (from 0) of `line` (one line of ASCII) starts in the file.
+int blockStartInFile(const QByteArray &line, int number)
+{
+    QString text = QString::fromLatin1(line);
+    const LongLines::Joins joins = LongLines::split(text, nullptr);
+    TextIndex at = 0;
+    for (int block = 0; block < number; ++block)
+        at = text.indexOf(QLatin1Char('\n'), at) + 1;
+    const auto empty = std::count_if(joins.begin(), joins.begin() + number, [](const auto &join) {
+        return join.second == LongLines::Join::Nothing;
+    });
+    return static_cast<int>(at - empty);
+}
+
+// Runs keys such as "Right", "Ctrl+Left", "Shift+Left", "Backspace" or "type X" on `edit`.
+bool pressKeys(PlainTextEdit &edit, const QStringList &keys)
+{
+    const QMap<QString, Qt::Key> named{{"Right", Qt::Key_Right},
+                                       {"Left", Qt::Key_Left},
+                                       {"Backspace", Qt::Key_Backspace},
+                                       {"Delete", Qt::Key_Delete},
+                                       {"Return", Qt::Key_Return}};
+    for (QString key : keys) {
+        if (key.startsWith("type ")) {
+            QTest::keyClicks(&edit, key.mid(5));
+            continue;
+        }
+        Qt::KeyboardModifiers modifiers;
+        if (key.startsWith("Ctrl+"))
+            modifiers = Qt::ControlModifier;
+        else if (key.startsWith("Shift+"))
+            modifiers = Qt::ShiftModifier;
+        key = key.section('+', -1);
+        if (!named.contains(key))
+            return false;
+        QTest::keyClick(&edit, named.value(key), modifiers);
+    }
+    return true;
+}
+
+} // namespace
+
+class LongLinesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { removeJournals(); }
+    void roundTrip_data();
+    void roundTrip();
+    void keysAtAJoin_data();
+    void keysAtAJoin();
+    void linesAndColumnsCountTheFile_data();
+    void linesAndColumnsCountTheFile();
+    void copiesHoldNoBreakAtAJoin_data();
+    void copiesHoldNoBreakAtAJoin();
+};
+
+void LongLinesTest::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("encoding"); // empty: as the bytes tell
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one word") << oneWord << QByteArray() << 1;
+    QTest::newRow("words") << words << QByteArray() << 1;
+    QTest::newRow("spaces") << QByteArray(70000, ' ') << QByteArray() << 1;
+    QTest::newRow("line feed after it") << words + "\nshort\n" << QByteArray() << 3;
+    QTest::newRow("CR LF around it") << "a\r\n" + oneWord + "\r\n" + words + "\r\nb\r\n"
+                                     << QByteArray() << 5;
+    QTest::newRow("mixed line ends")
+        << "a\r" + words + "\n" + oneWord + "\r\nz" << QByteArray() << 4;
+    QTest::newRow("surrogate pairs")
+        << QByteArray("\xf0\x9f\x98\x80").repeated(25001) << QByteArray() << 1;
+    QTest::newRow("kept bytes") << QByteArray("abc\xff").repeated(20000) << QByteArray() << 1;
+    QByteArray utf16("\xff\xfe");
+    for (const char c : words + "\r\n" + oneWord)
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    QTest::newRow("UTF-16 with CR LF") << utf16 << QByteArray() << 2;
+    QTest::newRow("Windows-1252") << QByteArray("caf\xe9 cr\xe8me ").repeated(8000)
+                                  << QByteArray("windows-1252") << 1;
+}
+
+void LongLinesTest::roundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, encoding);
+    QFETCH(int, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    writeBytes(path, bytes);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    if (!encoding.isEmpty()) {
+        document.questions.reopenIn(TextEncoding{encoding, false});
+        QCOMPARE(document.controller.reopenWithEncoding(), Outcome::Done);
+        QCOMPARE(document.questions.unexpected, 0);
+        QCOMPARE(document.controller.document()->encoding().name, encoding);
+    }
+    QVERIFY(!document.controller.isModified());
+    QTextDocument *text = document.text();
+    QVERIFY(text->blockCount() > lines);
+    QCOMPARE(LongLines::lineCount(text), lines);
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.length() - 1 <= LongLines::blockLength);
+    QCOMPARE(encoded(document), bytes);
+    QCOMPARE(document.controller.save(), Outcome::Done);
+    QCOMPARE(readBytes(path), bytes);
+}
+
+void LongLinesTest::keysAtAJoin_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("atBlockEnd"); // before the join, or after it
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QByteArray>("expected");
+    const int space = firstJoinOf(words);
+    const int cut = firstJoinOf(oneWord);
+    QTest::newRow("words: type before")
+        << words << true << QStringList{"type X"} << inserted(words, space);
+    QTest::newRow("words: type after")
+        << words << false << QStringList{"type X"} << inserted(words, space + 1);
+    QTest::newRow("words: Right, type")
+        << words << true << QStringList{"Right", "type X"} << inserted(words, space + 1);
+    QTest::newRow("words: Left, type")
+        << words << false << QStringList{"Left", "type X"} << inserted(words, space);
+    QTest::newRow("words: Backspace")
+        << words << false << QStringList{"Backspace"} << removed(words, space);
+    QTest::newRow("words: Delete")
+        << words << true << QStringList{"Delete"} << removed(words, space);
+    QTest::newRow("words: Ctrl+Right")
+        << words << true << QStringList{"Ctrl+Right", "type X"} << inserted(words, space + 1);
+    QTest::newRow("words: Ctrl+Left")
+        << words << false << QStringList{"Ctrl+Left", "type X"} << inserted(words, space - 9);
+    QTest::newRow("words: Return") << words << false << QStringList{"Return", "type X"}
+                                   << inserted(words, space + 1).insert(space + 1, '\n');
+    QTest::newRow("one word: type before")
+        << oneWord << true << QStringList{"type X"} << inserted(oneWord, cut);
+    QTest::newRow("one word: type after")
+        << oneWord << false << QStringList{"type X"} << inserted(oneWord, cut);
+    QTest::newRow("one word: Right, type")
+        << oneWord << true << QStringList{"Right", "type X"} << inserted(oneWord, cut + 1);
+    QTest::newRow("one word: Left, type")
+        << oneWord << false << QStringList{"Left", "type X"} << inserted(oneWord, cut - 1);
+    QTest::newRow("one word: Backspace")
+        << oneWord << false << QStringList{"Backspace"} << removed(oneWord, cut - 1);
+    QTest::newRow("one word: Backspace before")
+        << oneWord << true << QStringList{"Backspace"} << removed(oneWord, cut - 1);
+    QTest::newRow("one word: Delete")
+        << oneWord << true << QStringList{"Delete"} << removed(oneWord, cut);
+    QTest::newRow("one word: Delete after")
+        << oneWord << false << QStringList{"Delete"} << removed(oneWord, cut);
+    QTest::newRow("one word: Ctrl+Right") << oneWord << true << QStringList{"Ctrl+Right", "type X"}
+                                          << inserted(oneWord, static_cast<int>(oneWord.size()));
+    QTest::newRow("one word: Ctrl+Left")
+        << oneWord << false << QStringList{"Ctrl+Left", "type X"} << inserted(oneWord, 0);
+    QTest::newRow("one word: Shift+Left twice, type")
+        << oneWord << false << QStringList{"Shift+Left", "Shift+Left", "type X"}
+        << inserted(removed(removed(oneWord, cut - 1), cut - 2), cut - 2);
+}
+
+// The keys at the first join of a long line, through the edit area: the bytes to save, undo and
+// redo of every step, and the journal of an editor that dies before it saves.
+void LongLinesTest::keysAtAJoin()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, atBlockEnd);
+    QFETCH(QStringList, keys);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    writeBytes(path, bytes);
+    {
+        ScriptedDocument document;
+        QVERIFY(document.open(path));
+        PlainTextEdit edit;
+        edit.showDocument(document.text());
+        edit.resize(400, 300);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        const QTextBlock second = document.text()->begin().next();
+        QVERIFY(LongLines::joinOf(second));
+        QTextCursor cursor(document.text());
+        cursor.setPosition(atBlockEnd ? second.position() - 1 : second.position());
+        edit.setTextCursor(cursor);
+        QVERIFY(pressKeys(edit, keys));
+        QCOMPARE(encoded(document), expected);
+
+        QTextDocument *text = document.text();
+        while (text->isUndoAvailable())
+            text->undo();
+        QCOMPARE(encoded(document), bytes);
+        while (text->isRedoAvailable())
+            text->redo();
+        QCOMPARE(encoded(document), expected);
+        QVERIFY(document.controller.isModified());
+        edit.hide();
+        // Gone without a word, its journal left behind.
+    }
+    ScriptedDocument recovered;
+    recovered.questions.open(path).recover(Recovery::Answer::Recover);
+    QCOMPARE(recovered.controller.open(), Outcome::Done);
+    QCOMPARE(recovered.questions.unexpected, 0);
+    QCOMPARE(recovered.controller.save(), Outcome::Done);
+    QCOMPARE(readBytes(path), expected);
+}
+
+void LongLinesTest::linesAndColumnsCountTheFile_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("words") << words;
+    QTest::newRow("one word") << oneWord;
+}
+
+void LongLinesTest::linesAndColumnsCountTheFile()
+{
+    QFETCH(QByteArray, line);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    writeBytes(path, "first\n" + line + "\nlast\n");
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    PlainTextEdit edit;
+    edit.showDocument(document.text());
+    CursorPositionLabel position(&edit);
+    QTextDocument *text = document.text();
+    QCOMPARE(LongLines::lineCount(text), 4);
+
+    // The long line's second and third blocks, in the file's columns.
+    QTextCursor cursor(text);
+    cursor.setPosition(text->findBlockByNumber(2).position());
+    edit.setTextCursor(cursor);
+    QCOMPARE(position.text(), QString("Ln 2, Col %1").arg(blockStartInFile(line, 1) + 1));
+    cursor.setPosition(text->findBlockByNumber(3).position() + 5);
+    edit.setTextCursor(cursor);
+    QCOMPARE(position.text(), QString("Ln 2, Col %1").arg(blockStartInFile(line, 2) + 5 + 1));
+
+    GoToLine::moveToLine(&edit, 3);
+    QCOMPARE(edit.textCursor().block().text(), QString("last"));
+    QCOMPARE(position.text(), QString("Ln 3, Col 1"));
+    GoToLine::moveToLine(&edit, 2);
+    QCOMPARE(edit.textCursor().position(), text->findBlockByNumber(1).position());
+    GoToLine::moveToLine(&edit, 99);
+    QCOMPARE(edit.textCursor().block(), text->lastBlock());
+    QCOMPARE(position.text(), QString("Ln 4, Col 1"));
+}
+
+void LongLinesTest::copiesHoldNoBreakAtAJoin_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("words") << words;
+    QTest::newRow("one word") << oneWord;
+}
+
+void LongLinesTest::copiesHoldNoBreakAtAJoin()
+{
+    QFETCH(QByteArray, line);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    writeBytes(path, line + "\nend");
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    PlainTextEdit edit;
+    edit.showDocument(document.text());
+    QTextDocument *text = document.text();
+    // From the middle of the long line's first block to the middle of the line after it.
+    QTextCursor cursor(text);
+    cursor.setPosition(100);
+    cursor.setPosition(text->lastBlock().position() + 2, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    edit.copy();
+    const QString expected = QString::fromLatin1(line.mid(100) + "\nen");
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+    // Pasted back in place, it gives the file as it was.
+    edit.paste();
+    QCOMPARE(encoded(document), line + "\nend");
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.length() - 1 <= 2 * LongLines::blockLength);
+    cursor.setPosition(100);
+    cursor.setPosition(text->lastBlock().position() + 2, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    edit.cut();
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+    QCOMPARE(encoded(document), line.left(100) + "d");
+}
+
+FOLIVANT_TEST_MAIN(LongLinesTest)
+#include "tst_longlines.moc"
