@@ -66,10 +66,10 @@ private:
 
 // The position in `text` at which a block of the line from `start` to `end` is cut, and whether
 // the cut takes a space.
-std::pair<TextIndex, bool> cutOf(const QString &text, TextIndex start)
+std::pair<TextIndex, bool> cutOf(const QString &text, TextIndex start, int length)
 {
-    const TextIndex limit = start + LongLines::blockLength;
-    for (TextIndex i = limit; i > start + LongLines::blockLength / 2; --i) {
+    const TextIndex limit = start + length;
+    for (TextIndex i = limit; i > start + length / 2; --i) {
         if (text.at(i) == QLatin1Char(' '))
             return {i, true};
     }
@@ -85,7 +85,8 @@ int LongLines::joinProperty()
     return joinFormatProperty;
 }
 
-LongLines::Joins LongLines::split(QString &text, std::vector<std::pair<int, LineEnd>> *lineEnds)
+LongLines::Joins LongLines::split(QString &text, std::vector<std::pair<int, LineEnd>> *lineEnds,
+                                  int length)
 {
     Joins joins;
     const TextIndex size = text.size();
@@ -95,13 +96,13 @@ LongLines::Joins LongLines::split(QString &text, std::vector<std::pair<int, Line
         TextIndex end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
             end = size;
-        anyLong = end - start > blockLength;
+        anyLong = end - start > length;
         start = end + 1;
     }
     if (!anyLong)
         return joins;
     QString cut;
-    cut.reserve(size + size / blockLength + 16);
+    cut.reserve(size + size / length + 16);
     size_t nextEnd = 0;
     int line = 0;
     for (TextIndex start = 0; start <= size; ++line) {
@@ -116,8 +117,8 @@ LongLines::Joins LongLines::split(QString &text, std::vector<std::pair<int, Line
         TextIndex end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
             end = size;
-        while (end - start > blockLength) {
-            const std::pair<TextIndex, bool> at = cutOf(text, start);
+        while (end - start > length) {
+            const std::pair<TextIndex, bool> at = cutOf(text, start, length);
             cut.append(text.constData() + start, at.first - start);
             cut.append(QLatin1Char('\n'));
             const int block = line + static_cast<int>(joins.size()) + 1;

@@ -29,10 +29,11 @@ constexpr int blockLength = 20000;
 // The blocks that continue the line above, by block number, with what their break stands for.
 using Joins = std::vector<std::pair<int, Join>>;
 
-// Cuts every line of `text` (its lines ending in line feeds) that is longer than a block into
+// Cuts every line of `text` (its lines ending in line feeds) that is longer than `length` into
 // blocks, each cut a line feed, and renumbers `lineEnds` (block numbers with the end of the line
 // above) to the blocks as cut.
-Joins split(QString &text, std::vector<std::pair<int, LineEnd>> *lineEnds);
+Joins split(QString &text, std::vector<std::pair<int, LineEnd>> *lineEnds,
+            int length = blockLength);
 
 // Gives the breaks before the blocks of `document` named in `joins` their join; undo is not
 // touched.

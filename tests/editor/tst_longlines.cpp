@@ -156,8 +156,11 @@ void LongLinesTest::roundTrip()
     QTextDocument *text = document.text();
     QVERIFY(text->blockCount() > lines);
     QCOMPARE(LongLines::lineCount(text), lines);
-    for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
         QVERIFY(block.length() - 1 <= LongLines::blockLength);
+        // A pair of surrogates is never cut.
+        QVERIFY(!block.text().endsWith(QChar(0xd83d)));
+    }
     QCOMPARE(encoded(document), bytes);
     QCOMPARE(document.controller.save(), Outcome::Done);
     QCOMPARE(readBytes(path), bytes);
