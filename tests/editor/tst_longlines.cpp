@@ -126,7 +126,7 @@ void LongLinesTest::roundTrip_data()
     QTest::newRow("mixed line ends")
         << "a\r" + words + "\n" + oneWord + "\r\nz" << QByteArray() << 4;
     QTest::newRow("surrogate pairs")
-        << QByteArray("\xf0\x9f\x98\x80").repeated(25001) << QByteArray() << 1;
+        << "x" + QByteArray("\xf0\x9f\x98\x80").repeated(25001) << QByteArray() << 1;
     QTest::newRow("kept bytes") << QByteArray("abc\xff").repeated(20000) << QByteArray() << 1;
     QByteArray utf16("\xff\xfe");
     for (const char c : words + "\r\n" + oneWord)
