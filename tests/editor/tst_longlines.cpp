@@ -11,6 +11,7 @@
 #include "longlines.h"
 #include "plaintextedit.h"
 #include "scriptedquestions.h"
+#include "textsearch.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -110,6 +111,9 @@ private slots:
     void linesAndColumnsCountTheFile();
     void copiesHoldNoBreakAtAJoin_data();
     void copiesHoldNoBreakAtAJoin();
+    void findsAcrossAJoin_data();
+    void findsAcrossAJoin();
+    void replacesAcrossJoins();
 };
 
 void LongLinesTest::roundTrip_data()
@@ -340,6 +344,80 @@ void LongLinesTest::copiesHoldNoBreakAtAJoin()
     edit.cut();
     QCOMPARE(QApplication::clipboard()->text(), expected);
     QCOMPARE(encoded(document), line.left(100) + "d");
+}
+
+void LongLinesTest::findsAcrossAJoin_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("wholeWord"); // after the join
+    QTest::addColumn<bool>("wholeWordFound");
+    const int space = firstJoinOf(words);
+    const int cut = firstJoinOf(oneWord);
+    QTest::newRow("words") << QByteArray(words).replace(space - 9, 19, "QRSQRSQRS TUVTUVTUV")
+                           << "RS TU"
+                           << "TUVTUVTUV" << true;
+    QTest::newRow("one word") << QByteArray(oneWord).replace(cut - 3, 7, "QRSTUVW") << "RSTU"
+                              << "TUVW" << false;
+}
+
+// Forward and backward, whole words, and the match as Replace takes it.
+void LongLinesTest::findsAcrossAJoin()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, needle);
+    QFETCH(QString, wholeWord);
+    QFETCH(bool, wholeWordFound);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    writeBytes(path, "first\n" + bytes + "\nlast");
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QTextDocument *text = document.text();
+    const QTextCursor found = findForward(text, needle, 0, SearchOptions());
+    QVERIFY(!found.isNull());
+    QVERIFY(found.selectedText().contains(QChar::ParagraphSeparator));
+    QCOMPARE(LongLines::fileText(text, found.selectionStart(), found.selectionEnd()), needle);
+    QVERIFY(isMatch(found.selectedText(), needle, SearchOptions()));
+    QVERIFY(!isMatch(found.selectedText(), needle + "x", SearchOptions()));
+    const QTextCursor back = findBackward(text, needle, text->characterCount(), SearchOptions());
+    QCOMPARE(back.selectionStart(), found.selectionStart());
+    QCOMPARE(back.selectionEnd(), found.selectionEnd());
+    // From just after its start, forward finds nothing more, and backward finds it again.
+    QVERIFY(findForward(text, needle, found.selectionStart() + 1, SearchOptions()).isNull());
+    QCOMPARE(
+        findBackward(text, needle, found.selectionStart() + 1, SearchOptions()).selectionStart(),
+        found.selectionStart());
+    QVERIFY(findBackward(text, needle, found.selectionStart(), SearchOptions()).isNull());
+
+    SearchOptions words;
+    words.wholeWords = true;
+    QCOMPARE(!findForward(text, wholeWord, 0, words).isNull(), wholeWordFound);
+    QCOMPARE(!findBackward(text, wholeWord, text->characterCount(), words).isNull(),
+             wholeWordFound);
+}
+
+// Replace All across joins, with a replacement that makes the line longer, as one undo step.
+void LongLinesTest::replacesAcrossJoins()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    const QByteArray bytes = "first\n" + oneWord + "\n" + words + "\nlast";
+    writeBytes(path, bytes);
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QTextDocument *text = document.text();
+    QCOMPARE(replaceEveryMatch(text, "jabc", "J-ABC", SearchOptions()), 4999);
+    QCOMPARE(replaceEveryMatch(text, "i a", "I_A", SearchOptions()), 4999);
+    QByteArray expected = bytes;
+    expected.replace("jabc", "J-ABC").replace("i a", "I_A");
+    QCOMPARE(encoded(document), expected);
+    QCOMPARE(LongLines::lineCount(text), 4);
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.length() - 1 <= LongLines::blockLength);
+    text->undo();
+    text->undo();
+    QCOMPARE(encoded(document), bytes);
 }
 
 FOLIVANT_TEST_MAIN(LongLinesTest)
