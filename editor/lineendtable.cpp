@@ -26,16 +26,16 @@ QLatin1String lineEndText(LineEnd end)
     return QLatin1String("\n");
 }
 
-// A break's format: that of the text before it, without an end of its own, and ending its line.
-QTextCharFormat breakFormat(const QTextCursor &cursor)
+} // namespace
+
+// That of the text before it, without an end of its own, and ending its line.
+QTextCharFormat LineEndTable::breakFormat(const QTextCursor &cursor)
 {
     QTextCharFormat format = cursor.charFormat();
     format.clearProperty(lineEndProperty);
     format.clearProperty(LongLines::joinProperty());
     return format;
 }
-
-} // namespace
 
 std::optional<LineEnd> LineEndTable::ownEnd(const QTextBlock &block)
 {

@@ -2,6 +2,7 @@
 #include "longlines.h"
 
 #include "documenttext.h"
+#include "lineendtable.h"
 
 #include <QObject>
 #include <QTextBlock>
@@ -254,6 +255,25 @@ QString LongLines::fileText(const QTextDocument *document, int from, int to)
         file.append(join ? textOf(*join) : QStringLiteral("\n"));
     }
     return file;
+}
+
+void LongLines::recutGrownBlock(QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    if (block.length() - 1 <= 2 * blockLength)
+        return;
+    const QString text = block.text();
+    const std::pair<TextIndex, bool> at = cutOf(text, 0, blockLength);
+    QTextCursor cursor(document);
+    cursor.joinPreviousEditBlock();
+    cursor.setPosition(block.position() + static_cast<int>(at.first));
+    if (at.second)
+        cursor.deleteChar();
+    QTextCharFormat format = LineEndTable::breakFormat(cursor);
+    format.setProperty(joinFormatProperty,
+                       static_cast<int>(at.second ? Join::Space : Join::Nothing));
+    cursor.insertBlock(block.blockFormat(), format);
+    cursor.endEditBlock();
 }
 
 void LongLines::stepOverEmptyJoin(QTextCursor &cursor, int before)

@@ -61,6 +61,10 @@ QTextBlock blockOfLine(const QTextDocument *document, int line);
 // end as a line feed.
 QString fileText(const QTextDocument *document, int from, int to);
 
+// Cuts the block at `position` in two, as a file's line would be cut, where typing has made it
+// twice as long as a block should be; the cut joins the last edit's undo step.
+void recutGrownBlock(QTextDocument *document, int position);
+
 // Takes `cursor`'s position, just moved from `before` by one character, past the second
 // position that a join standing for nothing gives to the same place in the file.
 void stepOverEmptyJoin(QTextCursor &cursor, int before);

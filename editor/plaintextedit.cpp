@@ -190,6 +190,7 @@ void PlainTextEdit::keyPressEvent(QKeyEvent *event)
         setTextCursor(cursor);
         return;
     }
+    const bool typing = !event->text().isEmpty() && !isReadOnly();
     if (event->matches(QKeySequence::InsertParagraphSeparator) && !isReadOnly()) {
         QTextCursor cursor = textCursor();
         LineEndTable::insertBreak(cursor);
@@ -199,6 +200,9 @@ void PlainTextEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+    // A line typed longer than two blocks is cut, as a file's would be.
+    if (typing)
+        LongLines::recutGrownBlock(document(), textCursor().position());
 }
 
 QMimeData *PlainTextEdit::createMimeDataFromSelection() const

@@ -219,6 +219,10 @@ void LongLinesTest::keysAtAJoin_data()
     QTest::newRow("one word: Shift+Left twice, type")
         << oneWord << false << QStringList{"Shift+Left", "Shift+Left", "type X"}
         << inserted(removed(removed(oneWord, cut - 1), cut - 2), cut - 2);
+    // Two blocks made one by the selection's removal, then typed past twice a block's length.
+    QTest::newRow("one word: merged blocks grow")
+        << oneWord << false << QStringList{"Shift+Left", "Shift+Left", "type XYZ"}
+        << QByteArray(oneWord).replace(cut - 2, 2, "XYZ");
 }
 
 // The keys at the first join of a long line, through the edit area: the bytes to save, undo and
@@ -247,6 +251,8 @@ void LongLinesTest::keysAtAJoin()
         edit.setTextCursor(cursor);
         QVERIFY(pressKeys(edit, keys));
         QCOMPARE(encoded(document), expected);
+        for (QTextBlock block = document.text()->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.length() - 1 <= 2 * LongLines::blockLength);
 
         QTextDocument *text = document.text();
         while (text->isUndoAvailable())
