@@ -23,9 +23,10 @@
 //                                   typed in the middle of the text, Home, End, Find Next from
 //                                   the start to "needle", Ctrl+End and a typed character; then
 //                                   Save; one line)
-//        benchfolivant memory|memory-document FILE
+//        benchfolivant memory|memory-document|memory-textedit|memory-plaintextedit FILE
 //                                   (the resident kilobytes once the file is open in Folivant's
-//                                   window, or set in a bare QTextDocument without a widget)
+//                                   window, set in a bare QTextDocument without a widget, or
+//                                   shown in a bare QTextEdit or QPlainTextEdit)
 #include "documentcontroller.h"
 #include "documentjournal.h"
 #include "editortest.h"
@@ -422,6 +423,24 @@ int main(int argc, char **argv)
         QTextDocument document;
         document.setPlainText(QTextStream(&file).readAll());
         elapsed = residentKilobytes();
+    } else if (mode == "memory-textedit" || mode == "memory-plaintextedit") {
+        QApplication application(argc, argv, QT_VERSION);
+        QMainWindow window;
+        QTextEdit *textEdit = mode == "memory-textedit" ? new QTextEdit : nullptr;
+        QPlainTextEdit *plainTextEdit = textEdit ? nullptr : new QPlainTextEdit;
+        window.setCentralWidget(textEdit ? static_cast<QWidget *>(textEdit) : plainTextEdit);
+        window.resize(400, 400);
+        showAndWait(window);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", qPrintable(path));
+        const QString text = QTextStream(&file).readAll();
+        if (textEdit)
+            textEdit->setPlainText(text);
+        else
+            plainTextEdit->setPlainText(text);
+        PaintClock::settle();
+        elapsed = residentKilobytes();
     } else if (mode == "steps-textedit" || mode == "steps-plaintextedit") {
         QApplication application(argc, argv, QT_VERSION);
         QMainWindow window;
@@ -452,7 +471,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
                              "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare|type|"
                              "type-unjournalled|type-journal-bytes|steps|steps-textedit|"
-                             "steps-plaintextedit|line|memory|memory-document [FILE] "
+                             "steps-plaintextedit|line|memory|memory-document|memory-textedit|"
+                             "memory-plaintextedit [FILE] "
                              "[WIDTHxHEIGHT]\n");
         return 2;
     }
