@@ -205,6 +205,44 @@ void PlainTextEdit::keyPressEvent(QKeyEvent *event)
         LongLines::recutGrownBlock(document(), textCursor().position());
 }
 
+// A word that goes on through a join that stands for nothing is selected whole.
+void PlainTextEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseDoubleClickEvent(event);
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() || !LongLines::holdsJoins(document()))
+        return;
+    const int start = cursor.selectionStart();
+    int end = cursor.selectionEnd();
+    QTextCursor word(document());
+    word.setPosition(end);
+    // Through each join at the word's end, to where the word ends in the next block.
+    while (word.atBlockEnd() && word.block().next().isValid() &&
+           LongLines::joinOf(word.block().next()) == LongLines::Join::Nothing) {
+        word.movePosition(QTextCursor::NextCharacter);
+        if (word.atBlockEnd() || !word.block().text().at(0).isLetterOrNumber())
+            break;
+        word.movePosition(QTextCursor::EndOfWord);
+        end = word.position();
+    }
+    word.setPosition(start);
+    int begin = start;
+    while (word.atBlockStart() && LongLines::joinOf(word.block()) == LongLines::Join::Nothing) {
+        word.movePosition(QTextCursor::PreviousCharacter);
+        const QString before = word.block().text();
+        if (word.atBlockStart() || !before.at(before.size() - 1).isLetterOrNumber())
+            break;
+        word.movePosition(QTextCursor::StartOfWord);
+        begin = word.position();
+    }
+    if (begin == start && end == cursor.selectionEnd())
+        return;
+    const bool forward = cursor.position() >= cursor.anchor();
+    cursor.setPosition(forward ? begin : end);
+    cursor.setPosition(forward ? end : begin, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
 QMimeData *PlainTextEdit::createMimeDataFromSelection() const
 {
     // A long line's joins give what they stand for, not a line break.

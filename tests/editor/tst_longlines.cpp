@@ -111,6 +111,8 @@ private slots:
     void linesAndColumnsCountTheFile();
     void copiesHoldNoBreakAtAJoin_data();
     void copiesHoldNoBreakAtAJoin();
+    void doubleClickSelectsTheWholeWord_data();
+    void doubleClickSelectsTheWholeWord();
     void findsAcrossAJoin_data();
     void findsAcrossAJoin();
     void replacesAcrossJoins();
@@ -352,6 +354,41 @@ void LongLinesTest::copiesHoldNoBreakAtAJoin()
     QCOMPARE(encoded(document), line.left(100) + "d");
 }
 
+void LongLinesTest::doubleClickSelectsTheWholeWord_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("words") << words << "abcdefghi";
+    QTest::newRow("one word") << oneWord << QString::fromLatin1(oneWord);
+}
+
+// A double-click in the long line's second block, just after its join.
+void LongLinesTest::doubleClickSelectsTheWholeWord()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, selected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    writeBytes(path, "first\n" + line + "\nlast");
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    PlainTextEdit edit;
+    edit.showDocument(document.text());
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QTextCursor cursor(document.text()->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 3);
+    edit.setTextCursor(cursor);
+    edit.ensureCursorVisible();
+    const QPoint point = edit.cursorRect().center();
+    QTest::mouseDClick(edit.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    const QTextCursor selection = edit.textCursor();
+    QCOMPARE(
+        LongLines::fileText(document.text(), selection.selectionStart(), selection.selectionEnd()),
+        selected);
+}
+
 void LongLinesTest::findsAcrossAJoin_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -396,10 +433,10 @@ void LongLinesTest::findsAcrossAJoin()
         found.selectionStart());
     QVERIFY(findBackward(text, needle, found.selectionStart(), SearchOptions()).isNull());
 
-    SearchOptions words;
-    words.wholeWords = true;
-    QCOMPARE(!findForward(text, wholeWord, 0, words).isNull(), wholeWordFound);
-    QCOMPARE(!findBackward(text, wholeWord, text->characterCount(), words).isNull(),
+    SearchOptions wholeWords;
+    wholeWords.wholeWords = true;
+    QCOMPARE(!findForward(text, wholeWord, 0, wholeWords).isNull(), wholeWordFound);
+    QCOMPARE(!findBackward(text, wholeWord, text->characterCount(), wholeWords).isNull(),
              wholeWordFound);
 }
 
