@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <fcntl.h>
+#include <malloc.h>
 #include <future>
 #include <utility>
 
@@ -106,8 +107,15 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
     outcome.keptBytes = chosen.decoded.keptBytes;
     outcome.encoding = chosen.encoding;
     outcome.usualLineEnd = usualLineEnd;
-    if (file.bytes.size() <= journalledFileSize)
+    if (file.bytes.size() <= journalledFileSize) {
         outcome.bytes = std::move(file.bytes);
+    } else {
+        // The file's bytes and their decoding, each as large as the file or more, are given
+        // back to the system at once: the heap keeps what it frees from its middle otherwise.
+        QByteArray().swap(file.bytes);
+        QString().swap(chosen.decoded.text);
+        ::malloc_trim(0);
+    }
     return outcome;
 }
 
