@@ -14,8 +14,10 @@ namespace {
 
 const int joinFormatProperty = QTextFormat::UserProperty + 0x4a4e; // "JN"
 
-// The numbers of the joined blocks of a document, found once for each state of its text: the
-// line count and the line of a block are asked at every move of the cursor.
+// The numbers of the joined blocks of a document, kept through each change of its text: the line
+// count and the line of a block are asked at every move of the cursor, in documents of millions
+// of blocks too. A change (within an edit block, the span of all its changes) leaves the blocks
+// before it as they were and moves those after it by as many blocks as it added or removed.
 class JoinIndex : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,8 @@ public:
     explicit JoinIndex(QTextDocument *document) : QObject(document), indexed(document)
     {
         setObjectName(QStringLiteral("joinIndex"));
-        connect(document, SIGNAL(contentsChange(int, int, int)), this, SLOT(forget()));
+        connect(document, SIGNAL(contentsChange(int, int, int)), this,
+                SLOT(changed(int, int, int)));
     }
 
     static JoinIndex *of(const QTextDocument *document)
@@ -38,11 +41,8 @@ public:
     {
         if (!known) {
             joined.clear();
-            for (QTextBlock block = indexed->begin().next(); block.isValid();
-                 block = block.next()) {
-                if (LongLines::joinOf(block))
-                    joined.push_back(block.blockNumber());
-            }
+            addJoined(indexed->begin().next(), QTextBlock());
+            blocks = indexed->blockCount();
             known = true;
         }
         return joined;
@@ -51,17 +51,53 @@ public:
     // How many of the blocks before block number `number` are joined.
     int joinedBefore(int number)
     {
-        const std::vector<int> &blocks = joinedBlocks();
-        return static_cast<int>(std::lower_bound(blocks.begin(), blocks.end(), number) -
-                                blocks.begin());
+        const std::vector<int> &numbers = joinedBlocks();
+        return static_cast<int>(std::lower_bound(numbers.begin(), numbers.end(), number) -
+                                numbers.begin());
     }
 
 private slots:
-    void forget() { known = false; }
+    void changed(int position, int removed, int added)
+    {
+        Q_UNUSED(removed)
+        if (!known)
+            return;
+        const QTextBlock first = indexed->findBlock(position);
+        QTextBlock last = indexed->findBlock(position + added);
+        if (!first.isValid() || !last.isValid()) {
+            known = false;
+            return;
+        }
+        // The block after the change too: the break before it may have changed.
+        last = last.next();
+        const int moved = indexed->blockCount() - blocks;
+        const int from = first.blockNumber();
+        const int to = last.isValid() ? last.blockNumber() : indexed->blockCount();
+        const auto begin = std::lower_bound(joined.begin(), joined.end(), from);
+        const auto end = std::upper_bound(begin, joined.end(), to - moved);
+        const auto after = joined.erase(begin, end);
+        for (auto number = after; number != joined.end(); ++number)
+            *number += moved;
+        const size_t at = static_cast<size_t>(after - joined.begin());
+        std::vector<int> tail(joined.begin() + static_cast<std::ptrdiff_t>(at), joined.end());
+        joined.resize(at);
+        addJoined(first, last.isValid() ? last.next() : QTextBlock());
+        joined.insert(joined.end(), tail.begin(), tail.end());
+        blocks = indexed->blockCount();
+    }
 
 private:
+    void addJoined(QTextBlock block, const QTextBlock &end)
+    {
+        for (; block.isValid() && block != end; block = block.next()) {
+            if (LongLines::joinOf(block))
+                joined.push_back(block.blockNumber());
+        }
+    }
+
     QTextDocument *indexed;
     std::vector<int> joined;
+    int blocks = 0;
     bool known = false;
 };
 

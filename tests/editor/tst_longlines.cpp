@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QTextBlock>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -109,6 +110,7 @@ private slots:
     void keysAtAJoin();
     void linesAndColumnsCountTheFile_data();
     void linesAndColumnsCountTheFile();
+    void lineNumbersFollowEveryChange();
     void copiesHoldNoBreakAtAJoin_data();
     void copiesHoldNoBreakAtAJoin();
     void doubleClickSelectsTheWholeWord_data();
@@ -313,6 +315,67 @@ void LongLinesTest::linesAndColumnsCountTheFile()
     GoToLine::moveToLine(&edit, 99);
     QCOMPARE(edit.textCursor().block(), text->lastBlock());
     QCOMPARE(position.text(), QString("Ln 4, Col 1"));
+}
+
+// The line of every block, counted from the start, against the one the document keeps.
+bool linesAsCounted(const QTextDocument *text)
+{
+    int line = -1;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        line += LongLines::joinOf(block) ? 0 : 1;
+        if (LongLines::lineNumber(block) != line) {
+            qWarning("block %d: line %d, not %d", block.blockNumber(), LongLines::lineNumber(block),
+                     line);
+            return false;
+        }
+    }
+    return LongLines::lineCount(text) == line + 1;
+}
+
+// Through edits, pastes, undo, redo and a Replace All, above, in and below long lines.
+void LongLinesTest::lineNumbersFollowEveryChange()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    const QByteArray shortLines = QByteArray("short\n").repeated(50);
+    writeBytes(path, shortLines + words + "\n" + shortLines + oneWord + "\nend");
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QTextDocument *text = document.text();
+    QVERIFY(linesAsCounted(text));
+    QTextCursor cursor(text);
+    const auto edited = [&](const std::function<void()> &change) {
+        change();
+        return linesAsCounted(text);
+    };
+    // A break typed in a long line's second block, then a join removed with what is around it.
+    QVERIFY(edited([&] {
+        cursor.setPosition(text->findBlockByNumber(51).position() + 7);
+        LineEndTable::insertBreak(cursor);
+    }));
+    QVERIFY(edited([&] {
+        const QTextBlock joined = text->findBlockByNumber(53);
+        QVERIFY(LongLines::joinOf(joined));
+        cursor.setPosition(joined.position() - 2);
+        cursor.setPosition(joined.position() + 2, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }));
+    // A long line pasted among the short ones, and lines removed above everything.
+    QVERIFY(edited([&] {
+        cursor.setPosition(text->findBlockByNumber(10).position());
+        LineEndTable::insertText(cursor, QString::fromLatin1(oneWord + "\n"));
+    }));
+    QVERIFY(edited([&] {
+        cursor.setPosition(0);
+        cursor.setPosition(text->findBlockByNumber(5).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }));
+    QVERIFY(edited([&] { replaceEveryMatch(text, "ja", "J\nA", SearchOptions()); }));
+    for (int step = 0; step < 5; ++step)
+        QVERIFY(edited([&] { text->undo(); }));
+    QCOMPARE(encoded(document), shortLines + words + "\n" + shortLines + oneWord + "\nend");
+    for (int step = 0; step < 5; ++step)
+        QVERIFY(edited([&] { text->redo(); }));
 }
 
 void LongLinesTest::copiesHoldNoBreakAtAJoin_data()
