@@ -106,6 +106,7 @@ private slots:
     void init() { removeJournals(); }
     void roundTrip_data();
     void roundTrip();
+    void everyLineEndMadeOneKeepsTheJoins();
     void keysAtAJoin_data();
     void keysAtAJoin();
     void linesAndColumnsCountTheFile_data();
@@ -172,6 +173,23 @@ void LongLinesTest::roundTrip()
     QCOMPARE(encoded(document), bytes);
     QCOMPARE(document.controller.save(), Outcome::Done);
     QCOMPARE(readBytes(path), bytes);
+}
+
+// A save with every line end made the same changes the line ends only.
+void LongLinesTest::everyLineEndMadeOneKeepsTheJoins()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    writeBytes(path, "a\n" + words + "\r\n" + oneWord + "\rz");
+    ScriptedDocument document;
+    QVERIFY(document.open(path));
+    QVERIFY(LongLines::holdsJoins(document.text()));
+    const Document *file = document.controller.document();
+    QCOMPARE(file->lineEndsName(), QString("Mixed"));
+    QCOMPARE(file->encode(std::nullopt, LineEnd::LineFeed).bytes,
+             "a\n" + words + "\n" + oneWord + "\nz");
+    QCOMPARE(file->encode(std::nullopt, LineEnd::CarriageReturnLineFeed).bytes,
+             "a\r\n" + words + "\r\n" + oneWord + "\r\nz");
 }
 
 void LongLinesTest::keysAtAJoin_data()
