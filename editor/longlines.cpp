@@ -181,9 +181,10 @@ void LongLines::apply(QTextDocument *document, const Joins &joins)
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     QTextBlock block = document->begin();
+    int number = 0;
     for (const auto &join : joins) {
         // In order: each block is reached from the last one, not looked up from the start.
-        while (block.isValid() && block.blockNumber() < join.first)
+        for (; block.isValid() && number < join.first; ++number)
             block = block.next();
         if (!block.isValid())
             break;
@@ -217,13 +218,6 @@ bool LongLines::holdsJoins(const QTextDocument *document)
         return f.hasProperty(joinFormatProperty);
     });
     return anyJoin && !JoinIndex::of(document)->joinedBlocks().empty();
-}
-
-QTextBlock LongLines::lineStart(QTextBlock block)
-{
-    while (block.isValid() && joinOf(block))
-        block = block.previous();
-    return block;
 }
 
 QTextBlock LongLines::lineEnd(QTextBlock block)

@@ -46,8 +46,6 @@ QString textOf(Join join);
 // Whether any break in `document` joins, without looking at each block where none does.
 bool holdsJoins(const QTextDocument *document);
 
-// The first block of the file's line that `block` is part of.
-QTextBlock lineStart(QTextBlock block);
 // The last block of the file's line that `block` is part of.
 QTextBlock lineEnd(QTextBlock block);
 // The number, from 0, of the file's line that `block` is part of.
