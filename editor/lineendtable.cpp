@@ -143,8 +143,8 @@ QString LineEndTable::text(const QTextDocument *document, LineEnd usual,
     // QTextDocument::toPlainText turns a no-break space into a space and a line separator into
     // a line feed: the raw text keeps every character as it stands.
     const bool joined = LongLines::holdsJoins(document);
-    if (!joined && (every || allUsual(document))) {
-        QString text = document->toRawText();
+    if (every || allUsual(document)) {
+        QString text = LongLines::withJoinsResolved(document, document->toRawText());
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return withLineEnds(text, every.value_or(usual));
     }

@@ -287,6 +287,24 @@ QString LongLines::fileText(const QTextDocument *document, int from, int to)
     return file;
 }
 
+QString LongLines::withJoinsResolved(const QTextDocument *document, const QString &raw)
+{
+    if (!holdsJoins(document))
+        return raw;
+    QString text;
+    text.reserve(raw.size());
+    TextIndex copied = 0;
+    for (const int number : JoinIndex::of(document)->joinedBlocks()) {
+        const QTextBlock block = document->findBlockByNumber(number);
+        const TextIndex separator = block.position() - 1;
+        text.append(raw.constData() + copied, separator - copied);
+        text += textOf(*joinOf(block));
+        copied = separator + 1;
+    }
+    text.append(raw.constData() + copied, raw.size() - copied);
+    return text;
+}
+
 void LongLines::recutGrownBlock(QTextDocument *document, int position)
 {
     const QTextBlock block = document->findBlock(position);

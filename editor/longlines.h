@@ -63,6 +63,9 @@ QString fileText(const QTextDocument *document, int from, int to);
 // twice as long as a block should be; the cut joins the last edit's undo step.
 void recutGrownBlock(QTextDocument *document, int position);
 
+// `raw`, the raw text of `document`, with each join's break as what the join stands for.
+QString withJoinsResolved(const QTextDocument *document, const QString &raw);
+
 // Takes `cursor`'s position, just moved from `before` by one character, past the second
 // position that a join standing for nothing gives to the same place in the file.
 void stepOverEmptyJoin(QTextCursor &cursor, int before);
