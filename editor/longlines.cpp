@@ -37,6 +37,16 @@ public:
         return index ? index : new JoinIndex(const_cast<QTextDocument *>(document));
     }
 
+    // The joins just given to a document whose text was set anew.
+    void seed(const LongLines::Joins &joins)
+    {
+        joined.clear();
+        for (const auto &join : joins)
+            joined.push_back(join.first);
+        blocks = indexed->blockCount();
+        known = true;
+    }
+
     const std::vector<int> &joinedBlocks()
     {
         if (!known) {
@@ -64,7 +74,9 @@ private slots:
             return;
         const QTextBlock first = indexed->findBlock(position);
         QTextBlock last = indexed->findBlock(position + added);
-        if (!first.isValid() || !last.isValid()) {
+        // A change of most of the text (a text set anew) is found anew once asked.
+        if (!first.isValid() || !last.isValid() ||
+            last.blockNumber() - first.blockNumber() > wholeChange) {
             known = false;
             return;
         }
@@ -87,6 +99,8 @@ private slots:
     }
 
 private:
+    static constexpr int wholeChange = 100000; // blocks
+
     void addJoined(QTextBlock block, const QTextBlock &end)
     {
         for (; block.isValid() && block != end; block = block.next()) {
@@ -127,47 +141,48 @@ LongLines::Joins LongLines::split(QString &text, std::vector<std::pair<int, Line
 {
     Joins joins;
     const TextIndex size = text.size();
-    // Most files have no long line: they are left as they are, without a copy.
-    bool anyLong = false;
-    for (TextIndex start = 0; start < size && !anyLong;) {
-        TextIndex end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = size;
-        anyLong = end - start > length;
-        start = end + 1;
-    }
-    if (!anyLong)
-        return joins;
+    // Only the long lines are cut; the text is copied once there is one, in runs of the lines
+    // between them. Each long line is noted with the joins made up to its end.
     QString cut;
-    cut.reserve(size + size / length + 16);
-    size_t nextEnd = 0;
+    TextIndex copied = 0;
+    std::vector<std::pair<int, int>> cutLines; // (line, joins made in it and before it)
     int line = 0;
     for (TextIndex start = 0; start <= size; ++line) {
-        // The line ends noted for this line's first block now name it by its new number.
-        if (lineEnds) {
-            while (nextEnd < lineEnds->size() && (*lineEnds)[nextEnd].first <= line) {
-                if ((*lineEnds)[nextEnd].first == line)
-                    (*lineEnds)[nextEnd].first += static_cast<int>(joins.size());
-                ++nextEnd;
-            }
-        }
         TextIndex end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
             end = size;
-        while (end - start > length) {
-            const std::pair<TextIndex, bool> at = cutOf(text, start, length);
-            cut.append(text.constData() + start, at.first - start);
-            cut.append(QLatin1Char('\n'));
-            const int block = line + static_cast<int>(joins.size()) + 1;
-            joins.emplace_back(block, at.second ? Join::Space : Join::Nothing);
-            start = at.first + (at.second ? 1 : 0);
+        if (end - start > length) {
+            if (joins.empty())
+                cut.reserve(size + size / length + 16);
+            cut.append(text.constData() + copied, start - copied);
+            while (end - start > length) {
+                const std::pair<TextIndex, bool> at = cutOf(text, start, length);
+                cut.append(text.constData() + start, at.first - start);
+                cut.append(QLatin1Char('\n'));
+                joins.emplace_back(line + static_cast<int>(joins.size()) + 1,
+                                   at.second ? Join::Space : Join::Nothing);
+                start = at.first + (at.second ? 1 : 0);
+            }
+            copied = start;
+            cutLines.emplace_back(line, static_cast<int>(joins.size()));
         }
-        cut.append(text.constData() + start, end - start);
-        if (end < size)
-            cut.append(QLatin1Char('\n'));
         start = end + 1;
     }
+    if (joins.empty())
+        return joins;
+    cut.append(text.constData() + copied, size - copied);
     text = cut;
+    // The line ends noted for a line's first block now name it by its new number: after it come
+    // as many more blocks as the long lines above it were cut into.
+    if (lineEnds) {
+        auto above = cutLines.cbegin();
+        int joinsAbove = 0;
+        for (auto &end : *lineEnds) {
+            for (; above != cutLines.cend() && above->first < end.first; ++above)
+                joinsAbove = above->second;
+            end.first += joinsAbove;
+        }
+    }
     return joins;
 }
 
@@ -196,6 +211,7 @@ void LongLines::apply(QTextDocument *document, const Joins &joins)
     cursor.endEditBlock();
     document->setUndoRedoEnabled(undoing);
     document->setModified(modified);
+    JoinIndex::of(document)->seed(joins);
 }
 
 std::optional<LongLines::Join> LongLines::joinOf(const QTextBlock &block)

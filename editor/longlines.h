@@ -35,8 +35,8 @@ using Joins = std::vector<std::pair<int, Join>>;
 Joins split(QString &text, std::vector<std::pair<int, LineEnd>> *lineEnds,
             int length = blockLength);
 
-// Gives the breaks before the blocks of `document` named in `joins` their join; undo is not
-// touched.
+// Gives the breaks before the blocks of `document`, whose text was just set, named in `joins`
+// their join; undo is not touched.
 void apply(QTextDocument *document, const Joins &joins);
 
 // What the break before `block` stands for, when it joins `block` on to the line above.
