@@ -146,7 +146,7 @@ line_row "2,000,000 chars, 1 word" "$work/line-word.txt"
 line_row "20 MB of one line" "$work/line-20mb.txt"
 # Typing in 10 MB of short lines that also holds a long line, against the same without it.
 cat "$work/text10.txt" "$work/line-words.txt" >"$work/mixed.txt"
-report "type 100 keys, + a long line" "$(best type-unjournalled "$work/mixed.txt")" \
+report "type 100 keys, long line" "$(best type-unjournalled "$work/mixed.txt")" \
     "$(best type-unjournalled "$work/text10.txt")" 1.2
 
 # Resident memory once the 50 MB file is open (and shown) against a bare QTextDocument with its
