@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cursorposition.h"
 
+#include "longlines.h"
+
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -16,11 +18,20 @@ CursorPositionLabel::CursorPositionLabel(QTextEdit *textEdit, QWidget *parent)
 void CursorPositionLabel::showPosition()
 {
     const QTextCursor cursor = editor->textCursor();
-    const int inBlock = cursor.positionInBlock();
-    // A character outside the Basic Multilingual Plane takes two UTF-16 units.
-    const QString text = cursor.block().text();
-    int column = inBlock;
-    for (int i = 0; i < inBlock && i < text.size(); ++i)
-        column -= text.at(i).isLowSurrogate();
-    setText(tr("Ln %1, Col %2").arg(cursor.blockNumber() + 1).arg(column + 1));
+    // A character outside the Basic Multilingual Plane takes two UTF-16 units; a long line's
+    // blocks before the cursor's count the characters their joins stand for.
+    const auto charactersIn = [](const QString &text, int length) {
+        int characters = length;
+        for (int i = 0; i < length && i < text.size(); ++i)
+            characters -= text.at(i).isLowSurrogate();
+        return characters;
+    };
+    const QTextBlock block = cursor.block();
+    int column = charactersIn(block.text(), cursor.positionInBlock());
+    for (QTextBlock before = block; LongLines::joinOf(before);) {
+        column += *LongLines::joinOf(before) == LongLines::Join::Space ? 1 : 0;
+        before = before.previous();
+        column += charactersIn(before.text(), before.length() - 1);
+    }
+    setText(tr("Ln %1, Col %2").arg(LongLines::lineNumber(block) + 1).arg(column + 1));
 }

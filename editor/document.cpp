@@ -4,6 +4,8 @@
 #include "documentfiles.h"
 #include "encodingdetection.h"
 #include "fileerrortext.h"
+#include "journaltext.h"
+#include "longlines.h"
 #include "regularfile.h"
 #include "safefilewriter.h"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <future>
 #include <unistd.h>
 #include <utility>
@@ -108,16 +111,25 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
     outcome.encodingSure = chosen.sure;
     outcome.otherEncodings = chosen.alternatives;
     outcome.usualLineEnd = usualLineEnd;
-    if (file.bytes.size() <= journalledFileSize)
+    if (file.bytes.size() <= journalledFileSize) {
         outcome.bytes = std::move(file.bytes);
+    } else {
+        // The file's bytes and their decoding, each as large as the file or more, are given
+        // back to the system at once: the heap keeps what it frees from its middle otherwise.
+        QByteArray().swap(file.bytes);
+        QString().swap(chosen.decoded.text);
+        ::malloc_trim(0);
+    }
     return outcome;
 }
 
 void Document::show(ChosenEncoding &chosen)
 {
-    const LineEndTable::Split lineEnds = LineEndTable::split(chosen.decoded.text);
+    LineEndTable::Split lineEnds = LineEndTable::split(chosen.decoded.text);
+    const LongLines::Joins joins = LongLines::split(chosen.decoded.text, &lineEnds.others);
     setTextAnew(textDocument, chosen.decoded.text);
     LineEndTable::apply(textDocument, lineEnds);
+    LongLines::apply(textDocument, joins);
     fileEncoding = chosen.encoding;
     everyLineEnd.reset();
     usualLineEnd = lineEnds.usual;
@@ -140,11 +152,24 @@ void Document::showRecovered(const QString &text,
                              const std::vector<std::pair<int, LineEnd>> &ownEnds,
                              const TextEncoding &encoding, LineEnd usual)
 {
-    setTextAnew(textDocument, text);
+    // The long lines' blocks come back as the journal held them, each join its mark.
+    QString lines = text;
+    LongLines::Joins joins;
+    int block = 0;
+    for (QChar &character : lines) {
+        if (character == QLatin1Char('\n')) {
+            ++block;
+        } else if (const std::optional<LongLines::Join> join = JournalText::joinOfMark(character)) {
+            joins.emplace_back(++block, *join);
+            character = QLatin1Char('\n');
+        }
+    }
+    setTextAnew(textDocument, lines);
     LineEndTable::Split lineEnds;
     lineEnds.usual = usual;
     lineEnds.others = ownEnds;
     LineEndTable::apply(textDocument, lineEnds);
+    LongLines::apply(textDocument, joins);
     fileEncoding = encoding;
     everyLineEnd.reset();
     usualLineEnd = usual;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gotoline.h"
 
+#include "longlines.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -17,8 +19,7 @@ GoToLine::GoToLine(QTextEdit *textEdit, QWidget *parentWindow)
 void GoToLine::moveToLine(QTextEdit *editor, int line)
 {
     const QTextDocument *document = editor->document();
-    const QTextBlock block =
-        document->findBlockByNumber(qBound(1, line, document->blockCount()) - 1);
+    const QTextBlock block = LongLines::blockOfLine(document, line - 1);
     QTextCursor cursor = editor->textCursor();
     cursor.setPosition(block.position());
     editor->setTextCursor(cursor);
@@ -27,12 +28,12 @@ void GoToLine::moveToLine(QTextEdit *editor, int line)
 
 void GoToLine::ask()
 {
-    const int lineCount = editor->document()->blockCount();
+    const int lineCount = LongLines::lineCount(editor->document());
     QDialog dialog(window);
     dialog.setWindowTitle(tr("Go to Line"));
     auto *number = new QSpinBox(&dialog);
     number->setRange(1, lineCount);
-    number->setValue(editor->textCursor().blockNumber() + 1);
+    number->setValue(LongLines::lineNumber(editor->textCursor().block()) + 1);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, SIGNAL(accepted()), &dialog, SLOT(accept()));
     connect(buttons, SIGNAL(rejected()), &dialog, SLOT(reject()));

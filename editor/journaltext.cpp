@@ -3,6 +3,7 @@
 
 #include "documenttext.h"
 #include "lineendtable.h"
+#include "longlines.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -30,6 +31,20 @@ std::optional<LineEnd> endOfMark(QChar character)
 
 } // namespace
 
+QChar JournalText::joinMark(LongLines::Join join)
+{
+    return QChar(static_cast<char16_t>(0xd803 + static_cast<int>(join)));
+}
+
+std::optional<LongLines::Join> JournalText::joinOfMark(QChar character)
+{
+    for (const LongLines::Join join : {LongLines::Join::Nothing, LongLines::Join::Space}) {
+        if (character == joinMark(join))
+            return join;
+    }
+    return std::nullopt;
+}
+
 QString JournalText::of(const QTextDocument *document, int position, int length)
 {
     QTextCursor cursor(const_cast<QTextDocument *>(document));
@@ -39,8 +54,12 @@ QString JournalText::of(const QTextDocument *document, int position, int length)
     for (TextIndex i = 0; i < text.size(); ++i) {
         if (text.at(i) != QChar::ParagraphSeparator)
             continue;
-        const std::optional<LineEnd> own =
-            LineEndTable::ownEnd(document->findBlock(position + static_cast<int>(i) + 1));
+        const QTextBlock block = document->findBlock(position + static_cast<int>(i) + 1);
+        if (const std::optional<LongLines::Join> join = LongLines::joinOf(block)) {
+            text[i] = joinMark(*join);
+            continue;
+        }
+        const std::optional<LineEnd> own = LineEndTable::ownEnd(block);
         text[i] = own ? markOf(*own) : QChar(QLatin1Char('\n'));
     }
     return text;
@@ -52,7 +71,7 @@ JournalText::Lines JournalText::lines(const QString &journalText)
     lines.text = journalText;
     int block = 0;
     for (QChar &character : lines.text) {
-        if (character == QLatin1Char('\n')) {
+        if (character == QLatin1Char('\n') || joinOfMark(character)) {
             ++block;
         } else if (const std::optional<LineEnd> own = endOfMark(character)) {
             lines.ownEnds.emplace_back(++block, *own);

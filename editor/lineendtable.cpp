@@ -2,6 +2,7 @@
 #include "lineendtable.h"
 
 #include "documenttext.h"
+#include "longlines.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -25,15 +26,16 @@ QLatin1String lineEndText(LineEnd end)
     return QLatin1String("\n");
 }
 
-// A break's format: that of the text before it, without an end of its own.
-QTextCharFormat breakFormat(const QTextCursor &cursor)
+} // namespace
+
+// That of the text before it, without an end of its own, and ending its line.
+QTextCharFormat LineEndTable::breakFormat(const QTextCursor &cursor)
 {
     QTextCharFormat format = cursor.charFormat();
     format.clearProperty(lineEndProperty);
+    format.clearProperty(LongLines::joinProperty());
     return format;
 }
-
-} // namespace
 
 std::optional<LineEnd> LineEndTable::ownEnd(const QTextBlock &block)
 {
@@ -140,16 +142,22 @@ QString LineEndTable::text(const QTextDocument *document, LineEnd usual,
 {
     // QTextDocument::toPlainText turns a no-break space into a space and a line separator into
     // a line feed: the raw text keeps every character as it stands.
+    const bool joined = LongLines::holdsJoins(document);
     if (every || allUsual(document)) {
-        QString text = document->toRawText();
+        QString text = LongLines::withJoinsResolved(document, document->toRawText());
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return withLineEnds(text, every.value_or(usual));
     }
     QString text;
     text.reserve(document->characterCount() + document->blockCount());
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin())
-            text += lineEndText(ownEnd(block).value_or(usual));
+        if (block == document->begin()) {
+        } else if (const std::optional<LongLines::Join> join =
+                       joined ? LongLines::joinOf(block) : std::nullopt) {
+            text += LongLines::textOf(*join);
+        } else {
+            text += lineEndText(every ? *every : ownEnd(block).value_or(usual));
+        }
         text += block.text();
     }
     return text;
@@ -163,18 +171,26 @@ void LineEndTable::insertText(QTextCursor &cursor, const QString &pasted)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // A long line pasted comes in blocks, as it would from a file.
+    const LongLines::Joins joins = LongLines::split(text, nullptr);
+    auto nextJoin = joins.cbegin();
     cursor.beginEditBlock();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
     TextIndex from = 0;
-    for (;;) {
+    for (int block = 1;; ++block) {
         const TextIndex lineFeed = text.indexOf(QLatin1Char('\n'), from);
         const QString line = text.mid(from, lineFeed < 0 ? -1 : lineFeed - from);
         if (!line.isEmpty())
             cursor.insertText(line);
         if (lineFeed < 0)
             break;
-        cursor.insertBlock(cursor.blockFormat(), breakFormat(cursor));
+        QTextCharFormat format = breakFormat(cursor);
+        if (nextJoin != joins.cend() && nextJoin->first == block) {
+            format.setProperty(LongLines::joinProperty(), static_cast<int>(nextJoin->second));
+            ++nextJoin;
+        }
+        cursor.insertBlock(cursor.blockFormat(), format);
         from = lineFeed + 1;
     }
     cursor.endEditBlock();

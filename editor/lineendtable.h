@@ -8,6 +8,7 @@
 #include <vector>
 
 class QTextBlock;
+class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
 
@@ -44,6 +45,8 @@ public:
 
     // Inserts `pasted` at `cursor`, each line break in it a break of the document's usual end.
     static void insertText(QTextCursor &cursor, const QString &pasted);
+    // The format of a new break at `cursor`: it ends its line with the document's usual end.
+    static QTextCharFormat breakFormat(const QTextCursor &cursor);
     // A new break at `cursor`, as the Return key makes.
     static void insertBreak(QTextCursor &cursor);
 };

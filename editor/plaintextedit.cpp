@@ -4,10 +4,12 @@
 #include "documentlayout.h"
 #include "documenttext.h"
 #include "lineendtable.h"
+#include "longlines.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QUrl>
@@ -109,11 +111,87 @@ QString withoutLoneSurrogates(QString text, bool keepKeptBytes)
     return text;
 }
 
+bool isCharacterMove(const QKeyEvent *event)
+{
+    return event->matches(QKeySequence::MoveToNextChar) ||
+           event->matches(QKeySequence::MoveToPreviousChar) ||
+           event->matches(QKeySequence::SelectNextChar) ||
+           event->matches(QKeySequence::SelectPreviousChar);
+}
+
+bool isWordMove(const QKeyEvent *event)
+{
+    return event->matches(QKeySequence::MoveToNextWord) ||
+           event->matches(QKeySequence::MoveToPreviousWord) ||
+           event->matches(QKeySequence::SelectNextWord) ||
+           event->matches(QKeySequence::SelectPreviousWord);
+}
+
 } // namespace
+
+// A long line's blocks are one line to the user: the keys that move by characters or words,
+// and those that delete one, go on through a join as they go on through a wrap.
+bool PlainTextEdit::moveThroughJoin(QKeyEvent *event)
+{
+    const QTextDocument *text = document();
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || cursor.hasSelection() || !LongLines::holdsJoins(text))
+        return false;
+    // As the text edit takes Backspace, with or without Shift.
+    const bool back = event->key() == Qt::Key_Backspace &&
+                      (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
+    if ((!back && !event->matches(QKeySequence::Delete)) ||
+        !LongLines::besideEmptyJoin(text, cursor.position()))
+        return false;
+    // The break itself stands for nothing: the character on its far side goes.
+    const QTextCursor::MoveOperation step =
+        back ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter;
+    const bool atStart = cursor.atBlockStart();
+    if (back == atStart)
+        cursor.movePosition(step);
+    cursor.movePosition(step, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+    event->accept();
+    return true;
+}
 
 void PlainTextEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event == QKeySequence::InsertParagraphSeparator && !isReadOnly()) {
+    if (moveThroughJoin(event))
+        return;
+    if (LongLines::holdsJoins(document()) && (isCharacterMove(event) || isWordMove(event))) {
+        const int before = textCursor().position();
+        QTextEdit::keyPressEvent(event);
+        QTextCursor cursor = textCursor();
+        if (isCharacterMove(event)) {
+            LongLines::stepOverEmptyJoin(cursor, before);
+        } else {
+            // A word move stops at a join only where a word starts or ends in the file.
+            const QTextCursor::MoveOperation word =
+                event->matches(QKeySequence::MoveToNextWord) ||
+                        event->matches(QKeySequence::SelectNextWord)
+                    ? QTextCursor::NextWord
+                    : QTextCursor::PreviousWord;
+            const QTextCursor::MoveMode mode =
+                event->matches(QKeySequence::SelectNextWord) ||
+                        event->matches(QKeySequence::SelectPreviousWord)
+                    ? QTextCursor::KeepAnchor
+                    : QTextCursor::MoveAnchor;
+            const auto stopsHere = [&cursor] {
+                const QTextBlock block = cursor.block();
+                if (cursor.atBlockStart() && LongLines::joinOf(block) == LongLines::Join::Space)
+                    return true;
+                return !LongLines::atJoin(cursor.document(), cursor.position());
+            };
+            while (!stopsHere() && cursor.movePosition(word, mode)) {
+            }
+        }
+        setTextCursor(cursor);
+        return;
+    }
+    const bool typing = !event->text().isEmpty() && !isReadOnly();
+    if (event->matches(QKeySequence::InsertParagraphSeparator) && !isReadOnly()) {
         QTextCursor cursor = textCursor();
         LineEndTable::insertBreak(cursor);
         setTextCursor(cursor);
@@ -122,12 +200,55 @@ void PlainTextEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+    // A line typed longer than two blocks is cut, as a file's would be.
+    if (typing)
+        LongLines::recutGrownBlock(document(), textCursor().position());
+}
+
+// A word that goes on through a join that stands for nothing is selected whole.
+void PlainTextEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseDoubleClickEvent(event);
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() || !LongLines::holdsJoins(document()))
+        return;
+    const int start = cursor.selectionStart();
+    int end = cursor.selectionEnd();
+    QTextCursor word(document());
+    word.setPosition(end);
+    // Through each join at the word's end, to where the word ends in the next block.
+    while (word.atBlockEnd() && word.block().next().isValid() &&
+           LongLines::joinOf(word.block().next()) == LongLines::Join::Nothing) {
+        word.movePosition(QTextCursor::NextCharacter);
+        if (word.atBlockEnd() || !word.block().text().at(0).isLetterOrNumber())
+            break;
+        word.movePosition(QTextCursor::EndOfWord);
+        end = word.position();
+    }
+    word.setPosition(start);
+    int begin = start;
+    while (word.atBlockStart() && LongLines::joinOf(word.block()) == LongLines::Join::Nothing) {
+        word.movePosition(QTextCursor::PreviousCharacter);
+        const QString before = word.block().text();
+        if (word.atBlockStart() || !before.at(before.size() - 1).isLetterOrNumber())
+            break;
+        word.movePosition(QTextCursor::StartOfWord);
+        begin = word.position();
+    }
+    if (begin == start && end == cursor.selectionEnd())
+        return;
+    const bool forward = cursor.position() >= cursor.anchor();
+    cursor.setPosition(forward ? begin : end);
+    cursor.setPosition(forward ? end : begin, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 QMimeData *PlainTextEdit::createMimeDataFromSelection() const
 {
-    QString text = textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // A long line's joins give what they stand for, not a line break.
+    const QTextCursor selection = textCursor();
+    const QString text =
+        LongLines::fileText(document(), selection.selectionStart(), selection.selectionEnd());
     auto *copied = new QMimeData;
     copied->setText(withoutKeptBytes(text));
     copied->setData(QString::fromLatin1(keptTextFormat),

@@ -35,6 +35,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -43,5 +44,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    bool moveThroughJoin(QKeyEvent *event);
+
     std::function<void(const QString &)> fileDropHandler;
 };

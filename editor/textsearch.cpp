@@ -2,10 +2,14 @@
 #include "textsearch.h"
 
 #include "lineendtable.h"
+#include "longlines.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,13 +66,79 @@ StringIndex lastIndexIn(const QString &text, const QString &needle, StringIndex 
     return -1;
 }
 
-QTextCursor selection(const QTextDocument *document, int start, int length)
+QTextCursor selection(const QTextDocument *document, int start, int end)
 {
     QTextCursor cursor(const_cast<QTextDocument *>(document));
     cursor.setPosition(start);
-    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
     return cursor;
 }
+
+// A block's text as its line holds it: after the last character of the block it goes on from
+// (for the word test) and before as much of the blocks it goes on into as a match can reach,
+// each join as what it stands for. A block that is a whole line is its text alone.
+class LineWindow
+{
+public:
+    LineWindow(const QTextBlock &block, StringIndex reach)
+    {
+        const std::optional<LongLines::Join> joined = LongLines::joinOf(block);
+        const QTextBlock previous = block.previous();
+        if (joined && previous.isValid()) {
+            const QString before = previous.text();
+            if (!before.isEmpty())
+                add(before.right(1), previous.position() + previous.length() - 2);
+            if (*joined == LongLines::Join::Space)
+                add(QStringLiteral(" "), block.position() - 1);
+        }
+        start = text.size();
+        add(block.text(), block.position());
+        end = text.size();
+        for (QTextBlock next = block.next(); reach > 0 && next.isValid(); next = next.next()) {
+            const std::optional<LongLines::Join> join = LongLines::joinOf(next);
+            if (!join)
+                break;
+            if (*join == LongLines::Join::Space) {
+                add(QStringLiteral(" "), next.position() - 1);
+                --reach;
+                // The space is the last character of the block before it.
+                end += next.previous() == block ? 1 : 0;
+            }
+            const QString taken = next.text().left(reach);
+            add(taken, next.position());
+            reach -= taken.size();
+        }
+    }
+
+    QString text;
+    StringIndex start = 0; // where the block's own characters begin
+    StringIndex end = 0;   // and end, with the space that joins the next block on
+
+    // The selection of the match at `index`, `length` characters long.
+    QTextCursor match(const QTextDocument *document, StringIndex index, StringIndex length) const
+    {
+        return selection(document, positionOf(index), positionOf(index + length - 1) + 1);
+    }
+
+private:
+    void add(const QString &part, int position)
+    {
+        if (part.isEmpty())
+            return;
+        pieces.emplace_back(text.size(), position);
+        text += part;
+    }
+
+    int positionOf(StringIndex index) const
+    {
+        auto piece = std::upper_bound(pieces.begin(), pieces.end(), index,
+                                      [](StringIndex i, const auto &p) { return i < p.first; });
+        --piece;
+        return piece->second + documentOffset(index - piece->first);
+    }
+
+    std::vector<std::pair<StringIndex, int>> pieces; // where each piece begins, and its position
+};
 
 } // namespace
 
@@ -80,10 +150,10 @@ QTextCursor findForward(const QTextDocument *document, const QString &needle, in
     QTextBlock block = document->findBlock(qMax(from, 0));
     StringIndex offset = qMax(from, 0) - block.position();
     for (; block.isValid(); block = block.next(), offset = 0) {
-        const StringIndex index = indexIn(block.text(), needle, offset, options);
-        if (index >= 0)
-            return selection(document, block.position() + documentOffset(index),
-                             documentOffset(needle.size()));
+        const LineWindow window(block, needle.size());
+        const StringIndex index = indexIn(window.text, needle, window.start + offset, options);
+        if (index >= 0 && index < window.end)
+            return window.match(document, index, needle.size());
     }
     return QTextCursor();
 }
@@ -96,25 +166,38 @@ QTextCursor findBackward(const QTextDocument *document, const QString &needle, i
     QTextBlock block = document->findBlock(before - 1);
     StringIndex offset = before - 1 - block.position();
     for (; block.isValid(); block = block.previous(), offset = -1) {
-        const QString text = block.text();
+        const LineWindow window(block, needle.size());
         if (offset < 0)
-            offset = text.size();
-        const StringIndex index = lastIndexIn(text, needle, offset, options);
-        if (index >= 0)
-            return selection(document, block.position() + documentOffset(index),
-                             documentOffset(needle.size()));
+            offset = window.end - window.start;
+        const StringIndex index =
+            lastIndexIn(window.text, needle, qMin(window.start + offset, window.end - 1), options);
+        if (index >= window.start)
+            return window.match(document, index, needle.size());
     }
     return QTextCursor();
 }
 
 bool isMatch(const QString &candidate, const QString &needle, SearchOptions options)
 {
-    return !needle.isEmpty() && candidate.compare(needle, sensitivity(options)) == 0;
+    if (needle.isEmpty())
+        return false;
+    if (!candidate.contains(QChar::ParagraphSeparator))
+        return candidate.compare(needle, sensitivity(options)) == 0;
+    // No match holds a line end: a break in it is a long line's join, which stands for a space
+    // or for nothing.
+    for (const QString &join : {QStringLiteral(" "), QString()}) {
+        if (QString(candidate)
+                .replace(QChar::ParagraphSeparator, join)
+                .compare(needle, sensitivity(options)) == 0)
+            return true;
+    }
+    return false;
 }
 
 // Each line with a match is replaced whole, so that the document takes one edit per line
-// rather than one per match. The search goes on after the inserted text: a replacement that
-// holds line breaks makes lines of its own, which are not searched again.
+// rather than one per match; a long line's blocks are one line, which comes back in blocks cut
+// anew. The search goes on after the inserted text: a replacement that holds line breaks makes
+// lines of its own, which are not searched again.
 int replaceEveryMatch(QTextDocument *document, const QString &needle, const QString &replacement,
                       SearchOptions options)
 {
@@ -123,11 +206,18 @@ int replaceEveryMatch(QTextDocument *document, const QString &needle, const QStr
     int count = 0;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
+    const bool joined = LongLines::holdsJoins(document);
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
+        const QTextBlock last = joined ? LongLines::lineEnd(block) : block;
+        // The block's length counts the line break after its text.
+        const int end = last.position() + last.length() - 1;
+        const QString text =
+            last == block ? block.text() : LongLines::fileText(document, block.position(), end);
         StringIndex index = indexIn(text, needle, 0, options);
-        if (index < 0)
+        if (index < 0) {
+            block = last;
             continue;
+        }
         QString replaced;
         StringIndex copied = 0;
         replaced.reserve(text.size());
@@ -139,8 +229,7 @@ int replaceEveryMatch(QTextDocument *document, const QString &needle, const QStr
         }
         replaced.append(text.constData() + copied, text.size() - copied);
         cursor.setPosition(block.position());
-        // The block's length counts the line break after its text.
-        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
         LineEndTable::insertText(cursor, replaced);
         block = cursor.block();
     }

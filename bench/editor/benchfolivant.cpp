@@ -18,6 +18,15 @@
 //                                   the same until the event loop is idle, PageDown, the scroll
 //                                   bar dragged to the middle, a character typed there, the
 //                                   cursor put on the last line as Go to Line does; one line)
+//        benchfolivant line FILE    (a file of long lines, in the first window: the open until
+//                                   idle, then from the event to the next paint: a character
+//                                   typed in the middle of the text, Home, End, Find Next from
+//                                   the start to "needle", Ctrl+End and a typed character; then
+//                                   Save; one line)
+//        benchfolivant memory|memory-document|memory-textedit|memory-plaintextedit FILE
+//                                   (the resident kilobytes once the file is open in Folivant's
+//                                   window, set in a bare QTextDocument without a widget, or
+//                                   shown in a bare QTextEdit or QPlainTextEdit)
 #include "documentcontroller.h"
 #include "documentjournal.h"
 #include "editortest.h"
@@ -178,6 +187,58 @@ void timeSteps(View *view, QWidget &window, qint64 opened)
                 typeInMiddle, lastLine);
 }
 
+// The resident set of this process, in kilobytes.
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// The steps of a long line, timed as timeSteps does.
+void timeLongLine(MainWindow &window, qint64 opened)
+{
+    QTextEdit *view = editorOf(window);
+    PaintClock clock(view);
+    QTextCursor middle = view->textCursor();
+    middle.setPosition(view->document()->characterCount() / 2);
+    view->setTextCursor(middle);
+    PaintClock::settle();
+    const double typeInMiddle =
+        clock.time([&] { postKey(view, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")); });
+    const double home = clock.time([&] { postKey(view, Qt::Key_Home); });
+    const double end = clock.time([&] { postKey(view, Qt::Key_End); });
+    findAction(window, "&Find...")->trigger();
+    window.findChild<QLineEdit *>("findField")->setText("needle");
+    view->moveCursor(QTextCursor::Start);
+    PaintClock::settle();
+    const double findToEnd = clock.time([&] { findAction(window, "Find &Next")->trigger(); });
+    if (view->textCursor().selectedText() != "needle")
+        qFatal("nothing found");
+    view->setFocus();
+    const double endAndType = clock.time([&] {
+        postKey(view, Qt::Key_End, Qt::ControlModifier);
+        postKey(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    });
+    if (!view->document()->toPlainText().endsWith(QStringLiteral("needlex")))
+        qFatal("the typed character is not at the end");
+    QElapsedTimer timer;
+    timer.start();
+    findAction(window, "&Save")->trigger();
+    const qint64 saved = timer.elapsed();
+    if (window.statusBar()->currentMessage() != "File saved")
+        qFatal("the file was not saved");
+    std::printf("open %lld type-middle %.1f home %.1f end %.1f find-end %.1f end+type %.1f "
+                "save %lld\n",
+                static_cast<long long>(opened), typeInMiddle, home, end, findToEnd, endAndType,
+                static_cast<long long>(saved));
+}
+
 QSize sizeArgument(int argc, char **argv)
 {
     const QStringList size =
@@ -334,6 +395,52 @@ int main(int argc, char **argv)
         PaintClock::settle();
         timeSteps(editorOf(window), window, timer.elapsed());
         return 0;
+    } else if (mode == "line") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        PaintClock::settle();
+        QElapsedTimer timer;
+        timer.start();
+        openInWindow(window, path);
+        PaintClock::settle();
+        timeLongLine(window, timer.elapsed());
+        return 0;
+    } else if (mode == "memory") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        openInWindow(window, path);
+        PaintClock::settle();
+        elapsed = residentKilobytes();
+    } else if (mode == "memory-document") {
+        QApplication application(argc, argv, QT_VERSION);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", qPrintable(path));
+        QTextDocument document;
+        document.setPlainText(QTextStream(&file).readAll());
+        elapsed = residentKilobytes();
+    } else if (mode == "memory-textedit" || mode == "memory-plaintextedit") {
+        QApplication application(argc, argv, QT_VERSION);
+        QMainWindow window;
+        QTextEdit *textEdit = mode == "memory-textedit" ? new QTextEdit : nullptr;
+        QPlainTextEdit *plainTextEdit = textEdit ? nullptr : new QPlainTextEdit;
+        window.setCentralWidget(textEdit ? static_cast<QWidget *>(textEdit) : plainTextEdit);
+        window.resize(400, 400);
+        showAndWait(window);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", qPrintable(path));
+        const QString text = QTextStream(&file).readAll();
+        if (textEdit)
+            textEdit->setPlainText(text);
+        else
+            plainTextEdit->setPlainText(text);
+        PaintClock::settle();
+        elapsed = residentKilobytes();
     } else if (mode == "steps-textedit" || mode == "steps-plaintextedit") {
         QApplication application(argc, argv, QT_VERSION);
         QMainWindow window;
@@ -364,7 +471,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
                              "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare|type|"
                              "type-unjournalled|type-journal-bytes|steps|steps-textedit|"
-                             "steps-plaintextedit [FILE] [WIDTHxHEIGHT]\n");
+                             "steps-plaintextedit|line|memory|memory-document|memory-textedit|"
+                             "memory-plaintextedit [FILE] "
+                             "[WIDTHxHEIGHT]\n");
         return 2;
     }
     std::printf("%lld\n", static_cast<long long>(elapsed));

@@ -8,7 +8,11 @@
 # through File > Save against one QTextStream write; Find Next through a 50 MB document against
 # QTextDocument::find with QTextEdit::setTextCursor to show the match, and against the find
 # alone; Replace All of 100,000 matches in 10 MB against QString::replace and
-# setPlainText. Prints the ratios and peak memory.
+# setPlainText. Prints the ratios and peak memory. Then long lines: a line of 2,000,000 characters
+# with spaces and without, and a 20 MB file of one line, beside the same text in short lines (a
+# key typed in the middle, Home, End, Find Next to its end, Ctrl+End and a key, Save); and the
+# memory a 50 MB file takes in Folivant beside a bare QTextDocument holding it, and in the bare
+# QTextEdit and QPlainTextEdit.
 # usage: bench/editor/run.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -123,3 +127,35 @@ for size in 400x400 1920x1080; do
             "$("$bench" "$mode" "$work/big.txt" "$size" 2>/dev/null | tail -n 1)"
     done
 done
+
+# Long lines, in the first window's size: the steps of `benchfolivant line`, on a fresh copy.
+line_row() { # NAME FILE
+    cp "$2" "$work/run.txt"
+    printf '%-24s %s\n' "$1" "$("$bench" line "$work/run.txt" 2>/dev/null | tail -n 1)"
+}
+python3 -c "
+import sys
+w = sys.argv[1]
+open(w + '/line-words.txt', 'wb').write(b'abcdefghi ' * 200000 + b'needle')
+open(w + '/line-word.txt', 'wb').write(b'abcdefghij' * 200000 + b'needle')
+open(w + '/line-short.txt', 'wb').write((b'abcdefghi ' * 8 + b'\\n') * 25000 + b'needle')
+open(w + '/line-20mb.txt', 'wb').write(b'abcdefghi ' * 2000000 + b'needle')" "$work"
+line_row "2 MB in short lines" "$work/line-short.txt"
+line_row "2,000,000 chars, words" "$work/line-words.txt"
+line_row "2,000,000 chars, 1 word" "$work/line-word.txt"
+line_row "20 MB of one line" "$work/line-20mb.txt"
+# Typing in 10 MB of short lines that also holds a long line, against the same without it.
+cat "$work/text10.txt" "$work/line-words.txt" >"$work/mixed.txt"
+report "type 100 keys, long line" "$(best type-unjournalled "$work/mixed.txt")" \
+    "$(best type-unjournalled "$work/text10.txt")" 1.2
+
+# Resident memory once the 50 MB file is open (and shown) against a bare QTextDocument with its
+# text, no widget: at most 1.1x.
+ours_memory=$("$bench" memory "$work/big.txt" 2>/dev/null | tail -n 1)
+bare_memory=$("$bench" memory-document "$work/big.txt" 2>/dev/null | tail -n 1)
+printf '%-24s Folivant %s KB, bare QTextDocument %s KB: %sx (target at most 1.1)\n' \
+    "memory, 50 MB" "$ours_memory" "$bare_memory" "$(ratio "$ours_memory" "$bare_memory")"
+# The bare widgets, shown at 400x400 (the QTextEdit lays out every line first).
+printf '%-24s bare QTextEdit %s KB, bare QPlainTextEdit %s KB\n' "  widgets" \
+    "$("$bench" memory-textedit "$work/big.txt" 2>/dev/null | tail -n 1)" \
+    "$("$bench" memory-plaintextedit "$work/big.txt" 2>/dev/null | tail -n 1)"

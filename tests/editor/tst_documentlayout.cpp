@@ -3,6 +3,7 @@
 // sizes, hits, cursor rectangles and pixels; in a text edit, what a large document lays out.
 #include "documentlayout.h"
 #include "editortest.h"
+#include "longlines.h"
 #include "plaintextedit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -44,6 +45,7 @@ struct Settings
     QString text;
     double width = 0; // the text width, none if below 0
     bool wrap = true;
+    int joinedBlockLength = 0; // above 0: long lines held as joined blocks of at most this
 };
 
 // One document laid out by the toolkit and one by ours, alike in all else.
@@ -61,7 +63,13 @@ struct TwoDocuments
                                              : QTextOption::NoWrap);
             option.setTabStopDistance(37);
             document->setDefaultTextOption(option);
-            document->setPlainText(settings.text);
+            QString text = settings.text;
+            const LongLines::Joins joins =
+                settings.joinedBlockLength > 0
+                    ? LongLines::split(text, nullptr, settings.joinedBlockLength)
+                    : LongLines::Joins();
+            document->setPlainText(text);
+            LongLines::apply(document, joins);
             document->setTextWidth(settings.width);
         }
     }
@@ -207,6 +215,8 @@ private slots:
     void agreesWithTheStandardLayout();
     void editsAgree_data();
     void editsAgree();
+    void longLineBlocksAgree_data();
+    void longLineBlocksAgree();
     void narrowerRewraps();
     void drawsHighlighterFormats();
     void largeDocumentLaysOutOnlyWhatIsShown();
@@ -277,6 +287,34 @@ void DocumentLayoutTest::editsAgree()
         cursor.setPosition(qMax(0, at - removed));
         cursor.setPosition(at, QTextCursor::KeepAnchor);
         cursor.insertText(inserted);
+    });
+    compareLayouts(documents);
+}
+
+void DocumentLayoutTest::longLineBlocksAgree_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("words") << words(300);
+    QTest::newRow("one word") << QString(1100, QLatin1Char('w'));
+    QTest::newRow("surrogate pairs") << "x" + QStringLiteral("\U0001F600").repeated(700);
+}
+
+// A long line's blocks (cut shorter than a file's, so that every point can be compared), and the
+// same after a key typed on each side of a join and the join itself deleted.
+void DocumentLayoutTest::longLineBlocksAgree()
+{
+    QFETCH(QString, line);
+    TwoDocuments documents(Settings{"first\n" + line + "\nlast", 300, true, 400});
+    QVERIFY(documents.ours.blockCount() > 3);
+    compareLayouts(documents);
+    const int join = documents.ours.findBlockByNumber(2).position();
+    documents.edit([&](QTextCursor &cursor) {
+        cursor.setPosition(join);
+        cursor.insertText(QStringLiteral("x"));
+        cursor.setPosition(join - 1);
+        cursor.insertText(QStringLiteral("y"));
+        cursor.setPosition(join + 1);
+        cursor.deletePreviousChar();
     });
     compareLayouts(documents);
 }
