@@ -130,9 +130,7 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
             if (!writer) {
                 writer = std::make_unique<SafeFileWriter>(source.file());
                 writer->open(); // a failure is remembered and reported by the batch
-                for (const QByteArray &leftover : writer->removedLeftovers())
-                    work.output.message(shownName(work.name) + ": removed " +
-                                        quotedShownName(leftover) + " left by an interrupted run");
+                work.removedLeftovers += writer->removedLeftovers();
                 if (utf8) {
                     writer->keepOldBytes(0);
                     writer->write(source.byteOrderMark());
@@ -156,8 +154,8 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
                                .arg(QLatin1String(encodingName(source.encoding())));
     if (!read || !encodable)
         writer.reset();
-    else if (writer)
-        WriteBatch::finishOnItsOwn(*writer);
+    else if (writer && WriteBatch::finishOnItsOwn(*writer) && work.writeBack)
+        writer->writeBack();
 }
 
 // The lines of a piece that may hold a finding, ported and scanned; the others only counted.

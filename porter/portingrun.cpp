@@ -4,6 +4,7 @@
 #include "fileerrortext.h"
 #include "jobs.h"
 #include "lockedopen.h"
+#include "messages.h"
 #include "patch.h"
 #include "piecereader.h"
 #include "rewritechain.h"
@@ -76,6 +77,7 @@ public:
 
 private:
     RunStop start(const QByteArray &name);
+    RunStop openInTurn(FileWork &file);
     RunStop commitFile(FileWork &done);
     RunStop commitBatch();
     RunStop releaseLocks();
@@ -90,6 +92,11 @@ private:
     const RewriteChain chain;
     OrderedWork work;
     LockedOpenRules openRules;
+    int leftoversRemoved = 0;
+
+public:
+    // What the run's opens and writers removed that interrupted runs had left.
+    int leftoverCount() const { return leftoversRemoved; }
 };
 
 PortingRun::PortingRun(const RunOptions &runOptions)
@@ -104,6 +111,30 @@ PortingRun::PortingRun(const RunOptions &runOptions)
     openRules.noWait = options.noWait;
     openRules.heldByRun = [this](const struct stat &status) { return holds(status); };
     openRules.releaseLocks = [this] { return releaseLocks(); };
+    if (!work.direct())
+        work.openOnWorkers(
+            [this](FileWork &file) { return openInTurn(file); },
+            [this](const struct stat &status) { return batch && batch->holds(status); },
+            openRules.writing);
+}
+
+// A file that its worker left for its turn: every file before it is committed, and the later
+// ones that hold the same file are given back before it is locked, as are all of them before
+// the run waits for another process's lock.
+RunStop PortingRun::openInTurn(FileWork &file)
+{
+    LockedOpenRules rules = openRules;
+    rules.heldByRun = [this](const struct stat &status) {
+        work.claimInTurn(status);
+        return batch && batch->holds(status);
+    };
+    rules.releaseLocks = [this]() -> RunStop {
+        work.giveBackLater();
+        return batch ? commitBatch() : std::nullopt;
+    };
+    rules.note = [&file](const QByteArray &note) { file.output.message(note); };
+    rules.removed = &file.removedLeftovers;
+    return openLocked(*file.source, file.name.constData(), rules);
 }
 
 bool PortingRun::holds(const struct stat &status) const
@@ -131,8 +162,16 @@ RunStop PortingRun::commitBatch()
 // batch, or the end of the run where it could not be read.
 RunStop PortingRun::commitFile(FileWork &done)
 {
+    leftoversRemoved += static_cast<int>(done.removedLeftovers.size());
+    QByteArray removals;
+    if (options.verbose) {
+        for (const QByteArray &leftover : done.removedLeftovers)
+            removals += removedLeftoverNote(done.name, leftover) + '\n';
+    }
     // In write mode a file's messages are told with its summary, in order, by the batch.
-    const QByteArray messages = batch ? done.output.takeMessages() : QByteArray();
+    const QByteArray messages = batch ? removals + done.output.takeMessages() : QByteArray();
+    if (!batch && !removals.isEmpty())
+        tellUser("%s", removals.chopped(1).constData());
     if (RunStop failed = report.fileOutput(done))
         return failed;
     if (!done.readFailure.isEmpty()) {
@@ -165,6 +204,7 @@ RunStop PortingRun::start(const QByteArray &name)
     // Write mode holds a file's messages for the batch, which tells them in order.
     auto file = std::make_unique<FileWork>(name, options.mode, work.direct() && !batch);
     file->sarif = report.sarif();
+    file->writeBack = !work.direct();
     if (isKeptBeside(name)) {
         file->output.message(keptBesideNote(name));
     } else if (options.mode == RunMode::Patch && !FilePatch::nameInsideFolder(name)) {
@@ -172,7 +212,11 @@ RunStop PortingRun::start(const QByteArray &name)
         file->leftOut = true;
     } else {
         file->source = std::make_unique<PieceReader>();
+        // With several workers, each opens its own files.
+        if (!work.direct())
+            return work.add(std::move(file));
         FileWork *opening = file.get();
+        openRules.removed = &file->removedLeftovers;
         openRules.note = [opening](const QByteArray &note) { opening->output.message(note); };
         if (RunStop failed = openLocked(*file->source, name.constData(), openRules))
             return failed;
@@ -226,5 +270,8 @@ RunOutcome portFiles(const RunOptions &options)
     if (RunStop failed = gatherNames(options, &names))
         return *failed;
     PortingRun run(options);
-    return run.run(names);
+    const RunOutcome outcome = run.run(names);
+    if (run.leftoverCount() > 0)
+        tellLeftoversRemoved(run.leftoverCount(), options.verbose);
+    return outcome;
 }

@@ -49,6 +49,8 @@ ExitStatus tellHelp(const QByteArray &program)
         "    --null, -0         Names in FILE are separated by NUL bytes.\n"
         "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text).\n"
         "    -j N, --jobs=N     Work on N files at once (default 1); the output is the same.\n"
+        "                       -j 0 works on as many as there are processors.\n"
+        "    --verbose  Name each leftover of an interrupted run that is removed.\n"
         "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
         "    --list-rules  Show the rules in their order and the kinds of findings.\n"
         "    --help     Show this text and exit.\n"
@@ -119,6 +121,19 @@ void tellFolderUnsynced(const QByteArray &name, const FileError &why)
 {
     tellUser("%s: written, but its folder could not be synced: %s", shownName(name).constData(),
              fileErrorText(why).toLocal8Bit().constData());
+}
+
+QByteArray removedLeftoverNote(const QByteArray &name, const QByteArray &leftover)
+{
+    return shownName(name) + ": removed " + quotedShownName(leftover) +
+           " left by an interrupted run";
+}
+
+void tellLeftoversRemoved(int count, bool named)
+{
+    tellUser("korvalt: removed %d file%s that interrupted runs had left beside the files they "
+             "were writing%s",
+             count, count == 1 ? "" : "s", named ? "" : " (--verbose names them)");
 }
 
 QByteArray keptBesideNote(const QByteArray &name)

@@ -28,6 +28,10 @@ void tellFolderUnsynced(const QByteArray &name, const FileError &why);
 // What is told in place of a name's work: one of korvalt's own files beside another, and a
 // file that -patch cannot name.
 QByteArray keptBesideNote(const QByteArray &name);
+// A leftover of an interrupted run that was removed from beside `name`, named (--verbose), and
+// the one line that counts them at the end of a run.
+QByteArray removedLeftoverNote(const QByteArray &name, const QByteArray &leftover);
+void tellLeftoversRemoved(int count, bool named);
 QByteArray outsideFolderNote(const QByteArray &name);
 
 // A run's output besides the messages: each file's, in its turn, and -check's findings, as text

@@ -48,6 +48,7 @@ bool WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFi
     const bool finished = !writer || writer->finish();
     if (writer) {
         ++writerCount;
+        const std::lock_guard<std::mutex> lock(filesMutex);
         entryFiles.emplace(writer->originalStatus().st_dev, writer->originalStatus().st_ino);
     }
     entries.push_back(Entry{name, changes, std::move(writer), messages});
@@ -63,6 +64,7 @@ void WriteBatch::addMessages(const QByteArray &messages)
 bool WriteBatch::holds(const struct stat &status) const
 {
     const FileKey file(status.st_dev, status.st_ino);
+    const std::lock_guard<std::mutex> lock(filesMutex);
     return backgroundFiles.count(file) != 0 || entryFiles.count(file) != 0;
 }
 
@@ -175,6 +177,7 @@ bool WriteBatch::waitForBackground()
     if (!background.valid())
         return true;
     const bool committed = background.get();
+    const std::lock_guard<std::mutex> lock(filesMutex);
     backgroundFiles.clear();
     return committed;
 }
@@ -183,8 +186,11 @@ bool WriteBatch::commitInBackground()
 {
     if (!waitForBackground() || !failedName.isEmpty())
         return false;
-    backgroundFiles = std::move(entryFiles);
-    entryFiles.clear();
+    {
+        const std::lock_guard<std::mutex> lock(filesMutex);
+        backgroundFiles = std::move(entryFiles);
+        entryFiles.clear();
+    }
     auto batch = std::make_shared<std::vector<Entry>>(std::move(entries));
     entries.clear();
     writerCount = 0;
@@ -199,7 +205,10 @@ bool WriteBatch::commit()
         return false;
     const bool committed = commitEntries(entries);
     entries.clear();
-    entryFiles.clear();
+    {
+        const std::lock_guard<std::mutex> lock(filesMutex);
+        entryFiles.clear();
+    }
     writerCount = 0;
     return committed;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -42,7 +43,7 @@ public:
     // Messages about a name that is not ported, told in their place among the summaries.
     void addMessages(const QByteArray &messages);
     // True when a file of the batch is the file with `status`: it must be committed before that
-    // file is read again.
+    // file is read again. Safe on any thread: workers ask it before they open a file.
     bool holds(const struct stat &status) const;
     bool full() const { return writerCount >= writerLimit; }
 
@@ -88,6 +89,7 @@ private:
     std::vector<Entry> entries;
     std::future<bool> background; // the batch committed meanwhile
     using FileKey = std::pair<dev_t, ino_t>;
+    mutable std::mutex filesMutex;     // for the two sets of files, which workers read
     std::set<FileKey> backgroundFiles; // its files, for holds()
     std::set<FileKey> entryFiles;      // the files of `entries`, for holds()
     int writerCount = 0;
