@@ -133,18 +133,25 @@ void OrderedWork::runWorker()
         std::shared_ptr<Entry> entry;
         {
             std::unique_lock<std::mutex> lock(mutex);
+            ++idleWorkers;
             workAdded.wait(lock, [this] { return stopping || !waiting.empty(); });
+            --idleWorkers;
             if (stopping)
                 return;
             entry = waiting.front();
             waiting.pop_front();
         }
         workOn(*entry);
+        bool wanted = false;
         {
             const std::lock_guard<std::mutex> lock(mutex);
             entry->done = true;
+            // The run's thread waits for the file whose turn it is, or, while it gives files
+            // back, for those: waking it for any other would only cost it the wake.
+            wanted = waitingForAny || (!inOrder.empty() && inOrder.front() == entry);
         }
-        workDone.notify_all();
+        if (wanted)
+            workDone.notify_all();
     }
 }
 
@@ -152,7 +159,9 @@ void OrderedWork::runWorker()
 // its lock; it is opened and worked on again in its turn. What its open removed stays told.
 void OrderedWork::giveBack(const std::shared_ptr<Entry> &entry, std::unique_lock<std::mutex> &lock)
 {
+    waitingForAny = true;
     workDone.wait(lock, [&entry] { return entry->done; });
+    waitingForAny = false;
     if (entry->inTurn)
         return;
     const FileWork &old = *entry->work;
@@ -210,12 +219,18 @@ RunStop OrderedWork::add(std::unique_ptr<FileWork> work)
         const std::lock_guard<std::mutex> lock(mutex);
         registerKey(*entry, entry->work->source->status());
     }
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(mutex);
         inOrder.push_back(entry);
         waiting.push_back(entry);
+        // An idle worker is woken for a few files at a time, not for each: a wake costs the
+        // run's thread about what opening a file costs a worker. Before it waits, it wakes them
+        // all (commitFront).
+        wake = idleWorkers > 0 && waiting.size() >= wakeEvery;
     }
-    workAdded.notify_one();
+    if (wake)
+        workAdded.notify_one();
     // Files whose turn has come are committed as they are done; the run waits only when too
     // many are ahead.
     for (;;) {
@@ -234,6 +249,8 @@ RunStop OrderedWork::commitFront()
     std::shared_ptr<Entry> front;
     {
         std::unique_lock<std::mutex> lock(mutex);
+        if (!inOrder.front()->done && !waiting.empty() && idleWorkers > 0)
+            workAdded.notify_all();
         workDone.wait(lock, [this] { return inOrder.front()->done; });
         front = inOrder.front();
     }

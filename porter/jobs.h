@@ -98,5 +98,8 @@ private:
     std::deque<std::shared_ptr<Entry>> waiting; // not yet taken by a worker
     std::multimap<FileKey, std::size_t> keys;   // the files that given entries hold, by number
     std::size_t given = 0;
+    int idleWorkers = 0;                        // waiting for files to be given
+    static constexpr std::size_t wakeEvery = 4; // files waiting before an idle worker is woken
+    bool waitingForAny = false; // the run's thread waits for a file other than the first
     bool stopping = false;
 };

@@ -2,6 +2,7 @@
 #include "lockedopen.h"
 
 #include "messages.h"
+#include "runreport.h"
 #include "safefilewriter.h"
 #include "shownnames.h"
 
@@ -10,12 +11,13 @@
 namespace {
 
 // The files before this one are committed first: they keep what was written to them. Where
-// that fails, its failure ends the run instead.
+// that fails, that is told, and the run still ends with this file, which is the one it could
+// not open.
 RunStop releasingLocks(const LockedOpenRules &rules, RunFailure failure)
 {
     if (rules.releaseLocks) {
         if (RunStop failed = rules.releaseLocks())
-            return failed;
+            tellFailure(*failed, QByteArray());
     }
     return failure;
 }

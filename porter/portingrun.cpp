@@ -175,10 +175,12 @@ RunStop PortingRun::commitFile(FileWork &done)
     if (RunStop failed = report.fileOutput(done))
         return failed;
     if (!done.readFailure.isEmpty()) {
+        // The files before it are committed first; where that fails too, it is told, and the
+        // run still ends with the file that could not be read.
         if (batch) {
             batch->addMessages(messages);
             if (RunStop failed = commitBatch())
-                return failed;
+                tellFailure(*failed, QByteArray());
         }
         return RunFailure::openingToRead(done.name, done.readFailure.toLocal8Bit());
     }

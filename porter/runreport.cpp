@@ -117,10 +117,15 @@ void tellChanges(const QByteArray &name, int changeCount)
              changeCount == 1 ? "" : "s");
 }
 
-void tellFolderUnsynced(const QByteArray &name, const FileError &why)
+void tellFolderUnsynced(const QList<QByteArray> &names, const FileError &why)
 {
-    tellUser("%s: written, but its folder could not be synced: %s", shownName(name).constData(),
-             fileErrorText(why).toLocal8Bit().constData());
+    QByteArray shown;
+    for (const QByteArray &name : names)
+        shown += (shown.isEmpty() ? "" : " ") + quotedShownName(name);
+    tellUser("Unable to sync the folders of %lld file%s after renaming them, so their new "
+             "contents may not be on disk: %s: %s",
+             static_cast<long long>(names.size()), names.size() == 1 ? "" : "s",
+             fileErrorText(why).toLocal8Bit().constData(), shown.constData());
 }
 
 QByteArray removedLeftoverNote(const QByteArray &name, const QByteArray &leftover)

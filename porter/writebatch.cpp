@@ -255,17 +255,29 @@ bool WriteBatch::commitEntries(std::vector<Entry> &batchEntries)
         if (!why.isEmpty())
             unsyncedFolders.insert(folder.first, why);
     }
+    // A summary says that the file's new contents are on disk: where a folder's sync failed,
+    // a renamed file of the batch may come back with its old contents after a crash or as the
+    // disk fails, and a failing folder sync speaks for the device, so none of the batch's
+    // renamed files is summed up; they are named together instead. Files written in place are
+    // synced on their own, and unchanged ones are as they were.
+    QList<QByteArray> mayBeLost;
+    for (std::size_t i = 0; !unsyncedFolders.isEmpty() && i < published; ++i) {
+        if (batchEntries[i].writer && !batchEntries[i].writer->writesInPlace())
+            mayBeLost.append(batchEntries[i].name);
+    }
     for (std::size_t i = 0; i < published; ++i) {
         if (!batchEntries[i].messages.isEmpty())
             std::fwrite(batchEntries[i].messages.constData(), 1,
                         static_cast<size_t>(batchEntries[i].messages.size()), stderr);
         if (batchEntries[i].changes < 0)
             continue;
-        report(batchEntries[i].name, batchEntries[i].changes);
-        if (unsyncedFolders.contains(i)) {
-            reportUnsynced(batchEntries[i].name, unsyncedFolders.value(i));
-            folderSyncFailed = true;
-        }
+        if (mayBeLost.isEmpty() || !batchEntries[i].writer ||
+            batchEntries[i].writer->writesInPlace())
+            report(batchEntries[i].name, batchEntries[i].changes);
+    }
+    if (!unsyncedFolders.isEmpty()) {
+        reportUnsynced(mayBeLost, unsyncedFolders.first());
+        folderSyncFailed = true;
     }
     if (published < batchEntries.size()) {
         if (!batchEntries[published].messages.isEmpty())

@@ -4,6 +4,7 @@
 #include "safefilewriter.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <future>
@@ -24,9 +25,10 @@ class WriteBatch
 public:
     // Tells that `name`, with `changes` changes, is done: its new contents, if any, on disk.
     using Report = std::function<void(const QByteArray &name, int changes)>;
-    // Tells that `name` is written, but the rename could not be made durable: its folder's sync
-    // failed, for `why`.
-    using FolderReport = std::function<void(const QByteArray &name, const FileError &why)>;
+    // Tells, in one message, that the files `names` of a batch were renamed into place, but a
+    // sync of their folders failed, for `why`: their new contents may not be on disk, and none
+    // of them gets a summary.
+    using FolderReport = std::function<void(const QList<QByteArray> &names, const FileError &why)>;
 
     WriteBatch(Report reportDone, FolderReport reportFolderUnsynced);
     ~WriteBatch();
