@@ -261,7 +261,7 @@ RunStop OrderedWork::commitFront()
         doFileWork(chain, *front->work);
     }
     // The entry keeps its file until it is committed, so that no worker opens it meanwhile.
-    const RunStop committed = commit(*front->work);
+    RunStop committed = commit(*front->work);
     const std::lock_guard<std::mutex> lock(mutex);
     forgetKey(*front);
     inOrder.pop_front();

@@ -272,7 +272,7 @@ RunOutcome portFiles(const RunOptions &options)
     if (RunStop failed = gatherNames(options, &names))
         return *failed;
     PortingRun run(options);
-    const RunOutcome outcome = run.run(names);
+    RunOutcome outcome = run.run(names);
     if (run.leftoverCount() > 0)
         tellLeftoversRemoved(run.leftoverCount(), options.verbose);
     return outcome;
