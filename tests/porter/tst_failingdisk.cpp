@@ -159,7 +159,8 @@ void FailingDiskTest::failedReadNamesTheFileRead()
             ++told;
         }
     }
-    QCOMPARE(told, batchFails ? 1 : 0);
+    // No batch is held where the first file is the one that could not be read.
+    QCOMPARE(told, batchFails && failedAt > 0 ? 1 : 0);
     // Only files before the one that failed are summed up, in their order, and only those
     // whose new contents are on disk.
     for (int i = 0; i < names.size(); ++i) {
