@@ -74,6 +74,8 @@ public:
     PortingRun &operator=(const PortingRun &) = delete;
 
     RunOutcome run(const QList<QByteArray> &names);
+    // How many leftovers of interrupted runs the run's opens and writers removed.
+    int leftoverCount() const { return leftoversRemoved; }
 
 private:
     RunStop start(const QByteArray &name);
@@ -93,10 +95,6 @@ private:
     OrderedWork work;
     LockedOpenRules openRules;
     int leftoversRemoved = 0;
-
-public:
-    // What the run's opens and writers removed that interrupted runs had left.
-    int leftoverCount() const { return leftoversRemoved; }
 };
 
 PortingRun::PortingRun(const RunOptions &runOptions)
