@@ -66,6 +66,11 @@ RunStop gatherNames(const RunOptions &options, QList<QByteArray> *names)
     return std::nullopt;
 }
 
+// With workers, a batch is committed while they write the next one: smaller batches keep the
+// commit, which renames in order on one thread, from holding them up, and leave less to commit
+// after the last file. 256 files took as long as 1,024 on ext4 and 0.75 of it on tmpfs, -j 8.
+constexpr int filesPerBatchWithWorkers = 256;
+
 class PortingRun
 {
 public:
@@ -99,9 +104,11 @@ private:
 
 PortingRun::PortingRun(const RunOptions &runOptions)
     : options(runOptions), report(options.mode, options.sarifFormat),
-      batch(options.mode == RunMode::Write
-                ? std::make_unique<WriteBatch>(tellChanges, tellFolderUnsynced)
-                : nullptr),
+      batch(
+          options.mode == RunMode::Write
+              ? std::make_unique<WriteBatch>(tellChanges, tellFolderUnsynced,
+                                             options.jobCount > 1 ? filesPerBatchWithWorkers : 1024)
+              : nullptr),
       work(options.jobCount, chain, [this](FileWork &done) { return commitFile(done); })
 {
     // A lock is never waited for while results are held: they are committed first.

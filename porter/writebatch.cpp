@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
+WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced, int mostFiles)
     : report(std::move(reportDone)), reportUnsynced(std::move(reportFolderUnsynced))
 {
     struct rlimit files
@@ -26,7 +26,8 @@ WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
     // writer of the batch before, whose files are still being closed, and a few for the file
     // being read, its folder and the streams.
     // Half of them: the other half is for the files that workers have ahead of their turn.
-    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 32 ? (room / 2 - 16) / 5 : 1, 1024));
+    writerLimit = static_cast<int>(
+        qBound<rlim_t>(1, room > 32 ? (room / 2 - 16) / 5 : 1, rlim_t(qMax(1, mostFiles))));
 }
 
 WriteBatch::~WriteBatch()

@@ -30,7 +30,8 @@ public:
     // of them gets a summary.
     using FolderReport = std::function<void(const QList<QByteArray> &names, const FileError &why)>;
 
-    WriteBatch(Report reportDone, FolderReport reportFolderUnsynced);
+    // A batch holds at most `mostFiles` writers, fewer where the process may open few files.
+    WriteBatch(Report reportDone, FolderReport reportFolderUnsynced, int mostFiles = 1024);
     ~WriteBatch();
     WriteBatch(const WriteBatch &) = delete;
     WriteBatch &operator=(const WriteBatch &) = delete;
@@ -78,8 +79,8 @@ private:
     };
     bool commitEntries(std::vector<Entry> &batchEntries);
 
-    // Each writer holds a file or two open until it is committed, so a batch takes at most 1,024,
-    // fewer where the process may open few files.
+    // Each writer holds a file or two open until it is committed, so a batch takes at most
+    // mostFiles, fewer where the process may open few files.
     int writerLimit;
 
     std::size_t syncTogether(std::vector<Entry> &batchEntries, std::size_t end);
