@@ -68,7 +68,8 @@ RunStop gatherNames(const RunOptions &options, QList<QByteArray> *names)
 
 // With workers, a batch is committed while they write the next one: smaller batches keep the
 // commit, which renames in order on one thread, from holding them up, and leave less to commit
-// after the last file. 256 files took as long as 1,024 on ext4 and 0.75 of it on tmpfs, -j 8.
+// after the last file. On tmpfs 64 to 256 files a batch cut a quarter of -j 8's own time; on
+// ext4 256 took as long as 1,024.
 constexpr int filesPerBatchWithWorkers = 256;
 
 class PortingRun
