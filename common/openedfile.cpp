@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -28,6 +29,8 @@ struct FolderKept
     QByteArray walked;
 };
 bool keepFolders = false;
+// Files are opened on several threads at once in a run that keeps its folders.
+std::mutex keptFoldersMutex;
 QHash<QByteArray, FolderKept> keptFolders;
 // Up to 256 folders, fewer where the process may open few files.
 int keptFolderLimit()
@@ -129,6 +132,7 @@ FolderHandle::~FolderHandle()
 
 void keepOpenedFolders(bool keep)
 {
+    const std::lock_guard<std::mutex> lock(keptFoldersMutex);
     keepFolders = keep;
     keptFolders.clear();
 }
@@ -187,17 +191,25 @@ OpenedFile::WalkResult OpenedFile::walk(Access access, Missing missing)
     // followed no link is kept.
     const auto lastSlash = name.lastIndexOf('/');
     const QByteArray folderPart = lastSlash < 0 ? QByteArray() : name.left(lastSlash + 1);
-    const auto kept = keepFolders ? keptFolders.constFind(folderPart) : keptFolders.constEnd();
-    if (kept != keptFolders.constEnd()) {
-        current = kept->handle;
-        walked = kept->walked;
+    bool wasKept = false;
+    {
+        const std::lock_guard<std::mutex> lock(keptFoldersMutex);
+        const auto kept = keepFolders ? keptFolders.constFind(folderPart) : keptFolders.constEnd();
+        if (kept != keptFolders.constEnd()) {
+            current = kept->handle;
+            walked = kept->walked;
+            wasKept = true;
+        }
+    }
+    if (wasKept) {
         rest = name.mid(lastSlash + 1);
     } else if (!restartAt(rest)) {
         return failWalk(errno);
     }
     int linksFollowed = 0;
     auto keepFolder = [&] {
-        if (!keepFolders || linksFollowed > 0 || kept != keptFolders.constEnd())
+        const std::lock_guard<std::mutex> lock(keptFoldersMutex);
+        if (!keepFolders || linksFollowed > 0 || wasKept)
             return;
         if (keptFolders.size() >= keptFolderLimit())
             keptFolders.clear();

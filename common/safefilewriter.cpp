@@ -373,6 +373,19 @@ bool SafeFileWriter::sync()
     return true;
 }
 
+bool SafeFileWriter::writeBack()
+{
+    if (!finish())
+        return false;
+    // The error is kept here: the kernel tells a failed write-back to the first who asks.
+    if (::sync_file_range(outputFd, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+        errno != ESPIPE && errno != EINVAL)
+        return failWithSystemError(FileError::Syncing, errno);
+    return true;
+}
+
 bool SafeFileWriter::confirmSynced()
 {
     if (!finish())

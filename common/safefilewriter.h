@@ -64,6 +64,10 @@ public:
     // of the folder after the rename is not undone, since the file is replaced: commit() is then
     // true and folderSyncError() gives the reason.
     bool commit();
+    // Writes the new bytes out and waits for them, without flushing the device's cache, so that
+    // a later sync of their file system or of the file has little left to do: a worker does
+    // that while others are committed. False, with the reason kept, when writing them failed.
+    bool writeBack();
     // Gives up on the new contents, as destroying the writer does; should the old ones not come
     // back, the error then tells where they are kept.
     void abandon() { discard(); }

@@ -45,6 +45,22 @@ void FileOutput::flush()
 
 namespace {
 
+// Whether every byte is below 128: eight at a time, as most lines are ASCII.
+bool isAscii(const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    quint64 high = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, at, sizeof word);
+        high |= word;
+    }
+    for (; at < end; ++at)
+        high |= static_cast<uchar>(*at);
+    return (high & Q_UINT64_C(0x8080808080808080)) == 0;
+}
+
 // The local 8-bit form of a line read as Latin-1. Where the locale's encoding keeps ASCII as it
 // is, which is checked once, a line of ASCII characters needs no encoder.
 QByteArray localBytes(const QByteArray &latin1)
@@ -55,27 +71,27 @@ QByteArray localBytes(const QByteArray &latin1)
             ascii += static_cast<char>(c);
         return QString::fromLatin1(ascii.constData(), ascii.size()).toLocal8Bit() == ascii;
     }();
-    if (asciiKept && std::all_of(latin1.cbegin(), latin1.cend(), [](char c) { return c >= 0; }))
+    if (asciiKept && isAscii(latin1))
         return latin1;
     return latin1String(latin1).toLocal8Bit();
 }
 
-// One change in the -diff report, put together and written at once. Raw bytes, so that a line
-// holding a NUL byte is shown whole.
-QByteArray changeReport(qint64 lineNumber, const QByteArray &lineRead,
-                        const QByteArray &lineReturned, bool utf8)
+// One change in the -diff report, added to `report`. Raw bytes, so that a line holding a NUL
+// byte is shown whole.
+void addChangeReport(QByteArray &report, qint64 lineNumber, const QByteArray &lineRead,
+                     const QByteArray &lineReturned, bool utf8)
 {
     char digits[24];
     const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, lineNumber).ptr;
     const auto digitCount = static_cast<TextOffset>(digitsEnd - digits);
-    QByteArray change;
-    change.reserve(2 * digitCount + lineRead.size() + lineReturned.size() + 8);
-    change.append(digits, digitCount).append('c').append(digits, digitCount).append("\n<");
+    report.append(digits, digitCount).append('c').append(digits, digitCount).append("\n<");
     // The text of a file in UTF-16 or UTF-32 is shown as UTF-8, as it was read.
-    change.append(utf8 ? lineRead : localBytes(lineRead)).append("---\n>");
-    change.append(utf8 ? lineReturned : localBytes(lineReturned));
-    return change;
+    report.append(utf8 ? lineRead : localBytes(lineRead)).append("---\n>");
+    report.append(utf8 ? lineReturned : localBytes(lineReturned));
 }
+
+// The -diff report is given out some 64 KB at a time rather than a change at a time.
+constexpr TextOffset reportPiece = 1 << 16;
 
 // Each piece of the opened file in turn, handed to `visitPiece(data, size)`; false, with the
 // reason kept in `work`, when reading fails.
@@ -117,6 +133,7 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
         writer->write(encoded);
     };
     qint64 lines = 0;
+    QByteArray report;
     const bool read = readPieces(work, [&](const char *data, TextOffset size) {
         const bool utf8 = source.encoding() != SourceEncoding::Bytes;
         TextOffset copied = 0;
@@ -125,15 +142,17 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
                 return;
             ++work.changeCount;
             if (!writing) {
-                work.output.out(changeReport(line.number, line.read, line.ported, utf8));
+                addChangeReport(report, line.number, line.read, line.ported, utf8);
+                if (report.size() >= reportPiece) {
+                    work.output.out(report);
+                    report.resize(0);
+                }
                 return;
             }
             if (!writer) {
                 writer = std::make_unique<SafeFileWriter>(source.file());
                 writer->open(); // a failure is remembered and reported by the batch
-                for (const QByteArray &leftover : writer->removedLeftovers())
-                    work.output.message(shownName(work.name) + ": removed " +
-                                        quotedShownName(leftover) + " left by an interrupted run");
+                work.removedLeftovers += writer->removedLeftovers();
                 if (utf8) {
                     writer->keepOldBytes(0);
                     writer->write(source.byteOrderMark());
@@ -151,14 +170,16 @@ void portOrReport(const RewriteChain &chain, FileWork &work)
         if (writer)
             put(data + copied, size - copied);
     });
+    if (!report.isEmpty())
+        work.output.out(report);
     if (read && !encodable)
         work.readFailure = QStringLiteral("its ported text is not UTF-8, so it cannot be written "
                                           "back as %1")
                                .arg(QLatin1String(encodingName(source.encoding())));
     if (!read || !encodable)
         writer.reset();
-    else if (writer)
-        WriteBatch::finishOnItsOwn(*writer);
+    else if (writer && WriteBatch::finishOnItsOwn(*writer) && work.writeBack)
+        writer->writeBack();
 }
 
 // The lines of a piece that may hold a finding, ported, scanned and handed to

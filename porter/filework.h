@@ -49,6 +49,7 @@ struct FileWork
     std::unique_ptr<PieceReader> source; // none for a name that is only told about
     bool opened = false;                 // it was opened, to be worked on
     bool sarif = false;                  // -check's findings as SARIF results
+    bool writeBack = false; // a worker writes the new bytes out, so the batch's sync waits less
 
     FileOutput output;
     int changeCount = 0;
@@ -57,6 +58,8 @@ struct FileWork
     bool found = false;                     // -check found something, -patch a change
     bool leftOut = false;                   // -patch could not hold the file
     QList<QByteArray> sarifResults;
+    // What opening or writing it removed that interrupted runs had left beside it, as paths.
+    QList<QByteArray> removedLeftovers;
 };
 
 // Reads, ports and reports one opened file as its mode asks. Touches nothing shared: safe on any

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "jobs.h"
 
+#include "lockedopen.h"
+
 #include <sys/resource.h>
 #include <system_error>
 
@@ -42,6 +44,14 @@ OrderedWork::~OrderedWork()
     stop();
 }
 
+void OrderedWork::openOnWorkers(OpenInTurn openFileInTurn, HeldElsewhere heldBeyondWork,
+                                bool writingMode)
+{
+    openInTurn = std::move(openFileInTurn);
+    heldElsewhere = std::move(heldBeyondWork);
+    writing = writingMode;
+}
+
 void OrderedWork::stop()
 {
     {
@@ -54,7 +64,67 @@ void OrderedWork::stop()
         if (thread.joinable())
             thread.join();
     }
+    threads.clear();
     inOrder.clear();
+    keys.clear();
+}
+
+// Under the lock: false where another file given and not committed is that file.
+bool OrderedWork::registerKey(Entry &entry, const struct stat &status)
+{
+    const FileKey key(status.st_dev, status.st_ino);
+    const auto same = keys.equal_range(key);
+    for (auto it = same.first; it != same.second; ++it) {
+        if (it->second != entry.number)
+            return false;
+    }
+    if (entry.hasKey && entry.key == key)
+        return true;
+    forgetKey(entry);
+    keys.emplace(key, entry.number);
+    entry.key = key;
+    entry.hasKey = true;
+    return true;
+}
+
+void OrderedWork::forgetKey(Entry &entry)
+{
+    if (!entry.hasKey)
+        return;
+    const auto same = keys.equal_range(entry.key);
+    for (auto it = same.first; it != same.second; ++it) {
+        if (it->second == entry.number) {
+            keys.erase(it);
+            break;
+        }
+    }
+    entry.hasKey = false;
+}
+
+// A worker's file: opened here where that is plain, otherwise left for its turn.
+void OrderedWork::workOn(Entry &entry)
+{
+    FileWork &work = *entry.work;
+    if (work.source && !work.opened) {
+        LockedOpenRules rules;
+        rules.writing = writing;
+        rules.heldByRun = [this, &entry](const struct stat &status) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (!registerKey(entry, status))
+                    return true;
+            }
+            return heldElsewhere && heldElsewhere(status);
+        };
+        rules.note = [&work](const QByteArray &note) { work.output.message(note); };
+        rules.removed = &work.removedLeftovers;
+        if (!tryOpenLocked(*work.source, work.name.constData(), rules)) {
+            entry.inTurn = true;
+            return;
+        }
+        work.opened = true;
+    }
+    doFileWork(chain, work);
 }
 
 void OrderedWork::runWorker()
@@ -63,38 +133,104 @@ void OrderedWork::runWorker()
         std::shared_ptr<Entry> entry;
         {
             std::unique_lock<std::mutex> lock(mutex);
+            ++idleWorkers;
             workAdded.wait(lock, [this] { return stopping || !waiting.empty(); });
+            --idleWorkers;
             if (stopping)
                 return;
             entry = waiting.front();
             waiting.pop_front();
         }
-        doFileWork(chain, *entry->work);
+        workOn(*entry);
+        bool wanted = false;
         {
             const std::lock_guard<std::mutex> lock(mutex);
             entry->done = true;
+            // The run's thread waits for the file whose turn it is, or, while it gives files
+            // back, for those: waking it for any other would only cost it the wake.
+            wanted = waitingForAny || (!inOrder.empty() && inOrder.front() == entry);
         }
-        workDone.notify_all();
+        if (wanted)
+            workDone.notify_all();
+    }
+}
+
+// Under the lock: the entry's results, once its worker is done, dropped with its new bytes and
+// its lock; it is opened and worked on again in its turn. What its open removed stays told.
+void OrderedWork::giveBack(const std::shared_ptr<Entry> &entry, std::unique_lock<std::mutex> &lock)
+{
+    waitingForAny = true;
+    workDone.wait(lock, [&entry] { return entry->done; });
+    waitingForAny = false;
+    if (entry->inTurn)
+        return;
+    const FileWork &old = *entry->work;
+    auto fresh = std::make_unique<FileWork>(old.name, old.mode, false);
+    fresh->sarif = old.sarif;
+    fresh->writeBack = old.writeBack;
+    fresh->removedLeftovers = old.removedLeftovers;
+    fresh->source = std::make_unique<PieceReader>();
+    entry->work = std::move(fresh);
+    forgetKey(*entry);
+    entry->inTurn = true;
+}
+
+void OrderedWork::claimInTurn(const struct stat &status)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    const std::shared_ptr<Entry> front = inOrder.front();
+    const FileKey key(status.st_dev, status.st_ino);
+    std::vector<std::shared_ptr<Entry>> later;
+    for (const std::shared_ptr<Entry> &entry : inOrder) {
+        if (entry != front && entry->hasKey && entry->key == key)
+            later.push_back(entry);
+    }
+    for (const std::shared_ptr<Entry> &entry : later)
+        giveBack(entry, lock);
+    registerKey(*front, status);
+}
+
+void OrderedWork::giveBackLater()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (const std::shared_ptr<Entry> &entry : waiting) {
+        entry->inTurn = true;
+        entry->done = true;
+    }
+    waiting.clear();
+    const std::vector<std::shared_ptr<Entry>> later(inOrder.begin() + (inOrder.empty() ? 0 : 1),
+                                                    inOrder.end());
+    for (const std::shared_ptr<Entry> &entry : later) {
+        if (entry->work->source || entry->work->opened)
+            giveBack(entry, lock);
     }
 }
 
 RunStop OrderedWork::add(std::unique_ptr<FileWork> work)
 {
     auto entry = std::make_shared<Entry>();
-    entry->hasFile = work->source != nullptr;
-    if (entry->hasFile)
-        entry->status = work->source->status();
     entry->work = std::move(work);
+    entry->number = given++;
     if (direct()) {
         doFileWork(chain, *entry->work);
         return commit(*entry->work);
     }
+    if (entry->work->opened && entry->work->source) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        registerKey(*entry, entry->work->source->status());
+    }
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(mutex);
         inOrder.push_back(entry);
         waiting.push_back(entry);
+        // An idle worker is woken for a few files at a time, not for each: a wake costs the
+        // run's thread about what opening a file costs a worker. Before it waits, it wakes them
+        // all (commitFront).
+        wake = idleWorkers > 0 && waiting.size() >= wakeEvery;
     }
-    workAdded.notify_one();
+    if (wake)
+        workAdded.notify_one();
     // Files whose turn has come are committed as they are done; the run waits only when too
     // many are ahead.
     for (;;) {
@@ -113,11 +249,23 @@ RunStop OrderedWork::commitFront()
     std::shared_ptr<Entry> front;
     {
         std::unique_lock<std::mutex> lock(mutex);
+        if (!inOrder.front()->done && !waiting.empty() && idleWorkers > 0)
+            workAdded.notify_all();
         workDone.wait(lock, [this] { return inOrder.front()->done; });
         front = inOrder.front();
-        inOrder.pop_front();
     }
-    return commit(*front->work);
+    if (front->inTurn && front->work->source) {
+        if (RunStop failed = openInTurn(*front->work))
+            return failed;
+        front->work->opened = true;
+        doFileWork(chain, *front->work);
+    }
+    // The entry keeps its file until it is committed, so that no worker opens it meanwhile.
+    RunStop committed = commit(*front->work);
+    const std::lock_guard<std::mutex> lock(mutex);
+    forgetKey(*front);
+    inOrder.pop_front();
+    return committed;
 }
 
 RunStop OrderedWork::drain()
@@ -136,10 +284,5 @@ RunStop OrderedWork::drain()
 bool OrderedWork::holds(const struct stat &status) const
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    for (const std::shared_ptr<Entry> &entry : inOrder) {
-        if (entry->hasFile && entry->status.st_dev == status.st_dev &&
-            entry->status.st_ino == status.st_ino)
-            return true;
-    }
-    return false;
+    return keys.count(FileKey(status.st_dev, status.st_ino)) != 0;
 }

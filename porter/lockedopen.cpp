@@ -2,18 +2,22 @@
 #include "lockedopen.h"
 
 #include "messages.h"
+#include "runreport.h"
 #include "safefilewriter.h"
 #include "shownnames.h"
+
+#include <atomic>
 
 namespace {
 
 // The files before this one are committed first: they keep what was written to them. Where
-// that fails, its failure ends the run instead.
+// that fails, that is told, and the run still ends with this file, which is the one it could
+// not open.
 RunStop releasingLocks(const LockedOpenRules &rules, RunFailure failure)
 {
     if (rules.releaseLocks) {
         if (RunStop failed = rules.releaseLocks())
-            return failed;
+            tellFailure(*failed, QByteArray());
     }
     return failure;
 }
@@ -28,10 +32,9 @@ RunStop failOpening(const char *name, bool writing, const QString &why,
 // Said once in a run: a file system without locks is usually the same for every file.
 void tellNoLocks(const char *name, const LockedOpenRules &rules)
 {
-    static bool told = false;
-    if (told)
+    static std::atomic<bool> told{false};
+    if (told.exchange(true))
         return;
-    told = true;
     const QByteArray note = shownName(name) + ": not locked, since its file system gives no locks";
     if (rules.note)
         rules.note(note);
@@ -43,7 +46,12 @@ void tellNoLocks(const char *name, const LockedOpenRules &rules)
 // the copies that killed ones left of it go, whether or not this run changes it.
 void removeUnfinished(const OpenedFile &file, const char *name, const LockedOpenRules &rules)
 {
-    for (const QByteArray &copy : removeUnfinishedCopies(file)) {
+    const QList<QByteArray> copies = removeUnfinishedCopies(file);
+    if (rules.removed) {
+        *rules.removed += copies;
+        return;
+    }
+    for (const QByteArray &copy : copies) {
         const QByteArray note =
             shownName(name) + ": removed " + quotedShownName(copy) + " left by an interrupted run";
         if (rules.note)
@@ -113,4 +121,25 @@ RunStop openLocked(PieceReader &source, const char *name, const LockedOpenRules 
         removeUnfinished(file, name, rules);
     passFileSeam("opened", file.givenName());
     return std::nullopt;
+}
+
+bool tryOpenLocked(PieceReader &source, const char *name, const LockedOpenRules &rules)
+{
+    const OpenedFile::Access access = rules.writing ? OpenedFile::ReadWrite : OpenedFile::ReadOnly;
+    if (!source.open(QByteArray(name), access))
+        return false;
+    const auto leftForItsTurn = [&source] {
+        source.close();
+        return false;
+    };
+    if (rules.heldByRun && rules.heldByRun(source.status()))
+        return leftForItsTurn();
+    OpenedFile &file = *source.file();
+    if (file.tryLock(rules.writing) != OpenedFile::Locked || !file.nameStillLeadsHere() ||
+        !keptOldContents(file).isEmpty())
+        return leftForItsTurn();
+    if (rules.writing)
+        removeUnfinished(file, name, rules);
+    passFileSeam("opened", file.givenName());
+    return true;
 }

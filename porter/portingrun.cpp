@@ -4,6 +4,7 @@
 #include "fileerrortext.h"
 #include "jobs.h"
 #include "lockedopen.h"
+#include "messages.h"
 #include "patch.h"
 #include "piecereader.h"
 #include "rewritechain.h"
@@ -65,6 +66,12 @@ RunStop gatherNames(const RunOptions &options, QList<QByteArray> *names)
     return std::nullopt;
 }
 
+// With workers, a batch is committed while they write the next one: smaller batches keep the
+// commit, which renames in order on one thread, from holding them up, and leave less to commit
+// after the last file. On tmpfs 64 to 256 files a batch cut a quarter of -j 8's own time; on
+// ext4 256 took as long as 1,024.
+constexpr int filesPerBatchWithWorkers = 256;
+
 class PortingRun
 {
 public:
@@ -73,9 +80,12 @@ public:
     PortingRun &operator=(const PortingRun &) = delete;
 
     RunOutcome run(const QList<QByteArray> &names);
+    // How many leftovers of interrupted runs the run's opens and writers removed.
+    int leftoverCount() const { return leftoversRemoved; }
 
 private:
     RunStop start(const QByteArray &name);
+    RunStop openInTurn(FileWork &file);
     RunStop commitFile(FileWork &done);
     RunStop commitBatch();
     RunStop releaseLocks();
@@ -90,13 +100,16 @@ private:
     const RewriteChain chain;
     OrderedWork work;
     LockedOpenRules openRules;
+    int leftoversRemoved = 0;
 };
 
 PortingRun::PortingRun(const RunOptions &runOptions)
     : options(runOptions), report(options.mode, options.sarifFormat),
-      batch(options.mode == RunMode::Write
-                ? std::make_unique<WriteBatch>(tellChanges, tellFolderUnsynced)
-                : nullptr),
+      batch(
+          options.mode == RunMode::Write
+              ? std::make_unique<WriteBatch>(tellChanges, tellFolderUnsynced,
+                                             options.jobCount > 1 ? filesPerBatchWithWorkers : 1024)
+              : nullptr),
       work(options.jobCount, chain, [this](FileWork &done) { return commitFile(done); })
 {
     // A lock is never waited for while results are held: they are committed first.
@@ -104,6 +117,30 @@ PortingRun::PortingRun(const RunOptions &runOptions)
     openRules.noWait = options.noWait;
     openRules.heldByRun = [this](const struct stat &status) { return holds(status); };
     openRules.releaseLocks = [this] { return releaseLocks(); };
+    if (!work.direct())
+        work.openOnWorkers(
+            [this](FileWork &file) { return openInTurn(file); },
+            [this](const struct stat &status) { return batch && batch->holds(status); },
+            openRules.writing);
+}
+
+// A file that its worker left for its turn: every file before it is committed, and the later
+// ones that hold the same file are given back before it is locked, as are all of them before
+// the run waits for another process's lock.
+RunStop PortingRun::openInTurn(FileWork &file)
+{
+    LockedOpenRules rules = openRules;
+    rules.heldByRun = [this](const struct stat &status) {
+        work.claimInTurn(status);
+        return batch && batch->holds(status);
+    };
+    rules.releaseLocks = [this]() -> RunStop {
+        work.giveBackLater();
+        return batch ? commitBatch() : std::nullopt;
+    };
+    rules.note = [&file](const QByteArray &note) { file.output.message(note); };
+    rules.removed = &file.removedLeftovers;
+    return openLocked(*file.source, file.name.constData(), rules);
 }
 
 bool PortingRun::holds(const struct stat &status) const
@@ -131,15 +168,25 @@ RunStop PortingRun::commitBatch()
 // batch, or the end of the run where it could not be read.
 RunStop PortingRun::commitFile(FileWork &done)
 {
+    leftoversRemoved += static_cast<int>(done.removedLeftovers.size());
+    QByteArray removals;
+    if (options.verbose) {
+        for (const QByteArray &leftover : done.removedLeftovers)
+            removals += removedLeftoverNote(done.name, leftover) + '\n';
+    }
     // In write mode a file's messages are told with its summary, in order, by the batch.
-    const QByteArray messages = batch ? done.output.takeMessages() : QByteArray();
+    const QByteArray messages = batch ? removals + done.output.takeMessages() : QByteArray();
+    if (!batch && !removals.isEmpty())
+        tellUser("%s", removals.chopped(1).constData());
     if (RunStop failed = report.fileOutput(done))
         return failed;
     if (!done.readFailure.isEmpty()) {
+        // The files before it are committed first; where that fails too, it is told, and the
+        // run still ends with the file that could not be read.
         if (batch) {
             batch->addMessages(messages);
             if (RunStop failed = commitBatch())
-                return failed;
+                tellFailure(*failed, QByteArray());
         }
         return RunFailure::openingToRead(done.name, done.readFailure.toLocal8Bit());
     }
@@ -165,6 +212,7 @@ RunStop PortingRun::start(const QByteArray &name)
     // Write mode holds a file's messages for the batch, which tells them in order.
     auto file = std::make_unique<FileWork>(name, options.mode, work.direct() && !batch);
     file->sarif = report.sarif();
+    file->writeBack = !work.direct();
     if (isKeptBeside(name)) {
         file->output.message(keptBesideNote(name));
     } else if (options.mode == RunMode::Patch && !FilePatch::nameInsideFolder(name)) {
@@ -172,7 +220,11 @@ RunStop PortingRun::start(const QByteArray &name)
         file->leftOut = true;
     } else {
         file->source = std::make_unique<PieceReader>();
+        // With several workers, each opens its own files.
+        if (!work.direct())
+            return work.add(std::move(file));
         FileWork *opening = file.get();
+        openRules.removed = &file->removedLeftovers;
         openRules.note = [opening](const QByteArray &note) { opening->output.message(note); };
         if (RunStop failed = openLocked(*file->source, name.constData(), openRules))
             return failed;
@@ -226,5 +278,8 @@ RunOutcome portFiles(const RunOptions &options)
     if (RunStop failed = gatherNames(options, &names))
         return *failed;
     PortingRun run(options);
-    return run.run(names);
+    RunOutcome outcome = run.run(names);
+    if (run.leftoverCount() > 0)
+        tellLeftoversRemoved(run.leftoverCount(), options.verbose);
+    return outcome;
 }

@@ -2,6 +2,7 @@
 #include "runoptions.h"
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -15,11 +16,14 @@ bool optionValue(const char *argument, const char *option, QByteArray *value)
     return true;
 }
 
-// -j N and --jobs=N: at least one worker, at most a few per processor.
+// -j N and --jobs=N: at least one worker, at most a few per processor; 0 asks for one per
+// processor.
 bool isJobCount(const QByteArray &value, int *jobCount)
 {
     bool isNumber = false;
     *jobCount = value.toInt(&isNumber);
+    if (isNumber && *jobCount == 0)
+        *jobCount = qBound(1, static_cast<int>(std::thread::hardware_concurrency()), 256);
     return isNumber && *jobCount >= 1 && *jobCount <= 256;
 }
 
@@ -69,6 +73,10 @@ CommandLine readCommandLine(int argc, const char *const *argv)
             return asking(CommandLine::ListRules, std::move(command));
         if (qstrcmp(argument, "--no-wait") == 0) {
             options.noWait = true;
+            continue;
+        }
+        if (qstrcmp(argument, "--verbose") == 0) {
+            options.verbose = true;
             continue;
         }
         if (qstrcmp(argument, "--null") == 0 || qstrcmp(argument, "-0") == 0) {

@@ -17,7 +17,8 @@ struct RunOptions
     QList<QByteArray> listFiles; // --files-from: their names come after those given
     bool nulSeparated = false;   // --null: the lists' names end at NUL bytes
     bool sarifFormat = false;    // --format=sarif, for -check
-    int jobCount = 1;
+    int jobCount = 1;            // -j 0 asks for one worker per processor
+    bool verbose = false;        // --verbose: names the leftovers removed, not only their count
 };
 
 // What the command line asks for: a run, or a text that is all the process does.

@@ -52,6 +52,8 @@ ExitStatus tellHelp(const QByteArray &program)
         "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text,\n"
         "                       FILE:LINE:COLUMN with COLUMN in bytes, as GCC counts).\n"
         "    -j N, --jobs=N     Work on N files at once (default 1); the output is the same.\n"
+        "                       -j 0 works on as many as there are processors.\n"
+        "    --verbose  Name each leftover of an interrupted run that is removed.\n"
         "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
         "    --list-rules  Show the rules in their order and the kinds of findings.\n"
         "    --help     Show this text and exit.\n"
@@ -118,10 +120,28 @@ void tellChanges(const QByteArray &name, int changeCount)
              changeCount == 1 ? "" : "s");
 }
 
-void tellFolderUnsynced(const QByteArray &name, const FileError &why)
+void tellFolderUnsynced(const QList<QByteArray> &names, const FileError &why)
 {
-    tellUser("%s: written, but its folder could not be synced: %s", shownName(name).constData(),
-             fileErrorText(why).toLocal8Bit().constData());
+    QByteArray shown;
+    for (const QByteArray &name : names)
+        shown += (shown.isEmpty() ? "" : " ") + quotedShownName(name);
+    tellUser("Unable to sync the folders of %lld file%s after renaming them, so their new "
+             "contents may not be on disk: %s: %s",
+             static_cast<long long>(names.size()), names.size() == 1 ? "" : "s",
+             fileErrorText(why).toLocal8Bit().constData(), shown.constData());
+}
+
+QByteArray removedLeftoverNote(const QByteArray &name, const QByteArray &leftover)
+{
+    return shownName(name) + ": removed " + quotedShownName(leftover) +
+           " left by an interrupted run";
+}
+
+void tellLeftoversRemoved(int count, bool named)
+{
+    tellUser("korvalt: removed %d file%s that interrupted runs had left beside the files they "
+             "were writing%s",
+             count, count == 1 ? "" : "s", named ? "" : " (--verbose names them)");
 }
 
 QByteArray keptBesideNote(const QByteArray &name)

@@ -23,11 +23,15 @@ ExitStatus tellFailure(const RunFailure &failure, const QByteArray &program);
 // Write mode's summary of a file, once its new contents are on disk, and the word that its
 // folder could not be synced, so that the rename may not last (WriteBatch's reports).
 void tellChanges(const QByteArray &name, int changeCount);
-void tellFolderUnsynced(const QByteArray &name, const FileError &why);
+void tellFolderUnsynced(const QList<QByteArray> &names, const FileError &why);
 
 // What is told in place of a name's work: one of korvalt's own files beside another, and a
 // file that -patch cannot name.
 QByteArray keptBesideNote(const QByteArray &name);
+// A leftover of an interrupted run that was removed from beside `name`, named (--verbose), and
+// the one line that counts them at the end of a run.
+QByteArray removedLeftoverNote(const QByteArray &name, const QByteArray &leftover);
+void tellLeftoversRemoved(int count, bool named);
 QByteArray outsideFolderNote(const QByteArray &name);
 
 // A run's output besides the messages: each file's, in its turn, and -check's findings, as text

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
+WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced, int mostFiles)
     : report(std::move(reportDone)), reportUnsynced(std::move(reportFolderUnsynced))
 {
     struct rlimit files
@@ -26,7 +26,8 @@ WriteBatch::WriteBatch(Report reportDone, FolderReport reportFolderUnsynced)
     // writer of the batch before, whose files are still being closed, and a few for the file
     // being read, its folder and the streams.
     // Half of them: the other half is for the files that workers have ahead of their turn.
-    writerLimit = static_cast<int>(qBound<rlim_t>(1, room > 32 ? (room / 2 - 16) / 5 : 1, 1024));
+    writerLimit = static_cast<int>(
+        qBound<rlim_t>(1, room > 32 ? (room / 2 - 16) / 5 : 1, rlim_t(qMax(1, mostFiles))));
 }
 
 WriteBatch::~WriteBatch()
@@ -48,6 +49,7 @@ bool WriteBatch::add(const QByteArray &name, int changes, std::unique_ptr<SafeFi
     const bool finished = !writer || writer->finish();
     if (writer) {
         ++writerCount;
+        const std::lock_guard<std::mutex> lock(filesMutex);
         entryFiles.emplace(writer->originalStatus().st_dev, writer->originalStatus().st_ino);
     }
     entries.push_back(Entry{name, changes, std::move(writer), messages});
@@ -63,6 +65,7 @@ void WriteBatch::addMessages(const QByteArray &messages)
 bool WriteBatch::holds(const struct stat &status) const
 {
     const FileKey file(status.st_dev, status.st_ino);
+    const std::lock_guard<std::mutex> lock(filesMutex);
     return backgroundFiles.count(file) != 0 || entryFiles.count(file) != 0;
 }
 
@@ -175,6 +178,7 @@ bool WriteBatch::waitForBackground()
     if (!background.valid())
         return true;
     const bool committed = background.get();
+    const std::lock_guard<std::mutex> lock(filesMutex);
     backgroundFiles.clear();
     return committed;
 }
@@ -183,8 +187,11 @@ bool WriteBatch::commitInBackground()
 {
     if (!waitForBackground() || !failedName.isEmpty())
         return false;
-    backgroundFiles = std::move(entryFiles);
-    entryFiles.clear();
+    {
+        const std::lock_guard<std::mutex> lock(filesMutex);
+        backgroundFiles = std::move(entryFiles);
+        entryFiles.clear();
+    }
     auto batch = std::make_shared<std::vector<Entry>>(std::move(entries));
     entries.clear();
     writerCount = 0;
@@ -199,7 +206,10 @@ bool WriteBatch::commit()
         return false;
     const bool committed = commitEntries(entries);
     entries.clear();
-    entryFiles.clear();
+    {
+        const std::lock_guard<std::mutex> lock(filesMutex);
+        entryFiles.clear();
+    }
     writerCount = 0;
     return committed;
 }
@@ -246,17 +256,29 @@ bool WriteBatch::commitEntries(std::vector<Entry> &batchEntries)
         if (!why.isEmpty())
             unsyncedFolders.insert(folder.first, why);
     }
+    // A summary says that the file's new contents are on disk: where a folder's sync failed,
+    // a renamed file of the batch may come back with its old contents after a crash or as the
+    // disk fails, and a failing folder sync speaks for the device, so none of the batch's
+    // renamed files is summed up; they are named together instead. Files written in place are
+    // synced on their own, and unchanged ones are as they were.
+    QList<QByteArray> mayBeLost;
+    for (std::size_t i = 0; !unsyncedFolders.isEmpty() && i < published; ++i) {
+        if (batchEntries[i].writer && !batchEntries[i].writer->writesInPlace())
+            mayBeLost.append(batchEntries[i].name);
+    }
     for (std::size_t i = 0; i < published; ++i) {
         if (!batchEntries[i].messages.isEmpty())
             std::fwrite(batchEntries[i].messages.constData(), 1,
                         static_cast<size_t>(batchEntries[i].messages.size()), stderr);
         if (batchEntries[i].changes < 0)
             continue;
-        report(batchEntries[i].name, batchEntries[i].changes);
-        if (unsyncedFolders.contains(i)) {
-            reportUnsynced(batchEntries[i].name, unsyncedFolders.value(i));
-            folderSyncFailed = true;
-        }
+        if (mayBeLost.isEmpty() || !batchEntries[i].writer ||
+            batchEntries[i].writer->writesInPlace())
+            report(batchEntries[i].name, batchEntries[i].changes);
+    }
+    if (!unsyncedFolders.isEmpty()) {
+        reportUnsynced(mayBeLost, unsyncedFolders.first());
+        folderSyncFailed = true;
     }
     if (published < batchEntries.size()) {
         if (!batchEntries[published].messages.isEmpty())

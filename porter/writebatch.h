@@ -4,10 +4,12 @@
 #include "safefilewriter.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -23,11 +25,13 @@ class WriteBatch
 public:
     // Tells that `name`, with `changes` changes, is done: its new contents, if any, on disk.
     using Report = std::function<void(const QByteArray &name, int changes)>;
-    // Tells that `name` is written, but the rename could not be made durable: its folder's sync
-    // failed, for `why`.
-    using FolderReport = std::function<void(const QByteArray &name, const FileError &why)>;
+    // Tells, in one message, that the files `names` of a batch were renamed into place, but a
+    // sync of their folders failed, for `why`: their new contents may not be on disk, and none
+    // of them gets a summary.
+    using FolderReport = std::function<void(const QList<QByteArray> &names, const FileError &why)>;
 
-    WriteBatch(Report reportDone, FolderReport reportFolderUnsynced);
+    // A batch holds at most `mostFiles` writers, fewer where the process may open few files.
+    WriteBatch(Report reportDone, FolderReport reportFolderUnsynced, int mostFiles = 1024);
     ~WriteBatch();
     WriteBatch(const WriteBatch &) = delete;
     WriteBatch &operator=(const WriteBatch &) = delete;
@@ -42,7 +46,7 @@ public:
     // Messages about a name that is not ported, told in their place among the summaries.
     void addMessages(const QByteArray &messages);
     // True when a file of the batch is the file with `status`: it must be committed before that
-    // file is read again.
+    // file is read again. Safe on any thread: workers ask it before they open a file.
     bool holds(const struct stat &status) const;
     bool full() const { return writerCount >= writerLimit; }
 
@@ -75,8 +79,8 @@ private:
     };
     bool commitEntries(std::vector<Entry> &batchEntries);
 
-    // Each writer holds a file or two open until it is committed, so a batch takes at most 1,024,
-    // fewer where the process may open few files.
+    // Each writer holds a file or two open until it is committed, so a batch takes at most
+    // mostFiles, fewer where the process may open few files.
     int writerLimit;
 
     std::size_t syncTogether(std::vector<Entry> &batchEntries, std::size_t end);
@@ -88,6 +92,7 @@ private:
     std::vector<Entry> entries;
     std::future<bool> background; // the batch committed meanwhile
     using FileKey = std::pair<dev_t, ino_t>;
+    mutable std::mutex filesMutex;     // for the two sets of files, which workers read
     std::set<FileKey> backgroundFiles; // its files, for holds()
     std::set<FileKey> entryFiles;      // the files of `entries`, for holds()
     int writerCount = 0;

@@ -39,6 +39,7 @@ jsonschema|python3-jsonschema
 git apply|git
 patch|patch
 bash_completion|bash-completion
+fusermount3|fuse3
 TOOLS
 
 grep -qE '^bash "\$root/tools/install-deps.sh" run$' "$root/tools/run.sh" ||

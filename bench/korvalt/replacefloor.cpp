@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The file system's own cost of replacing files, for the benchmark to set korvalt's -j against:
-// WORKERS threads read each file and write its bytes to a new file beside it, each thread taking
-// the files of every WORKERS-th folder, so that no two of them work in one folder; the calling
-// thread renames the new files over the old ones in the order given, and four more threads close
-// the replaced ones. Nothing is synced and nothing is ported. Prints the wall time in
-// microseconds.
-// usage: replacefloor WORKERS FILE...
-#include <atomic>
+// The file system's own cost of replacing files as korvalt promises to, for the benchmark to set
+// korvalt's -j against: WORKERS threads each take the files of every WORKERS-th folder, so that
+// no two of them work in one folder, and for each opens it, reads it, writes its bytes to
+// NAME.new beside it and closes both, keeping no file open beyond its turn. The renames come in
+// the order the names were given: the thread that finishes a file renames it, and every file
+// after it that is ready, once all before it are renamed, so that no thread waits for a later
+// file's I/O. Nothing is synced and nothing is ported. Prints the wall time in microseconds.
+// usage: replacefloor WORKERS FILE... | replacefloor WORKERS --files-from=LIST (NUL-separated)
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,67 +20,66 @@
 
 namespace {
 
-struct Replacement
-{
-    std::atomic<bool> ready{false};
-    int original = -1;
-    int written = -1;
-};
-
-// Descriptors closed on a few threads, as korvalt closes the files that its renames replaced.
-class Closers
-{
-public:
-    explicit Closers(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            threads.emplace_back([this] { run(); });
-    }
-    ~Closers()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        wake.notify_all();
-        for (std::thread &thread : threads)
-            thread.join();
-    }
-    void close(int fd)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            queue.push_back(fd);
-        }
-        wake.notify_one();
-    }
-
-private:
-    void run()
-    {
-        for (;;) {
-            std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [this] { return done || !queue.empty(); });
-            if (queue.empty())
-                return;
-            const int fd = queue.front();
-            queue.pop_front();
-            lock.unlock();
-            ::close(fd);
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<int> queue;
-    bool done = false;
-    std::vector<std::thread> threads;
-};
-
 std::string folderOf(const std::string &path)
 {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void failOn(const std::string &name)
+{
+    std::perror(name.c_str());
+    std::exit(1);
+}
+
+// The renames, in the order of the names, by whichever thread has the next one ready.
+class OrderedRenames
+{
+public:
+    explicit OrderedRenames(const std::vector<std::string> &names)
+        : files(names), ready(names.size(), false)
+    {
+    }
+
+    void readyToRename(std::size_t file)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ready[file] = true;
+        for (; next < files.size() && ready[next]; ++next) {
+            if (::rename((files[next] + ".new").c_str(), files[next].c_str()) != 0)
+                failOn(files[next]);
+        }
+    }
+
+private:
+    const std::vector<std::string> &files;
+    std::mutex mutex;
+    std::vector<bool> ready;
+    std::size_t next = 0;
+};
+
+void replaceOne(const std::string &name, std::vector<char> &buffer)
+{
+    const int original = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (original < 0)
+        failOn(name);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == buffer.size())
+            buffer.resize(2 * buffer.size());
+        const ssize_t got = ::read(original, buffer.data() + size, buffer.size() - size);
+        if (got < 0)
+            failOn(name);
+        if (got == 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(original);
+    const int written =
+        ::open((name + ".new").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (written < 0 || ::write(written, buffer.data(), size) != static_cast<ssize_t>(size))
+        failOn(name);
+    ::close(written);
 }
 
 } // namespace
@@ -90,10 +88,17 @@ int main(int argc, char **argv)
 {
     const int workers = argc > 1 ? std::atoi(argv[1]) : 0;
     if (workers < 1 || argc < 3) {
-        std::fprintf(stderr, "usage: replacefloor WORKERS FILE...\n");
+        std::fprintf(stderr, "usage: replacefloor WORKERS FILE... | --files-from=LIST\n");
         return 2;
     }
-    const std::vector<std::string> files(argv + 2, argv + argc);
+    std::vector<std::string> files(argv + 2, argv + argc);
+    const std::string listOption = "--files-from=";
+    if (files.size() == 1 && files[0].compare(0, listOption.size(), listOption) == 0) {
+        std::ifstream list(files[0].substr(listOption.size()), std::ios::binary);
+        files.clear();
+        for (std::string name; std::getline(list, name, '\0');)
+            files.push_back(name);
+    }
     std::vector<std::vector<std::size_t>> shares(static_cast<std::size_t>(workers));
     std::size_t folder = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -101,44 +106,21 @@ int main(int argc, char **argv)
             ++folder;
         shares[folder % shares.size()].push_back(i);
     }
-    std::vector<Replacement> replacements(files.size());
+    OrderedRenames renames(files);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     threads.reserve(shares.size());
     for (const std::vector<std::size_t> &share : shares) {
-        threads.emplace_back([&files, &replacements, &share] {
-            std::vector<char> buffer(1 << 20);
+        threads.emplace_back([&files, &renames, &share] {
+            std::vector<char> buffer(1 << 16);
             for (const std::size_t i : share) {
-                Replacement &replacement = replacements[i];
-                replacement.original = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
-                const ssize_t size = ::read(replacement.original, buffer.data(), buffer.size());
-                replacement.written = ::open((files[i] + ".new").c_str(),
-                                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                if (replacement.original < 0 || replacement.written < 0 || size < 0 ||
-                    ::write(replacement.written, buffer.data(), static_cast<size_t>(size)) !=
-                        size) {
-                    std::perror(files[i].c_str());
-                    std::exit(1);
-                }
-                replacement.ready.store(true, std::memory_order_release);
+                replaceOne(files[i], buffer);
+                renames.readyToRename(i);
             }
         });
     }
-    {
-        Closers closers(4);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            while (!replacements[i].ready.load(std::memory_order_acquire))
-                std::this_thread::yield();
-            if (::rename((files[i] + ".new").c_str(), files[i].c_str()) != 0) {
-                std::perror(files[i].c_str());
-                return 1;
-            }
-            ::close(replacements[i].written);
-            closers.close(replacements[i].original);
-        }
-        for (std::thread &thread : threads)
-            thread.join();
-    }
+    for (std::thread &thread : threads)
+        thread.join();
     const auto took = std::chrono::steady_clock::now() - start;
     std::printf("%lld\n", static_cast<long long>(
                               std::chrono::duration_cast<std::chrono::microseconds>(took).count()));

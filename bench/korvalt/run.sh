@@ -7,10 +7,10 @@
 # - a tree of 5,000 files of 1 to 20 KB of which 1% need changes, and one where all of them do
 #   (also with -j 8),
 #   against `sed -n p` and the sed and perl scripts rewriting the files in place;
-# - 3,000 changed files of 20 to 120 lines in 40 folders, with -j 1 and -j 8, beside the file
-#   system's own cost of replacing them on 1 and 8 threads (replacefloor.cpp: no port, no sync),
-#   and 50,000 changed files of 2 KB in 500 folders, with -j 8 against the sed script run through
-#   xargs;
+# - -j 1 against -j 8 on 3,000 changed files of 20 to 120 lines in 40 folders and 50,000 of 2 KB
+#   in 500, beside the file system's own cost of replacing them on 1 and 8 threads
+#   (replacefloor.cpp) and the sed script through xargs -P1 and -P8 (scaling.sh), on the file
+#   system of the temporary folder and on a tmpfs where one can be had;
 # - peak memory, and korvalt's output checked against the plain rewrite chain;
 # - lines of 40,000 characters shaped to make each rule's search hard (longlines.sh).
 # Every write-mode run starts from a fresh copy, synced, so that no run pays for another's
@@ -30,10 +30,6 @@ trap 'rm -rf "$work"' EXIT
 perl "$here/makecorpus.pl" "$work/corpus" 5 10
 perl "$here/makecorpus.pl" --tree "$work/tree1" 5000 1
 perl "$here/makecorpus.pl" --tree "$work/tree100" 5000 100
-perl "$here/makecorpus.pl" --tree "$work/tree3k" 3000 100 75 700 4300
-perl "$here/makecorpus.pl" --tree "$work/tree50k" 50000 100 100 2000 2000
-(cd "$work/tree3k" && find . -name '*.cpp' -print0 | sort -z) >"$work/tree3k.names"
-(cd "$work/tree50k" && find . -name '*.cpp' -print0 | sort -z) >"$work/tree50k.names"
 
 # The files of SOURCE in the order given to every tool, as paths relative to it.
 files_of() { (cd "$work/$1" && find . -name '*.cpp' | sort); }
@@ -83,15 +79,6 @@ for source in corpus tree1 tree100; do
 done
 took[tree100.write8]=$(best tree100 write "$korvalt" -j 8 "${tree_files[@]}")
 took[tree100.diff8]=$(best tree100 read "$korvalt" -j 8 -diff "${tree_files[@]}")
-took[tree3k.write1]=$(best tree3k write "$korvalt" -0 --files-from="$work/tree3k.names")
-took[tree3k.write8]=$(best tree3k write "$korvalt" -j 8 -0 --files-from="$work/tree3k.names")
-took[tree3k.diff1]=$(best tree3k read "$korvalt" -diff -0 --files-from="$work/tree3k.names")
-took[tree3k.diff8]=$(best tree3k read "$korvalt" -j 8 -diff -0 --files-from="$work/tree3k.names")
-mapfile -d '' -t tree3k_files <"$work/tree3k.names"
-took[tree3k.floor1]=$(best tree3k write "$replacefloor" 1 "${tree3k_files[@]}")
-took[tree3k.floor8]=$(best tree3k write "$replacefloor" 8 "${tree3k_files[@]}")
-took[tree50k.write8]=$(best tree50k write "$korvalt" -j 8 -0 --files-from="$work/tree50k.names")
-took[tree50k.sed]=$(best tree50k write xargs -0 -a "$work/tree50k.names" sed -i -E -f "$here/sedchain.sed")
 
 rm -rf "$work/run"
 cp -r "$work/corpus" "$work/run"
@@ -121,9 +108,6 @@ echo "tree 1%, write mode / sed -n p:      $(ratio "${took[tree1.write]}" "${too
 echo "tree 1%, -diff / sed -n p:           $(ratio "${took[tree1.diff]}" "${took[tree1.floor]}")x (goal at most 1.5)"
 echo "corpus, -check / -diff:              $(ratio "${took[corpus.check]}" "${took[corpus.diff]}")x (goal at most 1.5)"
 echo "tree all changed, -j 1 / -j 8, write: $(ratio "${took[tree100.write]}" "${took[tree100.write8]}")x, -diff: $(ratio "${took[tree100.diff]}" "${took[tree100.diff8]}")x (on $(nproc) processors)"
-echo "3,000 files, -j 1 / -j 8, write:      $(ratio "${took[tree3k.write1]}" "${took[tree3k.write8]}")x ($(seconds "${took[tree3k.write1]}") / $(seconds "${took[tree3k.write8]}")), -diff: $(ratio "${took[tree3k.diff1]}" "${took[tree3k.diff8]}")x"
-echo "3,000 files, the file system alone, 1 / 8 threads: $(ratio "${took[tree3k.floor1]}" "${took[tree3k.floor8]}")x ($(seconds "${took[tree3k.floor1]}") / $(seconds "${took[tree3k.floor8]}"), goal of -j 8 at least 2)"
-echo "50,000 files, sed -E -i / korvalt -j 8: $(ratio "${took[tree50k.sed]}" "${took[tree50k.write8]}")x ($(seconds "${took[tree50k.sed]}") / $(seconds "${took[tree50k.write8]}"))"
 echo "tree all changed, sed -E -i / korvalt: $(ratio "${took[tree100.sed]}" "${took[tree100.write]}")x (goal at least 2)"
 echo "tree all changed, perl / korvalt:      $(ratio "${took[tree100.perl]}" "${took[tree100.write]}")x"
 echo "corpus, sed -E -i / korvalt:         $(ratio "${took[corpus.sed]}" "${took[corpus.write]}")x"
@@ -132,3 +116,15 @@ echo "peak memory on the corpus: write mode $peak_write KB, -diff $peak_diff KB"
 echo "corpus output identical to the plain chain's: $same"
 echo
 bash "$here/longlines.sh" 40000 "$runs"
+echo
+# -j against the floor and the peer, where the temporary folder is and on a tmpfs: /dev/shm, or
+# one mounted for the purpose where that is allowed.
+bash "$here/scaling.sh" "$work" "$korvalt" "$replacefloor" "$runs"
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" = tmpfs ]; then
+    bash "$here/scaling.sh" /dev/shm "$korvalt" "$replacefloor" "$runs"
+elif mkdir -p "$work/tmpfs" && mount -t tmpfs -o size=2g tmpfs "$work/tmpfs" 2>/dev/null; then
+    bash "$here/scaling.sh" "$work/tmpfs" "$korvalt" "$replacefloor" "$runs"
+    umount "$work/tmpfs"
+else
+    echo "no tmpfs to measure on"
+fi

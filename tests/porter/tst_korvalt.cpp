@@ -148,7 +148,7 @@ void KorvaltTest::rejectsCommandLine_data()
     // A CI step whose file list came out empty must not pass.
     QTest::newRow("-check without files") << QStringList{"-check"} << usageText;
     for (const char *option :
-         {"-x", "-DIFF", "--diff", "-", "-help", "--versions", "--jobs=0", "--bogus"})
+         {"-x", "-DIFF", "--diff", "-", "-help", "--versions", "--jobs=-1", "--bogus"})
         QTest::newRow(option) << QStringList{option, "a.cpp"}
                               << "Unknown option: " + QByteArray(option) + "\n\n" + usageText;
 }
@@ -189,6 +189,8 @@ void KorvaltTest::helpAndVersion_data()
         "    --format=sarif     Report -check's findings as SARIF 2.1.0 (default: text,\n"
         "                       FILE:LINE:COLUMN with COLUMN in bytes, as GCC counts).\n"
         "    -j N, --jobs=N     Work on N files at once (default 1); the output is the same.\n"
+        "                       -j 0 works on as many as there are processors.\n"
+        "    --verbose  Name each leftover of an interrupted run that is removed.\n"
         "    --no-wait  Stop at a file that another process is writing, rather than wait.\n"
         "    --list-rules  Show the rules in their order and the kinds of findings.\n"
         "    --help     Show this text and exit.\n"
@@ -677,12 +679,20 @@ void KorvaltTest::fileReachedAgain_data()
 {
     QTest::addColumn<QString>("linking");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("named twice") << QString() << QStringList{"a.cpp", "other.cpp"};
-    QTest::newRow("through a symbolic link")
-        << "ln -s a.cpp again.cpp" << QStringList{"a.cpp", "again.cpp", "other.cpp"};
-    // Written in place, as a hard-linked file is.
-    QTest::newRow("through a hard link")
-        << "ln a.cpp again.cpp" << QStringList{"a.cpp", "again.cpp", "other.cpp"};
+    QTest::addColumn<QStringList>("workers");
+    // With several workers, the later name waits for the earlier one's commit; -j 0 is one
+    // worker per processor.
+    for (const char *jobs : {"1", "8", "0"}) {
+        const QByteArray many = QByteArray(", -j ") + jobs;
+        const QStringList workers{"-j", jobs};
+        QTest::newRow("named twice" + many)
+            << QString() << QStringList{"a.cpp", "other.cpp"} << workers;
+        QTest::newRow("through a symbolic link" + many)
+            << "ln -s a.cpp again.cpp" << QStringList{"a.cpp", "again.cpp", "other.cpp"} << workers;
+        // Written in place, as a hard-linked file is.
+        QTest::newRow("through a hard link" + many)
+            << "ln a.cpp again.cpp" << QStringList{"a.cpp", "again.cpp", "other.cpp"} << workers;
+    }
 }
 
 // The second time, the file is read as the first pass left it, though other files come between.
@@ -690,6 +700,7 @@ void KorvaltTest::fileReachedAgain()
 {
     QFETCH(QString, linking);
     QFETCH(QStringList, entries);
+    QFETCH(QStringList, workers);
     QTemporaryDir dir;
     writeBytes(dir.filePath("a.cpp"), "VERIFY(a);\nTEST(x, y);\n");
     writeBytes(dir.filePath("other.cpp"), oneChange);
@@ -697,7 +708,7 @@ void KorvaltTest::fileReachedAgain()
     if (!linking.isEmpty())
         QCOMPARE(run("sh", {"-c", linking}, dir.path()).status, 0);
 
-    const Result result = korvalt({"a.cpp", "other.cpp", again}, dir.path());
+    const Result result = korvalt(workers + QStringList{"a.cpp", "other.cpp", again}, dir.path());
     QCOMPARE(result.err, "a.cpp: 2 changes made.\nother.cpp: 1 change made.\n" + again.toUtf8() +
                              ": 0 changes made.\n");
     QCOMPARE(result.status, 0);

@@ -108,6 +108,7 @@ private slots:
     void interruptedWriteIsNeverPortedOver();
     void markSurvivesAMovedFolder();
     void markOfAnotherKindIsNoMark();
+    void leftoversOfKilledRunsAreRemoved_data();
     void leftoversOfKilledRunsAreRemoved();
     void copyOfAKilledRunGoesWithTheNextWriter_data();
     void copyOfAKilledRunGoesWithTheNextWriter();
@@ -373,21 +374,38 @@ void OtherProcessesTest::markOfAnotherKindIsNoMark()
     QCOMPARE(result.out, QByteArray("diff a.cpp\n2c2\n<VERIFY(a);\n---\n>QVERIFY(a);\n"));
 }
 
+void OtherProcessesTest::leftoversOfKilledRunsAreRemoved_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("told");
+    const QByteArray counted = "korvalt: removed 2 files that interrupted runs had left beside "
+                               "the files they were writing";
+    QTest::newRow("counted") << QStringList{}
+                             << "d/a.cpp: 1 change made.\n" + counted + " (--verbose names them)\n";
+    QTest::newRow("counted, eight workers")
+        << QStringList{"-j", "8"}
+        << "d/a.cpp: 1 change made.\n" + counted + " (--verbose names them)\n";
+    QTest::newRow("named with --verbose")
+        << QStringList{"--verbose"}
+        << "d/a.cpp: removed 'd/.a.cpp.copy-Cd34Ef' left by an interrupted run\n"
+           "d/a.cpp: removed 'd/.a.cpp.new-Xy12Ab' left by an interrupted run\n"
+           "d/a.cpp: 1 change made.\n" +
+               counted + "\n";
+}
+
 // Temporary files of killed runs hold nothing the user needs: the next writer of that file
-// removes them and says so; those of other files stay.
+// removes them and says how many it removed, naming them where asked; those of other files stay.
 void OtherProcessesTest::leftoversOfKilledRunsAreRemoved()
 {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, told);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("d"));
     writeBytes(dir.filePath("d/a.cpp"), oneChange);
     for (const char *name : {".a.cpp.new-Xy12Ab", ".a.cpp.copy-Cd34Ef", ".b.cpp.new-Gh56Ij"})
         writeBytes(dir.filePath("d/" + QString::fromLatin1(name)), "partial");
-    const ProcessResult result = korvalt({{"d/a.cpp"}, dir.path(), false, {}});
-    QCOMPARE(result.err, QByteArray("d/a.cpp: removed 'd/.a.cpp.copy-Cd34Ef' left by an "
-                                    "interrupted run\n"
-                                    "d/a.cpp: removed 'd/.a.cpp.new-Xy12Ab' left by an "
-                                    "interrupted run\n"
-                                    "d/a.cpp: 1 change made.\n"));
+    const ProcessResult result = korvalt({options + QStringList{"d/a.cpp"}, dir.path(), false, {}});
+    QCOMPARE(result.err, told);
     QCOMPARE(result.status, 0);
     QCOMPARE(readBytes(dir.filePath("d/a.cpp")), oneChangePorted);
     QCOMPARE(folderEntries(dir.filePath("d")), (QStringList{".b.cpp.new-Gh56Ij", "a.cpp"}));
@@ -437,7 +455,7 @@ void OtherProcessesTest::copyOfAKilledRunGoesWithTheNextWriter()
         QVERIFY2(reported.status != 2, reported.err.constData());
         QVERIFY(QFile::exists(copy));
     }
-    const ProcessResult result = korvalt({{name}, dir.path(), false, {}});
+    const ProcessResult result = korvalt({{"--verbose", name}, dir.path(), false, {}});
     const QByteArray shownCopy =
         name == "a.cpp" ? QFile::encodeName(copies.first()) : QFile::encodeName(copy);
     const QByteArray summary = portedMeanwhile ? ": 0 changes made.\n" : ": ";
@@ -494,12 +512,17 @@ void OtherProcessesTest::markedCopyGoesOnlyWhereItIsTheFiles()
                    "user.kalvenor.old-contents", mark.constData(), size_t(mark.size()), 0) != 0)
         QSKIP("no extended attributes here");
 
-    const ProcessResult result = korvalt({{"other/b.cpp"}, dir.path(), false, {}});
+    const ProcessResult result = korvalt({{"--verbose", "other/b.cpp"}, dir.path(), false, {}});
     QByteArray told;
     for (const QString &name : removed)
         told += "other/b.cpp: removed '" + QFile::encodeName(dir.filePath(name)) +
                 "' left by an interrupted run\n";
-    QCOMPARE(result.err, told + "other/b.cpp: 0 changes made.\n");
+    QByteArray counted;
+    if (!removed.isEmpty())
+        counted = "korvalt: removed " + QByteArray::number(removed.size()) + " file" +
+                  (removed.size() == 1 ? "" : "s") +
+                  " that interrupted runs had left beside the files they were writing\n";
+    QCOMPARE(result.err, told + "other/b.cpp: 0 changes made.\n" + counted);
     QCOMPARE(result.status, 0);
     QStringList left = QStringList{"a.cpp", "c.cpp", "other"} + planted;
     for (const QString &name : removed)

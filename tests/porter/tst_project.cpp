@@ -420,12 +420,15 @@ void ProjectTest::jobsGiveTheSameOutput_data()
 {
     QTest::addColumn<QStringList>("mode");
     QTest::addColumn<bool>("failing"); // a file in the middle cannot be read
-    QTest::newRow("write mode") << QStringList{} << false;
-    QTest::newRow("write mode, a failure in the middle") << QStringList{} << true;
-    QTest::newRow("-diff") << QStringList{"-diff"} << false;
-    QTest::newRow("-diff, a failure in the middle") << QStringList{"-diff"} << true;
-    QTest::newRow("-check") << QStringList{"-check"} << false;
-    QTest::newRow("-patch") << QStringList{"-patch"} << false;
+    QTest::addColumn<bool>("linked");  // files reached twice: by hard links, and named again
+    QTest::newRow("write mode") << QStringList{} << false << false;
+    QTest::newRow("write mode, files reached twice") << QStringList{} << false << true;
+    QTest::newRow("-diff, files reached twice") << QStringList{"-diff"} << false << true;
+    QTest::newRow("write mode, a failure in the middle") << QStringList{} << true << false;
+    QTest::newRow("-diff") << QStringList{"-diff"} << false << false;
+    QTest::newRow("-diff, a failure in the middle") << QStringList{"-diff"} << true << false;
+    QTest::newRow("-check") << QStringList{"-check"} << false << false;
+    QTest::newRow("-patch") << QStringList{"-patch"} << false << false;
 }
 
 // With eight workers every output is what one gives: the bytes on disk, the summaries and
@@ -435,6 +438,7 @@ void ProjectTest::jobsGiveTheSameOutput()
 {
     QFETCH(QStringList, mode);
     QFETCH(bool, failing);
+    QFETCH(bool, linked);
     QTemporaryDir dir;
     QRandomGenerator random(4242);
     const QList<QByteArray> vocabulary = {"VERIFY(a);",
@@ -464,6 +468,11 @@ void ProjectTest::jobsGiveTheSameOutput()
     }
     if (failing)
         QVERIFY(shell(dir.filePath("one/tree"), "rm f06/t7.cpp; mkfifo f06/t7.cpp"));
+    // Each second folder's first file also reached from the folder after it, and the folders
+    // walked twice over where they are named again below.
+    if (linked)
+        QVERIFY(shell(dir.filePath("one/tree"), "for i in 0 2 4 6 8; do ln f0$i/t0.cpp "
+                                                "f0$((i + 1))/t0b.cpp; done"));
     QVERIFY(shell(dir.path(), "cp -a one eight; cp -a one before"));
 
     // The folders in order, with the file that cannot be read named between them.
@@ -472,6 +481,9 @@ void ProjectTest::jobsGiveTheSameOutput()
         if (folder == 6 && failing)
             names << "tree/f06/t7.cpp";
         names << QStringLiteral("tree/f%1").arg(folder, 2, 10, QLatin1Char('0'));
+        if (linked && folder % 4 == 3)
+            names << QStringLiteral("tree/f%1/t3.cpp").arg(folder - 2, 2, 10, QLatin1Char('0'))
+                  << QStringLiteral("tree/f%1").arg(folder - 1, 2, 10, QLatin1Char('0'));
     }
     const Result one = korvalt(dir.filePath("one"), mode + QStringList{"-j", "1"} + names);
     const Result eight = korvalt(dir.filePath("eight"), mode + QStringList{"--jobs=8"} + names);
