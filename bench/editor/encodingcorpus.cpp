@@ -2,9 +2,9 @@
 // Runs the editor's choice of encoding over a folder of real files, one folder per encoding (the
 // folder's name is the encoding, sometimes followed by the language: "windows-1251-russian"),
 // and prints for each encoding how many were read right, then every file read otherwise, with
-// the reason where the file is known to be labelled wrong. Right means: in the folder's
-// encoding, or in another that gives the same text for every byte the folder's encoding
-// decodes (a superset, or ASCII read as UTF-8), or, for a UTF-16 or UTF-32 file with a
+// the reason where it is known (labelled wrong, or not written back by any converter). Right means:
+// in the folder's encoding, or in another that gives the same text for every byte the folder's
+// encoding decodes (a superset, or ASCII read as UTF-8), or, for a UTF-16 or UTF-32 file with a
 // byte-order mark, in the order its mark says.
 // usage: encodingcorpus [FOLDER]   (the default is the project's ../shared/data/charsets/chardet)
 #include "encodingdetection.h"
@@ -46,10 +46,16 @@ QByteArray labelledEncoding(const QString &folder)
     return folder.toLatin1();
 }
 
-// Files of the set that are not in their folder's encoding, and why, as found by reading them.
-const QMap<QString, QString> &mislabelled()
+// Files of the set that are not read in their folder's encoding, and why, as found by reading
+// them: labelled wrong, or in a form no converter writes back.
+const QMap<QString, QString> &explained()
 {
-    static const QMap<QString, QString> files = {};
+    static const QMap<QString, QString> files = {
+        {QStringLiteral("iso-2022-jp/_ude_1.txt"),
+         QStringLiteral("it switches back to JIS X 0201 Roman (ESC ( J), which ICU's ISO-2022-JP "
+                        "reads but writes back as ESC ( B; read as ASCII, guessed, so that a "
+                        "character beyond ASCII is asked about before it is saved")},
+    };
     return files;
 }
 
@@ -87,6 +93,8 @@ bool givesSameText(const DecodedText &labelled, const DecodedText &chosen)
     }
     return true;
 }
+
+bool readRight(const QByteArray &bytes, const QByteArray &label, const ChosenEncoding &chosen);
 
 bool isUtf16Or32(const QByteArray &name)
 {
@@ -141,6 +149,34 @@ bool readRight(const QByteArray &bytes, const QByteArray &label, const ChosenEnc
     return labelled.decoded && givesSameText(labelled, chosen.decoded);
 }
 
+// The choice as one line: "read as ISO-8859-7, 2 kept bytes, guessed, next Windows-1253, ...".
+QString described(const ChosenEncoding &chosen)
+{
+    QStringList next;
+    for (const QByteArray &name : chosen.alternatives)
+        next.append(TextEncoding{name, false}.displayName());
+    QString line = QStringLiteral("read as %1, %2 kept bytes")
+                       .arg(chosen.encoding.displayName())
+                       .arg(chosen.decoded.keptBytes);
+    if (!chosen.sure)
+        line += QStringLiteral(", guessed");
+    if (!next.isEmpty())
+        line += QStringLiteral(", next ") + next.join(QStringLiteral(", "));
+    return line;
+}
+
+// Whether the right encoding is the one read or one of those offered next.
+bool rightOffered(const QByteArray &bytes, const QByteArray &label, const ChosenEncoding &chosen)
+{
+    if (readRight(bytes, label, chosen))
+        return true;
+    for (const QByteArray &name : chosen.alternatives) {
+        if (readRight(bytes, label, decodeWith(bytes, name)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -151,9 +187,11 @@ int main(int argc, char **argv)
     qunsetenv("LC_CTYPE");
     qunsetenv("LANGUAGE");
     QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    const QDir corpus(arguments.size() > 1 ? arguments.at(1)
-                                           : QStringLiteral(FOLIVANT_CHARSET_CORPUS));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // -v: every file's choice, not only the ones read otherwise.
+    const bool everyFile = arguments.removeAll(QStringLiteral("-v")) > 0;
+    const QDir corpus(arguments.isEmpty() ? QStringLiteral(FOLIVANT_CHARSET_CORPUS)
+                                          : arguments.at(0));
     QTextStream out(stdout);
     if (!corpus.exists()) {
         out << "no folder " << corpus.path() << "\n";
@@ -162,7 +200,10 @@ int main(int argc, char **argv)
     int right = 0;
     int total = 0;
     int known = 0;
+    int guessed = 0;
+    int notOffered = 0;
     QStringList misses;
+    QStringList every;
     out << "| folder | encoding | right | files |\n|---|---|---:|---:|\n";
     const QStringList folders = corpus.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &folder : folders) {
@@ -176,21 +217,26 @@ int main(int argc, char **argv)
                 continue;
             const QByteArray bytes = file.readAll();
             const ChosenEncoding chosen = chooseEncoding(bytes);
+            const QString path = folder + QLatin1Char('/') + name;
             ++folderTotal;
-            if (readRight(bytes, label, chosen)) {
+            guessed += !chosen.sure;
+            const bool isRight = readRight(bytes, label, chosen);
+            if (!chosen.sure && !rightOffered(bytes, label, chosen)) {
+                ++notOffered;
+                every.append(path + QStringLiteral(": ") + described(chosen) +
+                             QStringLiteral(" (the right one not offered)"));
+            } else if (everyFile) {
+                every.append(path + QStringLiteral(": ") + described(chosen));
+            }
+            if (isRight) {
                 ++folderRight;
                 continue;
             }
-            const QString path = folder + QLatin1Char('/') + name;
-            const QString reason = mislabelled().value(path);
+            const QString reason = explained().value(path);
             known += !reason.isEmpty();
-            misses.append(QStringLiteral("%1: read as %2, %3 kept bytes%4%5")
-                              .arg(path, chosen.encoding.displayName())
-                              .arg(chosen.decoded.keptBytes)
-                              .arg(chosen.sure ? QString() : QStringLiteral(", guessed"))
-                              .arg(reason.isEmpty()
-                                       ? QString()
-                                       : QStringLiteral(" (mislabelled: %1)").arg(reason)));
+            misses.append(
+                path + QStringLiteral(": ") + described(chosen) +
+                (reason.isEmpty() ? QString() : QStringLiteral(" (explained: %1)").arg(reason)));
         }
         out << "| " << folder << " | " << label << " | " << folderRight << " | " << folderTotal
             << " |\n";
@@ -199,8 +245,13 @@ int main(int argc, char **argv)
     }
     out << "\n"
         << right << " of " << total << " read right; " << misses.size() << " otherwise, " << known
-        << " of them mislabelled\n\n";
+        << " of them explained; " << guessed << " guessed, " << notOffered
+        << " of them without the right encoding offered\n\n";
     for (const QString &miss : misses)
         out << "- " << miss << "\n";
+    if (!every.isEmpty())
+        out << "\n";
+    for (const QString &line : every)
+        out << "  " << line << "\n";
     return 0;
 }

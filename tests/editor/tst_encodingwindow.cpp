@@ -224,7 +224,9 @@ void EncodingWindowTest::reopenDialogPreviewsTheChoice()
 {
     const QString text = sample("pl");
     const QByteArray bytes = encoded(text + "\n", "ISO-8859-2");
-    const TextEncoding taken = chooseEncoding(bytes).encoding;
+    // Taken for Windows-1252, as a guess can take a short file of it: the file reads otherwise
+    // until the right one is chosen.
+    const TextEncoding taken{"windows-1252", false};
     QWidget parent;
     DialogSeen seen;
     answerEncodingDialog(seen, "8859-2");
@@ -232,8 +234,6 @@ void EncodingWindowTest::reopenDialogPreviewsTheChoice()
         EncodingDialog::askForReopening(&parent, bytes, taken);
     QVERIFY(seen.accepted);
     QCOMPARE(seen.title, QString("Reopen with Encoding"));
-    // Taken for another encoding, the file reads otherwise until the right one is chosen.
-    QVERIFY2(taken.name != "ISO-8859-2", taken.name.constData());
     QCOMPARE(seen.previewBefore, decodeWith(bytes, taken.name).decoded.text);
     QVERIFY(seen.previewBefore != seen.preview);
     QCOMPARE(seen.shown, QStringList{"ISO-8859-2"});
