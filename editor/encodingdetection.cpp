@@ -200,7 +200,6 @@ ChosenEncoding chooseEncoding(const QByteArray &bytes)
         ChosenEncoding ascii = decodedIn(bytes, 0, "US-ASCII");
         if (ascii.decoded.decoded) {
             ascii.sure = false;
-            ascii.alternatives = {"UTF-8"};
             return ascii;
         }
     }

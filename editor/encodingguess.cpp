@@ -195,6 +195,16 @@ QList<RankedEncoding> rankedLegacyEncodings(const QByteArray &sample, const QByt
     return ranked;
 }
 
+// The encodings of two bytes a character and more, of the East Asian scripts.
+bool isMultiByte(const QByteArray &name)
+{
+    static const char *const multiByte[] = {"Shift_JIS",   "EUC-JP", "GB18030",    "GBK",
+                                            "GB2312",      "Big5",   "Big5-HKSCS", "EUC-KR",
+                                            "windows-949", "JOHAB",  "EUC-TW"};
+    return std::any_of(std::begin(multiByte), std::end(multiByte),
+                       [&name](const char *each) { return sameEncoding(name, each); });
+}
+
 // The encodings a language's legacy files are most often in, likeliest first.
 QList<QByteArray> languageEncodings(const QByteArray &language)
 {
@@ -287,29 +297,43 @@ LegacyGuess guessLegacyEncoding(const QByteArray &sample)
     const QByteArray detectedRead = detected.isEmpty() ? detected : inSuperset(scored, detected);
     const DetectorAnswer icuFirst = icuAnswers.value(0);
 
-    // Both detectors naming the same encoding, or one a superset of the other's, is taken as
-    // it is: ICU's confidence is seldom above 60 for a single-byte encoding.
-    guess.agreed =
-        !detected.isEmpty() && icuFirst.confidence >= 10 && sameOrSuperset(detected, icuFirst.name);
-    if (guess.agreed || guess.ranked.isEmpty()) {
+    if (guess.ranked.isEmpty()) {
         guess.encoding = detected.isEmpty() ? QByteArray("windows-1252") : detectedRead;
         return guess;
     }
-
-    // Otherwise the encodings whose text is about as plausible as the best one's are told apart
-    // by the language ICU took the text for, then the locale, then the likelier detector: ICU
-    // where it is confident, uchardet where ICU is not.
+    // About as plausible as the best: within a few characters' worth where there are many to
+    // compare.
     const RankedEncoding &top = guess.ranked.first();
     const auto beyondAscii = std::count_if(top.text.cbegin(), top.text.cend(), [](QChar character) {
         return character.unicode() >= 0x80;
     });
-    // About as plausible: within a few characters' worth where there are many to compare.
     const long margin = qBound(2L, static_cast<long>(beyondAscii / 8), 20L);
     QList<QByteArray> near;
     for (const RankedEncoding &candidate : guess.ranked) {
         if (candidate.score >= top.score - margin)
             near.append(candidate.name);
     }
+    const auto isNear = [&near](const QByteArray &name) {
+        return std::any_of(near.cbegin(), near.cend(),
+                           [&name](const QByteArray &each) { return sameEncoding(each, name); });
+    };
+
+    // Both detectors naming the same encoding, or one a superset of the other's, is taken as
+    // it is, unless another gives a clearly more plausible text (ISO-8859-15's € where both
+    // took the file for Windows-1252): the score tells single-byte encodings apart, not the
+    // East Asian ones, whose every reading is made of letters. ICU's confidence is seldom above 60
+    // for a single-byte encoding.
+    guess.agreed = !detected.isEmpty() && icuFirst.confidence >= 10 &&
+                   sameOrSuperset(detected, icuFirst.name) &&
+                   (isMultiByte(detectedRead) || isNear(detectedRead));
+    if (guess.agreed) {
+        guess.encoding = detectedRead;
+        return guess;
+    }
+
+    // Otherwise the encodings about as plausible as the best are told apart by the language ICU
+    // took the text for, then the locale, then the likelier detector: ICU where it is
+    // confident, uchardet where it is not.
     const int confident = 50;
     QList<QByteArray> preferred;
     if (icuFirst.confidence >= confident)

@@ -142,6 +142,9 @@ long wordScore(const QString &text, TextIndex begin, TextIndex end)
         return 0;
     if (mixedScripts)
         return -6L * nonAsciiLetters;
+    // A lone letter against a number stands where a currency or unit sign was meant (£825).
+    if (end - begin == 1 && (at(text, begin - 1).isDigit() || at(text, end).isDigit()))
+        return -3L * nonAsciiLetters;
     const bool usualCase = upper == 0 || lower == 0 || !capitalAfterFirst;
     if (!usualCase)
         return -3L * nonAsciiLetters;
@@ -173,11 +176,11 @@ long otherScore(const QString &text, TextIndex i)
     case QChar::Other_Format:
         return code == 0x200b || code == 0x200c || code == 0x200d || code == 0xfeff ? 0 : -20;
     case QChar::Symbol_Currency:
-        // € beside a number is how prices are written; ¤ hardly ever is.
-        if (code == 0x20ac && isDigitNear(text, i))
-            return 2;
+        // A currency beside a number is how prices are written; ¤ hardly ever is.
         if (code == 0xa4)
             return -4;
+        if (isDigitNear(text, i))
+            return 2;
         return besideLetter ? -4 : -1;
     case QChar::Symbol_Math:
     case QChar::Symbol_Modifier:

@@ -99,6 +99,10 @@ inline const SampleText samples[] = {
            "những ngọn núi phía bắc, nơi anh ở suốt một tuần trong một căn nhà gỗ nhỏ. Ngày "
            "mai chúng tôi sẽ cùng nhau ra chợ mua trái cây, bánh mì và trà để chuẩn bị cho "
            "ngày lễ."},
+    {"tr", "Dün akşam nehir kenarındaki eski parkta uzun bir yürüyüş yaptık. Yapraklar "
+           "çoktan sararmıştı ve ayaklarımızın altında kuru otlar hışırdıyordu. Kardeşim "
+           "kuzeydeki dağlara yaptığı geziyi anlattı; orada küçük bir kulübede tam bir hafta "
+           "kalmış. Yarın birlikte pazara gidip elma, peynir ve çay alacağız."},
     {"fr", "Le mois dernier, nous avons passé quelques jours en Bretagne, dans un petit village "
            "au bord de la mer. Chaque matin, nous allions à la boulangerie acheter du pain frais "
            "et des croissants encore chauds. L'après-midi, nous nous promenions le long des "
