@@ -63,9 +63,9 @@ bool sameEncoding(const QByteArray &a, const QByteArray &b)
 
 TextIndex c1Controls(const QString &text)
 {
-    return std::count_if(text.cbegin(), text.cend(), [](QChar character) {
+    return static_cast<TextIndex>(std::count_if(text.cbegin(), text.cend(), [](QChar character) {
         return character.unicode() >= 0x80 && character.unicode() <= 0x9f;
-    });
+    }));
 }
 
 struct Superset
