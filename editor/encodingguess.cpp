@@ -73,9 +73,11 @@ struct Superset
     const char *named;
     const char *superset;
 };
-// Each superset reads every byte the named encoding decodes as it does, and defines bytes that
-// the named one leaves undefined or gives to C1 controls. ICU's Shift_JIS is Microsoft's table
-// already, so that CP932 is not on the list.
+// Each superset reads the bytes the named encoding decodes as it does, but for GB2312's two
+// dashes and middle dot (ICU's table has older code points than GB18030 and the Encoding
+// Standard) and ISO-8859-8's ¤ (₪ in Windows-1255), and defines bytes that the named one leaves
+// undefined or gives to C1 controls. ICU's Shift_JIS is Microsoft's table already, so that CP932
+// is not on the list.
 const Superset supersets[] = {
     {"ISO-8859-9", "windows-1254"},
     {"TIS-620", "windows-874"},

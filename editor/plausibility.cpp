@@ -10,28 +10,23 @@
 namespace {
 
 // The script a letter belongs to, with the scripts that are written together (Han, kana and
-// Hangul) as one.
-enum class Script { None, Latin, Greek, Cyrillic, Other, EastAsian };
+// Hangul) as one; none for what is not a letter.
+const int noScript = -1;
+const int eastAsian = QChar::ScriptCount;
 
-Script scriptOf(QChar character)
+int scriptOf(QChar character)
 {
     if (!character.isLetter())
-        return Script::None;
+        return noScript;
     switch (character.script()) {
-    case QChar::Script_Latin:
-        return Script::Latin;
-    case QChar::Script_Greek:
-        return Script::Greek;
-    case QChar::Script_Cyrillic:
-        return Script::Cyrillic;
     case QChar::Script_Han:
     case QChar::Script_Hiragana:
     case QChar::Script_Katakana:
     case QChar::Script_Hangul:
     case QChar::Script_Bopomofo:
-        return Script::EastAsian;
+        return eastAsian;
     default:
-        return Script::Other;
+        return character.script();
     }
 }
 
@@ -107,7 +102,7 @@ bool isHanOrHangul(QChar character)
 // capital first), count for the text; letters that break either rule count against it.
 long wordScore(const QString &text, TextIndex begin, TextIndex end)
 {
-    Script script = Script::None;
+    int script = noScript;
     bool mixedScripts = false;
     int upper = 0;
     int lower = 0;
@@ -118,8 +113,8 @@ long wordScore(const QString &text, TextIndex begin, TextIndex end)
         const QChar character = text.at(i);
         if (!character.isLetter())
             continue;
-        const Script own = scriptOf(character);
-        if (script == Script::None)
+        const int own = scriptOf(character);
+        if (script == noScript)
             script = own;
         else if (own != script)
             mixedScripts = true;
