@@ -204,13 +204,14 @@ int main(int argc, char **argv)
     int notOffered = 0;
     QStringList misses;
     QStringList every;
-    out << "| folder | encoding | right | files |\n|---|---|---:|---:|\n";
+    out << "| folder | encoding | right | guessed | files |\n|---|---|---:|---:|---:|\n";
     const QStringList folders = corpus.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &folder : folders) {
         const QByteArray label = labelledEncoding(folder);
         const QDir files(corpus.filePath(folder));
         int folderRight = 0;
         int folderTotal = 0;
+        int folderGuessed = 0;
         for (const QString &name : files.entryList(QDir::Files, QDir::Name)) {
             QFile file(files.filePath(name));
             if (!file.open(QIODevice::ReadOnly))
@@ -219,7 +220,7 @@ int main(int argc, char **argv)
             const ChosenEncoding chosen = chooseEncoding(bytes);
             const QString path = folder + QLatin1Char('/') + name;
             ++folderTotal;
-            guessed += !chosen.sure;
+            folderGuessed += !chosen.sure;
             const bool isRight = readRight(bytes, label, chosen);
             if (!chosen.sure && !rightOffered(bytes, label, chosen)) {
                 ++notOffered;
@@ -238,8 +239,9 @@ int main(int argc, char **argv)
                 path + QStringLiteral(": ") + described(chosen) +
                 (reason.isEmpty() ? QString() : QStringLiteral(" (explained: %1)").arg(reason)));
         }
-        out << "| " << folder << " | " << label << " | " << folderRight << " | " << folderTotal
-            << " |\n";
+        out << "| " << folder << " | " << label << " | " << folderRight << " | " << folderGuessed
+            << " | " << folderTotal << " |\n";
+        guessed += folderGuessed;
         right += folderRight;
         total += folderTotal;
     }
