@@ -63,7 +63,7 @@ bool isDocumentBreak(QChar character)
 bool convertWhole(Iconv &converter, const char *bytes, size_t size, QByteArray &target)
 {
     converter.reset();
-    target.resize(static_cast<TextIndex>(size * 2 + 16));
+    target.resize(static_cast<TextIndex>(size) * 2 + 16);
     const char *in = bytes;
     size_t inLeft = size;
     size_t written = 0;

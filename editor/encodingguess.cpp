@@ -41,9 +41,14 @@ QByteArray readAs(const QByteArray &name)
 }
 
 // uchardet gives no confidence: an answer is one it is sure enough of, and none is "do not
-// know". It names a few encodings as ICU does not.
-QByteArray detectedLegacyEncoding(const QByteArray &bytes)
+// know". It names a few encodings as ICU does not. It reads the first megabyte of the sample
+// and its last 64 KiB: it takes ten times as long as ICU's detector for the same bytes.
+QByteArray detectedLegacyEncoding(const QByteArray &sample)
 {
+    const TextIndex head = TextIndex(1024) * 1024;
+    const TextIndex tail = TextIndex(64) * 1024;
+    const QByteArray bytes =
+        sample.size() <= head + tail ? sample : sample.left(head) + sample.right(tail);
     uchardet_t detector = uchardet_new();
     if (!detector)
         return QByteArray();
@@ -147,10 +152,20 @@ QList<QByteArray> relatedTo(const QByteArray &name)
     return {};
 }
 
+// The encodings of two bytes a character and more, of the East Asian scripts.
+bool isMultiByte(const QByteArray &name)
+{
+    static const char *const multiByte[] = {"Shift_JIS",   "EUC-JP", "GB18030",    "GBK",
+                                            "GB2312",      "Big5",   "Big5-HKSCS", "EUC-KR",
+                                            "windows-949", "JOHAB",  "EUC-TW"};
+    return std::any_of(std::begin(multiByte), std::end(multiByte),
+                       [&name](const char *each) { return sameEncoding(name, each); });
+}
+
 // What the score compares: a piece of the sample, enough to tell the encodings apart.
 QByteArray scoredSample(const QByteArray &sample)
 {
-    const TextIndex size = TextIndex(256) * 1024;
+    const TextIndex size = TextIndex(64) * 1024;
     return sample.size() <= size ? sample : sample.left(size);
 }
 
@@ -183,8 +198,10 @@ QList<RankedEncoding> rankedLegacyEncodings(const QByteArray &sample, const QByt
             add(related);
     }
     add("windows-1252");
-    // Neither detector names Johab.
-    add("JOHAB");
+    // Neither detector names Johab: it is tried where uchardet names nothing or another East
+    // Asian encoding.
+    if (detected.isEmpty() || isMultiByte(detected))
+        add("JOHAB");
     QList<RankedEncoding> ranked;
     for (const QByteArray &name : names) {
         DecodedText decoded = decodeText(scored.constData(), scored.size(), name);
@@ -195,16 +212,6 @@ QList<RankedEncoding> rankedLegacyEncodings(const QByteArray &sample, const QByt
         ranked.begin(), ranked.end(),
         [](const RankedEncoding &a, const RankedEncoding &b) { return a.score > b.score; });
     return ranked;
-}
-
-// The encodings of two bytes a character and more, of the East Asian scripts.
-bool isMultiByte(const QByteArray &name)
-{
-    static const char *const multiByte[] = {"Shift_JIS",   "EUC-JP", "GB18030",    "GBK",
-                                            "GB2312",      "Big5",   "Big5-HKSCS", "EUC-KR",
-                                            "windows-949", "JOHAB",  "EUC-TW"};
-    return std::any_of(std::begin(multiByte), std::end(multiByte),
-                       [&name](const char *each) { return sameEncoding(name, each); });
 }
 
 // The encodings a language's legacy files are most often in, likeliest first.
