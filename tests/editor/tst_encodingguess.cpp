@@ -43,6 +43,8 @@ void EncodingGuessTest::iconvEncodingTypedAndSaved_data()
         << "ro" << QByteArray("ISO-8859-16") << "ISO-8859-16" << QString::fromUtf8("șțžłč");
     QTest::newRow("Vietnamese, VISCII")
         << "vi" << QByteArray("VISCII") << "VISCII" << QString::fromUtf8("ạđư");
+    QTest::newRow("Korean, Johab")
+        << "ko" << QByteArray("JOHAB") << "Johab" << QString::fromUtf8("한글");
 }
 
 // A file in an encoding only iconv converts is read as its text, and what is typed in it is
