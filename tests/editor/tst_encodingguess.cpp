@@ -198,6 +198,8 @@ void EncodingGuessTest::choiceAndCertainty_data()
         << encoded(sample("ja") + "\n", "ISO-2022-JP") << "ISO-2022-JP" << true << QString();
     QTest::newRow("ISO-2022-KR, designating KS C 5601")
         << encoded(sample("ko") + "\n", "ISO-2022-KR") << "ISO-2022-KR" << true << QString();
+    QTest::newRow("ISO-2022-CN, designating GB2312")
+        << encoded(sample("zh_CN") + "\n", "ISO-2022-CN") << "ISO-2022-CN" << true << QString();
     QTest::newRow("a terminal log, designating ASCII alone")
         << QByteArray("\x1b[1mbold\x1b(B\x1b[m plain\n") << "UTF-8" << true << QString();
     QTest::newRow("ISO-2022-JP returning to JIS X 0201 Roman")
