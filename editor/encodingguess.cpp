@@ -125,7 +125,7 @@ QByteArray inSuperset(const QByteArray &sample, const QByteArray &name)
 const QList<QList<QByteArray>> &relatedEncodings()
 {
     static const QList<QList<QByteArray>> groups = {
-        {"windows-1252", "ISO-8859-15", "macintosh"},
+        {"windows-1252", "ISO-8859-15", "macintosh", "IBM850"},
         {"windows-1250", "ISO-8859-2", "IBM852", "ISO-8859-16"},
         {"windows-1251", "KOI8-R", "ISO-8859-5", "IBM866", "IBM855", "x-mac-cyrillic"},
         {"windows-1253", "ISO-8859-7"},
@@ -160,6 +160,16 @@ bool isMultiByte(const QByteArray &name)
                                             "windows-949", "JOHAB",  "EUC-TW"};
     return std::any_of(std::begin(multiByte), std::end(multiByte),
                        [&name](const char *each) { return sameEncoding(name, each); });
+}
+
+// The places where two decodings of the same bytes differ, counted by character.
+TextIndex differences(const QString &a, const QString &b)
+{
+    const TextIndex common = qMin(a.size(), b.size());
+    TextIndex differing = qMax(a.size(), b.size()) - common;
+    for (TextIndex i = 0; i < common; ++i)
+        differing += a.at(i) != b.at(i);
+    return differing;
 }
 
 // What the score compares: a piece of the sample, enough to tell the encodings apart.
@@ -310,15 +320,13 @@ LegacyGuess guessLegacyEncoding(const QByteArray &sample)
         guess.encoding = detected.isEmpty() ? QByteArray("windows-1252") : detectedRead;
         return guess;
     }
-    // About as plausible as the best: within a few characters' worth where there are many to
-    // compare.
+    // About as plausible as the best: within a few characters' worth of it where the two texts
+    // differ in many places, within two points where they differ in a few.
     const RankedEncoding &top = guess.ranked.first();
-    const auto beyondAscii = std::count_if(top.text.cbegin(), top.text.cend(), [](QChar character) {
-        return character.unicode() >= 0x80;
-    });
-    const long margin = qBound(2L, static_cast<long>(beyondAscii / 8), 20L);
     QList<QByteArray> near;
     for (const RankedEncoding &candidate : guess.ranked) {
+        const long margin =
+            qBound(2L, static_cast<long>(differences(top.text, candidate.text) / 4), 20L);
         if (candidate.score >= top.score - margin)
             near.append(candidate.name);
     }

@@ -193,8 +193,12 @@ long otherScore(const QString &text, TextIndex i)
     case QChar::Punctuation_Connector:
         // Quotes, dashes and ellipses are typed beside words and spaces; only an apostrophe
         // goes between two letters.
+        // An apostrophe in a word counts as a letter of it.
         if (at(text, i - 1).isLetter() && at(text, i + 1).isLetter())
-            return code == 0x2019 ? 1 : -3;
+            return code == 0x2019 ? 2 : -3;
+        // A right single quote seldom opens a word (where Hungarian's » and German's “ may).
+        if (code == 0x2019 && !at(text, i - 1).isLetterOrNumber() && at(text, i + 1).isLetter())
+            return -2;
         return 1;
     default:
         return 0;

@@ -271,6 +271,11 @@ void EncodingGuessTest::moreAndLessPlausible_data()
         << QString::fromUtf8("Привет всем") << QString::fromUtf8("пРИВЕТ вСЕМ");
     QTest::newRow("common Han characters, not rare ones")
         << QString::fromUtf8("中国人民") << QString::fromUtf8("丂丄丅丆");
+    QTest::newRow("a capital letter, not a right quote opening a word")
+        << QString::fromUtf8("Άλλη μέρα") << QString::fromUtf8("’λλη μέρα");
+    QTest::newRow("Hungarian quotes, not letters")
+        << QString::fromUtf8("szót: »ámulok, hogy meghalok«.")
+        << QString::fromUtf8("szót: ťámulok, hogy meghalokŤ.");
     QTest::newRow("an apostrophe, not a capital letter")
         << QString::fromUtf8("Daniel’s pad") << QString::fromUtf8("DanielŐs pad");
 }
