@@ -214,8 +214,8 @@ ChosenEncoding chooseEncoding(const QByteArray &bytes)
         return utf8;
     }
 
-    // The guess is made on part of a big file; where a later part does not decode in it, the
-    // bytes are kept, and the choice is no longer sure.
+    // The guess reads the beginning and the end of a big file; where bytes between them do not
+    // decode in the encoding guessed, they are kept, and the choice is no longer sure.
     QList<QByteArray> order{guess.encoding};
     for (const RankedEncoding &candidate : guess.ranked)
         order.append(candidate.name);

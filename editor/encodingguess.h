@@ -17,7 +17,7 @@ struct DetectorAnswer
 QList<DetectorAnswer> icuDetectorAnswers(const QByteArray &bytes);
 
 // An encoding that may be meant, with the plausibility of the text it gives and that text (of
-// the part of the file that is scored).
+// the bytes that are scored).
 struct RankedEncoding
 {
     QByteArray name;
