@@ -158,6 +158,59 @@ QString decodeByCharacter(Iconv &decoder, Iconv &encoder, const char *bytes, siz
     return text;
 }
 
+// Runs of bytes that iconv decodes whole, each up to the first byte it does not, which is kept:
+// a run that encodes back to its bytes is taken as it is, any other is read one character at a
+// time.
+QString decodeByRuns(Iconv &decoder, Iconv &encoder, const char *bytes, size_t size,
+                     TextIndex *invalidBytes)
+{
+    QString text;
+    text.reserve(static_cast<TextIndex>(size) + 16);
+    size_t at = 0;
+    while (at < size) {
+        decoder.reset();
+        const char *in = bytes + at;
+        size_t inLeft = size - at;
+        QByteArray units(static_cast<TextIndex>(inLeft) * 2 + 16, Qt::Uninitialized);
+        size_t written = 0;
+        bool stopped = false;
+        for (;;) {
+            char *out = units.data() + written;
+            size_t outLeft = static_cast<size_t>(units.size()) - written;
+            const size_t result = decoder.convert(&in, &inLeft, &out, &outLeft);
+            written = static_cast<size_t>(out - units.constData());
+            if (result != static_cast<size_t>(-1))
+                break;
+            if (errno != E2BIG) {
+                stopped = true;
+                break;
+            }
+            units.resize(units.size() * 2 + 64);
+        }
+        units.resize(static_cast<TextIndex>(written));
+        const auto end = static_cast<size_t>(in - bytes);
+        const bool nothingDecoded = end == at;
+        if (!nothingDecoded) {
+            const QString run = unitsToText(units);
+            QByteArray back;
+            const bool comesBack =
+                std::none_of(run.cbegin(), run.cend(), isDocumentBreak) &&
+                convertWhole(encoder, units.constData(), static_cast<size_t>(units.size()), back) &&
+                back == QByteArray::fromRawData(bytes + at, static_cast<int>(end - at));
+            text += comesBack
+                        ? run
+                        : decodeByCharacter(decoder, encoder, bytes + at, end - at, invalidBytes);
+        }
+        at = end;
+        if (at < size && (stopped || nothingDecoded)) {
+            text.append(keptByteCharacter(static_cast<unsigned char>(bytes[at])));
+            ++*invalidBytes;
+            ++at;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 const QList<OfferedEncoding> &iconvEncodings()
@@ -202,7 +255,7 @@ DecodedText decodeWithIconv(const char *bytes, TextIndex size, const QByteArray 
             again == QByteArray::fromRawData(bytes, static_cast<int>(size));
     }
     if (!whole)
-        result.text = decodeByCharacter(decoder, encoder, bytes, length, &result.invalidBytes);
+        result.text = decodeByRuns(decoder, encoder, bytes, length, &result.invalidBytes);
     bool converted = false;
     const EncodedText back = encodeWithIconv(result.text, name, true, &converted);
     if (!converted || back.bytes != QByteArray::fromRawData(bytes, static_cast<int>(size))) {

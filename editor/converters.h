@@ -15,7 +15,8 @@ bool isIconvEncoding(const QByteArray &encodingName);
 
 // `bytes` decoded by iconv under the same rule as ICU's decoding: every byte that does not
 // decode, and every character that would not give back the bytes it came from, is kept. Where
-// the whole does not come back, the text is found one character at a time. `decoded` is false
+// the whole does not come back, each run between bytes that do not decode is encoded back, and
+// one that does not come back is read one character at a time. `decoded` is false
 // when the encoding is not on the list or the text would not be written back as it was.
 DecodedText decodeWithIconv(const char *bytes, TextIndex size, const QByteArray &encodingName);
 

@@ -91,6 +91,10 @@ void EncodingGuessTest::iconvKeepsWhatDoesNotDecode_data()
         << QString(keptByteCharacter(0xd8)) + QString::fromUtf8("한국어 글") +
                keptByteCharacter(0x88)
         << 2;
+    QTest::newRow("Johab, a stray byte between two runs")
+        << QByteArray(johab + "\xd8" + johab) << QByteArray("JOHAB")
+        << QString::fromUtf8("한국어 글") + keptByteCharacter(0xd8) + QString::fromUtf8("한국어 글")
+        << 1;
     QTest::newRow("ISO-8859-16, every byte")
         << QByteArray("\xa1\xaa\xb8 z") << QByteArray("ISO-8859-16") << QString::fromUtf8("ĄȘž z")
         << 0;
@@ -117,7 +121,11 @@ void EncodingGuessTest::iconvKeepsWhatDoesNotDecode()
     QCOMPARE(encodeText(decoded.text, encoding).bytes, bytes);
     // Without the kept bytes written back, the first of them is what cannot be held.
     const EncodedText strict = encodeText(decoded.text, encoding, false);
-    const TextIndex firstKept = kept > 0 ? 0 : -1;
+    TextIndex firstKept = -1;
+    for (TextIndex i = text.size() - 1; i >= 0; --i) {
+        if (isKeptByteAt(text, i))
+            firstKept = i;
+    }
     QCOMPARE(strict.firstUnencodable, firstKept);
 }
 
