@@ -80,18 +80,12 @@ struct Superset
 };
 // Each superset reads the bytes the named encoding decodes as it does, but for GB2312's two
 // dashes and middle dot (ICU's table has older code points than GB18030 and the Encoding
-// Standard) and ISO-8859-8's ¤ (₪ in Windows-1255), and defines bytes that the named one leaves
-// undefined or gives to C1 controls. ICU's Shift_JIS is Microsoft's table already, so that CP932
-// is not on the list.
+// Standard), and defines bytes that the named one leaves undefined or gives to C1 controls.
+// Windows-1255 is not ISO-8859-8's (it reads ¤ as ₪), nor Windows-1253 ISO-8859-7's. ICU's
+// Shift_JIS is Microsoft's table already, so that CP932 is not on the list.
 const Superset supersets[] = {
-    {"ISO-8859-9", "windows-1254"},
-    {"TIS-620", "windows-874"},
-    {"ISO-8859-11", "windows-874"},
-    {"EUC-KR", "windows-949"},
-    {"GB2312", "GB18030"},
-    {"ISO-8859-8", "windows-1255"},
-    {"ISO-8859-8-I", "windows-1255"},
-    {"ISO-8859-1", "windows-1252"},
+    {"ISO-8859-9", "windows-1254"}, {"TIS-620", "windows-874"}, {"ISO-8859-11", "windows-874"},
+    {"EUC-KR", "windows-949"},      {"GB2312", "GB18030"},      {"ISO-8859-1", "windows-1252"},
 };
 
 // Whether the two are one encoding, or one a superset of the other.
