@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "documenttext.h"
 
+#include "converters.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <iterator>
@@ -354,6 +356,13 @@ DecodedText decodeText(const char *bytes, TextIndex size, const QByteArray &enco
         return result;
     }
     const Converter converter = openConverter(encodingName);
+    if (!converter && isIconvEncoding(encodingName)) {
+        result = decodeWithIconv(bytes, size, encodingName);
+        if (!result.decoded)
+            result.problem = Text::tr("The file's %1 text would not be written back as it is")
+                                 .arg(TextEncoding{encodingName, false}.displayName());
+        return result;
+    }
     if (!converter) {
         result.problem =
             Text::tr("The editor knows no encoding %1").arg(QString::fromLatin1(encodingName));
@@ -417,6 +426,14 @@ EncodedText encodeText(const QString &text, const QByteArray &encodingName, bool
 {
     EncodedText result;
     const Converter converter = openConverter(encodingName);
+    if (!converter && isIconvEncoding(encodingName)) {
+        bool converted = false;
+        result = encodeWithIconv(text, encodingName, writeKept, &converted);
+        if (!converted && result.firstUnencodable < 0)
+            result.problem = Text::tr("The text could not be converted to %1")
+                                 .arg(TextEncoding{encodingName, false}.displayName());
+        return result;
+    }
     if (!converter) {
         result.problem =
             Text::tr("The editor knows no encoding %1").arg(QString::fromLatin1(encodingName));
@@ -457,6 +474,7 @@ const QList<OfferedEncoding> &offeredEncodings()
         {QStringLiteral("Windows-1252"), "windows-1252"},
         {QStringLiteral("ISO-8859-1"), "ISO-8859-1"},
         {QStringLiteral("ISO-8859-15"), "ISO-8859-15"},
+        {QStringLiteral("ISO-8859-16"), "ISO-8859-16"},
         {QStringLiteral("Mac Roman"), "macintosh"},
         {QStringLiteral("IBM437"), "IBM437"},
         {QStringLiteral("IBM850"), "IBM850"},
@@ -466,6 +484,7 @@ const QList<OfferedEncoding> &offeredEncodings()
         {QStringLiteral("KOI8-R"), "KOI8-R"},
         {QStringLiteral("KOI8-U"), "KOI8-U"},
         {QStringLiteral("ISO-8859-5"), "ISO-8859-5"},
+        {QStringLiteral("PT154"), "PT154"},
         {QStringLiteral("IBM866"), "IBM866"},
         {QStringLiteral("Windows-1253"), "windows-1253"},
         {QStringLiteral("ISO-8859-7"), "ISO-8859-7"},
@@ -479,6 +498,7 @@ const QList<OfferedEncoding> &offeredEncodings()
         {QStringLiteral("ISO-8859-4"), "ISO-8859-4"},
         {QStringLiteral("ISO-8859-13"), "ISO-8859-13"},
         {QStringLiteral("Windows-1258"), "windows-1258"},
+        {QStringLiteral("VISCII"), "VISCII"},
         {QStringLiteral("Windows-874"), "windows-874"},
         {QStringLiteral("TIS-620"), "TIS-620"},
         {QStringLiteral("Shift_JIS"), "Shift_JIS"},
@@ -491,6 +511,9 @@ const QList<OfferedEncoding> &offeredEncodings()
         {QStringLiteral("EUC-KR"), "EUC-KR"},
         {QStringLiteral("Windows-949"), "windows-949"},
         {QStringLiteral("ISO-2022-KR"), "ISO-2022-KR"},
+        {QStringLiteral("Johab"), "JOHAB"},
+        {QStringLiteral("ARMSCII-8"), "ARMSCII-8"},
+        {QStringLiteral("Georgian-PS"), "GEORGIAN-PS"},
         {QStringLiteral("UTF-7"), "UTF-7"},
     };
     return encodings;

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "encodingdetection.h"
 
+#include "encodingguess.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
 #include <langinfo.h>
-#include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
 
 namespace {
@@ -107,46 +108,34 @@ bool mostlyUtf8(const DecodedText &decoded)
     return wellFormed >= 4 * decoded.invalidBytes;
 }
 
-// uchardet gives no confidence: an answer is one it is sure enough of, and none is "do not
-// know". It names a few encodings as ICU does not.
-QByteArray detectedLegacyEncoding(const QByteArray &bytes)
+// ISO-2022 text is all ASCII, and so valid UTF-8, but for what its escapes designate: the
+// converters that read the sets designated, in the order they are tried. `ESC ( B` alone
+// designates ASCII, as terminal logs do.
+QList<QByteArray> iso2022Designated(const QByteArray &prefix)
 {
-    uchardet_t detector = uchardet_new();
-    if (!detector)
-        return QByteArray();
-    QByteArray name;
-    if (uchardet_handle_data(detector, bytes.constData(),
-                             static_cast<size_t>(qMin(bytes.size(), prefixSize))) == 0) {
-        uchardet_data_end(detector);
-        name = uchardet_get_charset(detector);
-    }
-    uchardet_delete(detector);
+    if (!prefix.contains('\x1b') || !std::all_of(prefix.cbegin(), prefix.cend(), [](char byte) {
+            return static_cast<unsigned char>(byte) < 0x80;
+        }))
+        return {};
     static const struct
     {
-        const char *detected;
+        const char *escape;
         const char *converter;
-    } renamed[] = {
-        {"UHC", "windows-949"},
-        // The same text where the two differ at all, and without C1 controls for € “ ”.
-        {"ISO-8859-1", "windows-1252"},
+    } designations[] = {
+        {"\x1b$B", "ISO-2022-JP"},    {"\x1b$@", "ISO-2022-JP"},    {"\x1b(I", "ISO-2022-JP"},
+        {"\x1b(J", "ISO-2022-JP"},    {"\x1b$(D", "ISO-2022-JP-2"}, {"\x1b$A", "ISO-2022-JP-2"},
+        {"\x1b$(C", "ISO-2022-JP-2"}, {"\x1b.A", "ISO-2022-JP-2"},  {"\x1b$)C", "ISO-2022-KR"},
+        {"\x1b$)A", "ISO-2022-CN"},   {"\x1b$)G", "ISO-2022-CN"},   {"\x1b$*H", "ISO-2022-CN"},
     };
-    for (const auto &entry : renamed) {
-        if (qstricmp(name.constData(), entry.detected) == 0)
-            return entry.converter;
+    QList<QByteArray> converters;
+    for (const auto &designation : designations) {
+        if (prefix.contains(designation.escape) && !converters.contains(designation.converter))
+            converters.append(designation.converter);
     }
-    // The UTF encodings and ASCII were looked at before the detector.
-    if (name.startsWith("UTF-") || qstricmp(name.constData(), "ASCII") == 0)
-        return QByteArray();
-    return name;
-}
-
-bool mayBeIso2022(const QByteArray &bytes)
-{
-    const QByteArray prefix = bytes.left(prefixSize);
-    if (!prefix.contains("\x1b$"))
-        return false;
-    return std::all_of(prefix.cbegin(), prefix.cend(),
-                       [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    // A file in ISO-2022-JP is read by ISO-2022-JP-2 as well, which writes it back the same.
+    if (converters.contains("ISO-2022-JP") && !converters.contains("ISO-2022-JP-2"))
+        converters.append("ISO-2022-JP-2");
+    return converters;
 }
 
 ChosenEncoding decodedIn(const QByteArray &bytes, TextIndex markSize, const QByteArray &name)
@@ -155,35 +144,18 @@ ChosenEncoding decodedIn(const QByteArray &bytes, TextIndex markSize, const QByt
     chosen.encoding.name = offeredName(name);
     chosen.encoding.byteOrderMark = markSize > 0;
     chosen.decoded = decodeText(bytes.constData() + markSize, bytes.size() - markSize, name);
+    chosen.sure = chosen.decoded.keptBytes == 0;
     return chosen;
 }
 
-// Whether the choice was sure, and what else the bytes may be in. Sure: a byte-order mark, the
-// NUL pattern or valid UTF-8, with no byte kept. Otherwise the others offered are the detector's
-// answer, the locale's encoding and Windows-1252, each where it differs from the choice and
-// decodes what the detector looked at, up to its last line feed, without a byte kept.
-void judgeChoice(ChosenEncoding &chosen, const QByteArray &bytes)
+// What the detectors read: the first 4 MB and the last 64 KB.
+QByteArray guessSample(const QByteArray &bytes)
 {
-    const QByteArray &name = chosen.encoding.name;
-    chosen.sure =
-        chosen.decoded.keptBytes == 0 && (chosen.encoding.byteOrderMark || name == "UTF-8" ||
-                                          name.startsWith("UTF-16") || name.startsWith("UTF-32"));
-    chosen.alternatives.clear();
-    if (chosen.sure)
-        return;
-    QByteArray checked = bytes.left(prefixSize);
-    if (checked.size() < bytes.size() && checked.contains('\n'))
-        checked.truncate(checked.lastIndexOf('\n') + 1);
-    for (const QByteArray &candidate :
-         {detectedLegacyEncoding(bytes), localeEncoding(), QByteArray("windows-1252")}) {
-        const QByteArray offered = offeredName(candidate);
-        if (candidate.isEmpty() || ucnv_compareNames(offered.constData(), name.constData()) == 0 ||
-            chosen.alternatives.contains(offered))
-            continue;
-        const DecodedText decoded = decodeText(checked.constData(), checked.size(), candidate);
-        if (decoded.decoded && decoded.keptBytes == 0)
-            chosen.alternatives.append(offered);
-    }
+    const TextIndex head = TextIndex(4) * 1024 * 1024;
+    const TextIndex tail = TextIndex(64) * 1024;
+    if (bytes.size() <= head + tail)
+        return bytes;
+    return bytes.left(head) + bytes.right(tail);
 }
 
 } // namespace
@@ -199,9 +171,7 @@ QByteArray localeEncoding()
     return QByteArray(codeset);
 }
 
-namespace {
-
-ChosenEncoding chosenInOrder(const QByteArray &bytes)
+ChosenEncoding chooseEncoding(const QByteArray &bytes)
 {
     TextIndex markSize = 0;
     if (const char *marked = markedEncoding(bytes, &markSize))
@@ -218,37 +188,49 @@ ChosenEncoding chosenInOrder(const QByteArray &bytes)
         }
     }
 
-    // ISO-2022 text is all ASCII, and so valid UTF-8, but for what its escapes switch to.
-    if (mayBeIso2022(bytes)) {
-        const QByteArray detected = detectedLegacyEncoding(bytes);
-        if (detected.startsWith("ISO-2022")) {
-            ChosenEncoding chosen = decodedIn(bytes, 0, detected);
-            if (chosen.decoded.decoded)
-                return chosen;
+    const QList<QByteArray> designated = iso2022Designated(bytes.left(prefixSize));
+    for (const QByteArray &iso2022 : designated) {
+        ChosenEncoding chosen = decodedIn(bytes, 0, iso2022);
+        if (chosen.decoded.decoded)
+            return chosen;
+    }
+    if (!designated.isEmpty()) {
+        // No converter writes its escapes back as they are: read as the ASCII it is, so that
+        // a character beyond it is asked about before it is written.
+        ChosenEncoding ascii = decodedIn(bytes, 0, "US-ASCII");
+        if (ascii.decoded.decoded) {
+            ascii.sure = false;
+            return ascii;
         }
     }
 
     ChosenEncoding utf8 = decodedIn(bytes, 0, "UTF-8");
-    if (utf8.decoded.decoded && mostlyUtf8(utf8.decoded))
+    if (utf8.decoded.decoded && utf8.decoded.invalidBytes == 0)
         return utf8;
+    const LegacyGuess guess = guessLegacyEncoding(guessSample(bytes));
+    if (utf8.decoded.decoded && mostlyUtf8(utf8.decoded)) {
+        utf8.sure = false;
+        utf8.alternatives = alternativesTo("UTF-8", guess);
+        return utf8;
+    }
 
-    for (const QByteArray &legacy : {detectedLegacyEncoding(bytes), localeEncoding()}) {
-        if (legacy.isEmpty())
+    // The guess reads the beginning and the end of a big file; where bytes between them do not
+    // decode in the encoding guessed, they are kept, and the choice is no longer sure.
+    QList<QByteArray> order{guess.encoding};
+    for (const RankedEncoding &candidate : guess.ranked)
+        order.append(candidate.name);
+    order.append("windows-1252");
+    for (const QByteArray &name : order) {
+        if (name.isEmpty())
             continue;
-        ChosenEncoding chosen = decodedIn(bytes, 0, legacy);
-        if (chosen.decoded.decoded)
+        ChosenEncoding chosen = decodedIn(bytes, 0, name);
+        if (chosen.decoded.decoded) {
+            chosen.sure = chosen.sure && guess.agreed && name == guess.encoding;
+            chosen.alternatives = alternativesTo(name, guess);
             return chosen;
+        }
     }
     return decodedIn(bytes, 0, "windows-1252");
-}
-
-} // namespace
-
-ChosenEncoding chooseEncoding(const QByteArray &bytes)
-{
-    ChosenEncoding chosen = chosenInOrder(bytes);
-    judgeChoice(chosen, bytes);
-    return chosen;
 }
 
 ChosenEncoding decodeWith(const QByteArray &bytes, const QByteArray &encodingName)

@@ -7,9 +7,9 @@
 #include <QList>
 
 // The encoding a file's bytes are read in, and the text they give, chosen in this order: a
-// byte-order mark; UTF-16 or UTF-32 by the pattern of their NUL bytes; UTF-8, or mostly UTF-8
-// (a few stray bytes, kept); the legacy encoding that the detector names with confidence; the
-// locale's own encoding; Windows-1252.
+// byte-order mark; UTF-16 or UTF-32 by the pattern of their NUL bytes; the ISO-2022 form whose
+// set the escapes designate (or ASCII, where none writes the file back); UTF-8, or mostly UTF-8
+// (a few stray bytes, kept); the legacy encoding guessed (encodingguess.h); Windows-1252.
 struct ChosenEncoding
 {
     TextEncoding encoding;

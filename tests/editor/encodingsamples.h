@@ -89,6 +89,20 @@ inline const SampleText samples[] = {
            "dafür aber viele Kühe auf den grünen Weiden. Mittags aßen wir in einem gemütlichen "
            "Gasthaus eine kräftige Suppe und ein großes Stück Kirschtorte. Müde, aber glücklich "
            "kehrten wir am späten Abend nach Hause zurück."},
+    {"ro", "Ieri seară ne-am plimbat îndelung prin parcul vechi de lângă râu. Frunzele se "
+           "îngălbeniseră deja, iar sub picioare foșnea tare iarba uscată. Fratele meu "
+           "povestea despre călătoria sa în munții din nord, unde a stat o săptămână "
+           "întreagă la o cabană mică. Mâine vom merge împreună la piață să cumpărăm mere, "
+           "brânză și țuică pentru sărbătoare."},
+    {"vi", "Hôm qua chúng tôi đi dạo rất lâu trong công viên cũ bên bờ sông. Lá cây đã ngả "
+           "vàng, và dưới chân cỏ khô kêu xào xạc. Anh trai tôi kể về chuyến đi của mình tới "
+           "những ngọn núi phía bắc, nơi anh ở suốt một tuần trong một căn nhà gỗ nhỏ. Ngày "
+           "mai chúng tôi sẽ cùng nhau ra chợ mua trái cây, bánh mì và trà để chuẩn bị cho "
+           "ngày lễ."},
+    {"tr", "Dün akşam nehir kenarındaki eski parkta uzun bir yürüyüş yaptık. Yapraklar "
+           "çoktan sararmıştı ve ayaklarımızın altında kuru otlar hışırdıyordu. Kardeşim "
+           "kuzeydeki dağlara yaptığı geziyi anlattı; orada küçük bir kulübede tam bir hafta "
+           "kalmış. Yarın birlikte pazara gidip elma, peynir ve çay alacağız."},
     {"fr", "Le mois dernier, nous avons passé quelques jours en Bretagne, dans un petit village "
            "au bord de la mer. Chaque matin, nous allions à la boulangerie acheter du pain frais "
            "et des croissants encore chauds. L'après-midi, nous nous promenions le long des "

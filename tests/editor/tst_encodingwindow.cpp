@@ -130,6 +130,7 @@ class EncodingWindowTest : public QObject
 private slots:
     void editAreaBreaksGetTheUsualEnd();
     void keptBytesEditedAroundCopiedAndDeleted();
+    void reopenDialogPreviewsTheChoice_data();
     void reopenDialogPreviewsTheChoice();
     void saveDialogGivesTheFormat_data();
     void saveDialogGivesTheFormat();
@@ -219,27 +220,51 @@ void EncodingWindowTest::keptBytesEditedAroundCopiedAndDeleted()
     QCOMPARE(readBytes(path), QByteArray());
 }
 
+void EncodingWindowTest::reopenDialogPreviewsTheChoice_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("encoding"); // the C library's name, and the converter's
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("Polish, ISO-8859-2") << "pl" << QByteArray("ISO-8859-2") << "8859-2"
+                                        << "ISO-8859-2";
+    QTest::newRow("Romanian, ISO-8859-16, by iconv")
+        << "ro" << QByteArray("ISO-8859-16") << "8859-16"
+        << "ISO-8859-16";
+    QTest::newRow("Vietnamese, VISCII, by iconv") << "vi" << QByteArray("VISCII") << "viscii"
+                                                  << "VISCII";
+    QTest::newRow("Korean, Johab, by iconv") << "ko" << QByteArray("JOHAB") << "johab"
+                                             << "Johab";
+}
+
 // The dialog previews the file in the encoding the filter leaves chosen, and gives that one.
 void EncodingWindowTest::reopenDialogPreviewsTheChoice()
 {
-    const QString text = sample("pl");
-    const QByteArray bytes = encoded(text + "\n", "ISO-8859-2");
-    const TextEncoding taken = chooseEncoding(bytes).encoding;
+    QFETCH(QString, language);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, filter);
+    QFETCH(QString, shown);
+    const QString text = sample(qPrintable(language));
+    const QByteArray bytes = encoded(text + "\n", encoding.constData());
+    // Taken for ISO-8859-1, which decodes every byte, as a wrong guess would take it: the file
+    // reads otherwise until the right one is chosen.
+    const TextEncoding taken{"ISO-8859-1", false};
     QWidget parent;
     DialogSeen seen;
-    answerEncodingDialog(seen, "8859-2");
+    answerEncodingDialog(seen, filter);
     const std::optional<TextEncoding> chosen =
         EncodingDialog::askForReopening(&parent, bytes, taken);
     QVERIFY(seen.accepted);
     QCOMPARE(seen.title, QString("Reopen with Encoding"));
-    // Taken for another encoding, the file reads otherwise until the right one is chosen.
-    QVERIFY2(taken.name != "ISO-8859-2", taken.name.constData());
-    QCOMPARE(seen.previewBefore, decodeWith(bytes, taken.name).decoded.text);
+    // The preview's plain text has spaces for no-break spaces.
+    QCOMPARE(seen.previewBefore,
+             decodeWith(bytes, taken.name).decoded.text.replace(QChar(0xa0), QLatin1Char(' ')));
     QVERIFY(seen.previewBefore != seen.preview);
-    QCOMPARE(seen.shown, QStringList{"ISO-8859-2"});
+    QCOMPARE(seen.shown, QStringList{shown});
     QCOMPARE(seen.preview, text + "\n");
     QVERIFY(chosen.has_value());
-    QCOMPARE(chosen->name, QByteArray("ISO-8859-2"));
+    QCOMPARE(chosen->name, encoding);
 }
 
 void EncodingWindowTest::saveDialogGivesTheFormat_data()
@@ -275,6 +300,12 @@ void EncodingWindowTest::saveDialogGivesTheFormat_data()
     QTest::newRow("the mark dropped for an encoding without one")
         << QByteArray("UTF-16LE") << true << lf << "8859-2" << -1 << "" << QStringList{"ISO-8859-2"}
         << false << "LF" << QByteArray("ISO-8859-2") << false << lf;
+    QTest::newRow("VISCII, which iconv writes")
+        << QByteArray("UTF-8") << false << lf << "VISCII" << -1 << "" << QStringList{"VISCII"}
+        << false << "LF" << QByteArray("VISCII") << false << lf;
+    QTest::newRow("Johab, which iconv writes")
+        << QByteArray("UTF-8") << false << lf << "Johab" << -1 << "" << QStringList{"Johab"}
+        << false << "LF" << QByteArray("JOHAB") << false << lf;
     QStringList all;
     for (const OfferedEncoding &offered : offeredEncodings())
         all << offered.displayName;
