@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake g++ make qt6-base-dev libqt6core5compat6-dev qt6-qpa-plugins xvfb xdotool
           x11-utils fonts-dejavu-core perl util-linux time acl appstream man-db git patch
-          python3 python3-jsonschema libicu-dev
+          python3 python3-jsonschema libicu-dev fuse3 libfuse3-dev
           libuchardet-dev pkg-config zlib1g-dev
           desktop-file-utils qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-svg-dev)
 if [ "${1:-}" = ci ]; then
