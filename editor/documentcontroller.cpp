@@ -42,6 +42,16 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+// What the status bar adds for each file that a killed save had left beside the document's.
+QString leftoversRemoved(const QList<QByteArray> &removed)
+{
+    QString said;
+    for (const QByteArray &leftover : removed)
+        said +=
+            Text::tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
+    return said;
+}
+
 } // namespace
 
 DocumentController::DocumentController(DocumentQuestions *userQuestions, QObject *parent)
@@ -298,13 +308,15 @@ bool DocumentController::read(const QString &path, const QByteArray &encodingNam
     emit textReplaced(outcome.keptBytes > 0);
     setPath(path);
     startJournal(path, &outcome, nullptr);
+    const QString removed = leftoversRemoved(removeLeftoversOf(path));
     if (outcome.keptBytes > 0)
         emit statusMessage(Text::tr("%n bytes are not valid %1 and are kept as they are", "",
                                     static_cast<int>(outcome.keptBytes))
-                               .arg(fileSide->encoding().displayName()),
+                                   .arg(fileSide->encoding().displayName()) +
+                               removed,
                            warningMessageTimeout);
     else
-        emit statusMessage(Text::tr("File loaded"), statusMessageTimeout());
+        emit statusMessage(Text::tr("File loaded") + removed, statusMessageTimeout());
     if (!outcome.keptOldContents.isEmpty())
         questions->warn(
             Text::tr("The file %1 is open as it is:\nan interrupted save left its old "
@@ -364,9 +376,7 @@ DocumentController::Outcome DocumentController::write(const QString &path,
                     .arg(written.folderSyncError);
     if (written.withoutLock)
         saved += Text::tr("; not locked, since its file system gives no locks");
-    for (const QByteArray &leftover : written.removedLeftovers)
-        saved +=
-            Text::tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
+    saved += leftoversRemoved(written.removedLeftovers);
     emit statusMessage(saved, statusMessageTimeout());
     return Outcome::Done;
 }

@@ -53,3 +53,12 @@ std::shared_ptr<OpenedFile> openForSaving(const QString &path, QString *problem)
                        .arg(QFile::decodeName(shownName(kept)));
     return file;
 }
+
+QList<QByteArray> removeLeftoversOf(const QString &path)
+{
+    OpenedFile file(QFile::encodeName(path), OpenedFile::ReadWrite);
+    if (!file.isOpen() || !file.exists() || file.tryLock(true) != OpenedFile::Locked ||
+        !file.nameStillLeadsHere())
+        return {};
+    return removeUnfinishedCopies(file);
+}

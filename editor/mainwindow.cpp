@@ -9,6 +9,7 @@
 #include "placement.h"
 #include "plaintextedit.h"
 #include "resourcebundle.h"
+#include "statusmessages.h"
 #include "windowquestions.h"
 
 #include <QAction>
@@ -93,6 +94,7 @@ void MainWindow::connectController()
     connect(controller, SIGNAL(statusMessage(QString, int)), statusBar(),
             SLOT(showMessage(QString, int)));
     connect(controller, SIGNAL(journalFailed(QString)), statusBar(), SLOT(showMessage(QString)));
+    new WholeStatusMessage(statusBar());
     auto *journalRefusal = new JournalRefusalLabel(statusBar());
     journalRefusal->setObjectName(QStringLiteral("journalRefusal"));
     statusBar()->addPermanentWidget(journalRefusal);

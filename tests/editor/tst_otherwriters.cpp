@@ -76,6 +76,7 @@ private slots:
     void nameSwappedBeforeTheWrite();
     void heldLockFailsTheSave();
     void interruptedSave();
+    void leftoversOfKilledSavesAreRemoved_data();
     void leftoversOfKilledSavesAreRemoved();
     void privilegesThatSavingWouldTakeAway_data();
     void privilegesThatSavingWouldTakeAway();
@@ -204,19 +205,41 @@ void OtherWritersTest::interruptedSave()
                            "text?");
 }
 
+void OtherWritersTest::leftoversOfKilledSavesAreRemoved_data()
+{
+    QTest::addColumn<bool>("atOpen"); // or at the save after it
+    QTest::newRow("at the next save") << false;
+    QTest::newRow("at the next open") << true;
+}
+
 void OtherWritersTest::leftoversOfKilledSavesAreRemoved()
 {
+    QFETCH(bool, atOpen);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
-    writeBytes(dir.filePath(".a.txt.new-Xy12Ab"), "partial");
     ScriptedDocument document;
-    QVERIFY(openAndChange(document, path));
-    QVERIFY(savedWithoutQuestions(document));
-    QCOMPARE(document.lastStatus(), "File saved; removed '" + dir.filePath(".a.txt.new-Xy12Ab") +
-                                        "' left by an interrupted save");
+    if (!atOpen)
+        QVERIFY(openAndChange(document, path));
+    writeBytes(dir.filePath(".a.txt.new-Xy12Ab"), "partial");
+    // Another file's, and one that is not of the writer's making, stay.
+    writeBytes(dir.filePath(".b.txt.new-Xy12Ab"), "b's");
+    writeBytes(dir.filePath(".a.txt.new-mine"), "not a writer's");
+    const QStringList others{".a.txt.new-mine", ".b.txt.new-Xy12Ab", "a.txt"};
+    const QString removed =
+        "; removed '" + dir.filePath(".a.txt.new-Xy12Ab") + "' left by an interrupted save";
+    if (atOpen) {
+        QVERIFY(openAndChange(document, path));
+        QCOMPARE(document.statusMessages.first().at(0).toString(), "File loaded" + removed);
+        QCOMPARE(folderEntries(dir.path()), others);
+        QVERIFY(savedWithoutQuestions(document));
+        QCOMPARE(document.lastStatus(), QString("File saved"));
+    } else {
+        QVERIFY(savedWithoutQuestions(document));
+        QCOMPARE(document.lastStatus(), "File saved" + removed);
+    }
     QCOMPARE(readBytes(path), QByteArray("x") + mine);
-    QCOMPARE(folderEntries(dir.path()), QStringList{"a.txt"});
+    QCOMPARE(folderEntries(dir.path()), others);
 }
 
 void OtherWritersTest::privilegesThatSavingWouldTakeAway_data()
