@@ -11,6 +11,10 @@
 //        benchfolivant type|type-unjournalled|type-journal-bytes FILE
 //                                   (100 keys typed in the middle of the file, with the recovery
 //                                   journal, with it paused, or the journal's bytes per key)
+//        benchfolivant type-gaps FILE [SECONDS]
+//                                   (a key typed at the end every 20 ms for SECONDS, 6 if none,
+//                                   with the recovery journal where XDG_STATE_HOME says: the
+//                                   longest time between two keys, the window's longest freeze)
 //        benchfolivant steps|steps-textedit|steps-plaintextedit FILE [WIDTHxHEIGHT]
 //                                   (in Folivant, a bare QTextEdit or a bare QPlainTextEdit of
 //                                   the size, 400x400 if none: the open, then from the event to
@@ -25,13 +29,16 @@
 #include <QAbstractEventDispatcher>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -178,6 +185,51 @@ void timeSteps(View *view, QWidget &window, qint64 opened)
                 typeInMiddle, lastLine);
 }
 
+// Types a key into the edit area at each tick of its timer, as a steady typist does, and keeps
+// the longest time between two ticks: how long the window kept the next key waiting.
+class KeyPacer : public QObject
+{
+    Q_OBJECT
+
+public:
+    KeyPacer(QTextEdit *edit, qint64 forMs) : editor(edit), lastingMs(forMs)
+    {
+        ticks.setInterval(20);
+        connect(&ticks, SIGNAL(timeout()), this, SLOT(typeNext()));
+    }
+    qint64 run()
+    {
+        clock.start();
+        ticks.start();
+        loop.exec();
+        return longestGapMs;
+    }
+
+private slots:
+    void typeNext()
+    {
+        const qint64 now = clock.elapsed();
+        if (lastTickMs >= 0)
+            longestGapMs = qMax(longestGapMs, now - lastTickMs);
+        lastTickMs = now;
+        QTest::keyClick(editor, static_cast<char>('a' + typed++ % 26));
+        if (now >= lastingMs) {
+            ticks.stop();
+            loop.quit();
+        }
+    }
+
+private:
+    QTextEdit *editor;
+    qint64 lastingMs;
+    QTimer ticks;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 lastTickMs = -1;
+    qint64 longestGapMs = 0;
+    int typed = 0;
+};
+
 QSize sizeArgument(int argc, char **argv)
 {
     const QStringList size =
@@ -321,6 +373,16 @@ int main(int argc, char **argv)
         elapsed = timer.elapsed();
         if (mode == "type-journal-bytes")
             elapsed = (journal->bytesWritten() - before) / keys;
+    } else if (mode == "type-gaps") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        openInWindow(window, path);
+        QTextEdit *editor = editorOf(window);
+        editor->moveCursor(QTextCursor::End);
+        KeyPacer pacer(editor, argc > 3 ? qint64(std::atof(argv[3]) * 1000) : 6000);
+        elapsed = pacer.run();
     } else if (mode == "steps") {
         registerResourceBundle();
         QApplication application(argc, argv, QT_VERSION);
@@ -363,10 +425,12 @@ int main(int argc, char **argv)
     } else {
         std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
                              "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare|type|"
-                             "type-unjournalled|type-journal-bytes|steps|steps-textedit|"
+                             "type-unjournalled|type-journal-bytes|type-gaps|steps|steps-textedit|"
                              "steps-plaintextedit [FILE] [WIDTHxHEIGHT]\n");
         return 2;
     }
     std::printf("%lld\n", static_cast<long long>(elapsed));
     return 0;
 }
+
+#include "benchfolivant.moc"

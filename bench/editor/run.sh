@@ -8,7 +8,8 @@
 # through File > Save against one QTextStream write; Find Next through a 50 MB document against
 # QTextDocument::find with QTextEdit::setTextCursor to show the match, and against the find
 # alone; Replace All of 100,000 matches in 10 MB against QString::replace and
-# setPlainText. Prints the ratios and peak memory.
+# setPlainText; the longest gap between keys typed with the journal on this disk and on a slow
+# store. Prints the ratios and peak memory.
 # usage: bench/editor/run.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -123,3 +124,33 @@ for size in 400x400 1920x1080; do
             "$("$bench" "$mode" "$work/big.txt" "$size" 2>/dev/null | tail -n 1)"
     done
 done
+
+# Typing with the recovery journal on a disk each of whose steps takes 200 ms (the test store,
+# tests/support/slowstore.cpp), beside the journal on this disk: the longest time the window kept
+# a key waiting over 6 s of a key every 20 ms, each run's (target within 50 ms on both).
+gap_runs=$(( runs < 3 ? runs : 3 ))
+printf 'line %s of a short file\n' $(seq 100) >"$work/gap.txt"
+typing_gaps() { # STATE_FOLDER
+    local gaps=()
+    for run in $(seq "$gap_runs"); do
+        # A folder of its own for each run: a run ends without closing, leaving its journal.
+        mkdir -p "$1/run$run"
+        gaps+=("$(XDG_STATE_HOME=$1/run$run "$bench" type-gaps "$work/gap.txt" 6 2>/dev/null | tail -n 1)")
+    done
+    echo "${gaps[*]}"
+}
+mkdir -p "$work/state"
+printf '%-24s journal on this disk: %s ms\n' "longest gap typing" "$(typing_gaps "$work/state")"
+store_script=$root/tests/support/slowstore.sh
+if ! reason=$(bash "$store_script" check); then
+    printf '%-24s journal on a 200 ms store: skipped, %s\n' "" "$reason"
+elif ! g++ -O2 -std=c++17 "$root/tests/support/slowstore.cpp" -o "$work/slowstore" \
+        $(pkg-config --cflags --libs fuse3 2>/dev/null) 2>"$work/slowstore.log"; then
+    printf '%-24s journal on a 200 ms store: skipped, the store does not build (libfuse3-dev)\n' ""
+else
+    mkdir -p "$work/backing" "$work/store"
+    bash "$store_script" mount "$work/slowstore" "$work/backing" "$work/store" "$work/store.control" >/dev/null
+    trap 'bash "$store_script" unmount "$work/store"; rm -rf "$work"' EXIT
+    bash "$store_script" set "$work/store.control" delay_ms=200
+    printf '%-24s journal on a 200 ms store: %s ms\n' "" "$(typing_gaps "$work/store")"
+fi
