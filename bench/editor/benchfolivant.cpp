@@ -362,6 +362,7 @@ int main(int argc, char **argv)
         QTextCursor middle(
             editor->document()->findBlockByNumber(editor->document()->blockCount() / 2));
         editor->setTextCursor(middle);
+        journal->waitForWrites();
         const qint64 before = journal->bytesWritten();
         const int keys = 100;
         QElapsedTimer timer;
@@ -371,8 +372,10 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
         }
         elapsed = timer.elapsed();
-        if (mode == "type-journal-bytes")
+        if (mode == "type-journal-bytes") {
+            journal->waitForWrites();
             elapsed = (journal->bytesWritten() - before) / keys;
+        }
     } else if (mode == "type-gaps") {
         registerResourceBundle();
         QApplication application(argc, argv, QT_VERSION);

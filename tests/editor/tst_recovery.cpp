@@ -328,7 +328,9 @@ void RecoveryTest::largeFileChangedOnDiskGivesWhatWasTyped()
                  "' is not as it was; what was typed in it is recovered here, piece by piece");
     QCOMPARE(readBytes(path), QByteArray("another program's\n"));
 
-    // What was recovered is in the new document's journal: it survives another crash.
+    // What was recovered is in the new document's journal, once written: it survives another
+    // crash.
+    document.controller.journal()->waitForWrites();
     const QStringList left = journals();
     QCOMPARE(left.size(), 1);
     const JournalContents contents = readJournal(DocumentJournal::folder() + "/" + left.first());
