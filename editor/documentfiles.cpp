@@ -62,3 +62,12 @@ QList<QByteArray> removeLeftoversOf(const QString &path)
         return {};
     return removeUnfinishedCopies(file);
 }
+
+QString removedLeftoversText(const QList<QByteArray> &removed)
+{
+    QString said;
+    for (const QByteArray &leftover : removed)
+        said +=
+            Text::tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
+    return said;
+}

@@ -26,3 +26,5 @@ std::shared_ptr<OpenedFile> openForSaving(const QString &path, QString *problem)
 // waited for, so that no save is at work on it. The paths removed, to show; none where the file
 // cannot be written or is busy.
 QList<QByteArray> removeLeftoversOf(const QString &path);
+// What the status bar adds to its message for each of those paths.
+QString removedLeftoversText(const QList<QByteArray> &removed);

@@ -78,14 +78,20 @@ QString DocumentJournal::newJournalPath(const QString &path)
 }
 
 void DocumentJournal::start(const JournalBase &startedFrom, std::optional<QByteArray> bytes,
-                            const QString &journalPath)
+                            const QString &journalPath, qint64 typedOnLength)
 {
     remove();
     base = startedFrom;
     baseBytes = std::move(bytes);
     baseBytesWritten = false;
-    base.baseLength = textDocument->characterCount() - 1;
+    const qint64 length = textDocument->characterCount() - 1;
+    base.baseLength = typedOnLength >= 0 ? typedOnLength : length;
     pieces = PieceTable(base.baseLength);
+    QString typedSince;
+    if (typedOnLength >= 0) {
+        typedSince = JournalText::of(textDocument, 0, static_cast<int>(length));
+        pieces.replace(0, base.baseLength, typedSince);
+    }
     wantedPath =
         journalPath.isEmpty() ? newJournalPath(base.untitled ? QString() : base.path) : journalPath;
     active = true;
@@ -99,6 +105,16 @@ void DocumentJournal::start(const JournalBase &startedFrom, std::optional<QByteA
     }
     writer.create(wantedPath, base);
     currentPath = wantedPath;
+    if (typedOnLength >= 0) {
+        if (baseBytes) {
+            writer.append(JournalRecord::baseBytes(*baseBytes));
+            baseBytesWritten = true;
+        }
+        writer.append(JournalRecord::edit(0, typedOnLength, typedSince));
+        unsynced = true;
+        syncTimer.start();
+        ++editsSinceCompaction;
+    }
     // A new journal is on the disk, locked, before the document is worked on: another editor
     // that looks finds it, held.
     writer.waitForWrites();

@@ -38,8 +38,11 @@ public:
 
     // Starts the journal of the document whose text was just set from `startedFrom`; `bytes` are
     // kept in it (from the first edit on) for untitled documents and small files.
+    // `typedOnLength`, where it is not -1, is the length of the text that `startedFrom` holds,
+    // which the document's text has changed from since (it was typed on during a save): the
+    // text as it is now is the journal's first edit.
     void start(const JournalBase &startedFrom, std::optional<QByteArray> bytes,
-               const QString &journalPath = QString());
+               const QString &journalPath = QString(), qint64 typedOnLength = -1);
     // Takes over a dead editor's journal, the document's text being already what it holds.
     void takeOver(const QString &journalPath, const JournalContents &contents);
     // Nothing is left to recover: the journal goes.

@@ -65,7 +65,7 @@ bool fileHoldsJournalText(const Recovery::Found &found)
 } // namespace
 
 void DocumentController::startJournal(const QString &path, const Document::Read *read,
-                                      const Document::Written *written)
+                                      const Document::Written *written, qint64 typedOnLength)
 {
     JournalBase base = baseNamed(path);
     base.encoding = fileSide->encoding();
@@ -82,7 +82,7 @@ void DocumentController::startJournal(const QString &path, const Document::Read 
     } else {
         bytes = QByteArray(); // nothing yet: the base is empty
     }
-    documentJournal->start(base, bytes);
+    documentJournal->start(base, bytes, QString(), typedOnLength);
 }
 
 // Before a file is opened: a live editor that has it open is asked about, and a dead one's

@@ -48,6 +48,24 @@ public slots:
     }
 };
 
+// Stays in the status bar while a save is under way, beside the messages that come and go.
+class SaveProgressLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit SaveProgressLabel(QWidget *parent) : QLabel(parent) { hide(); }
+
+public slots:
+    void showProgress(const QString &message)
+    {
+        setText(message);
+        setToolTip(message);
+        setAccessibleName(message);
+        setVisible(!message.isEmpty());
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
@@ -100,6 +118,10 @@ void MainWindow::connectController()
     statusBar()->addPermanentWidget(journalRefusal);
     connect(controller, SIGNAL(journalRefused(QString, QString)), journalRefusal,
             SLOT(showRefusal(QString, QString)));
+    auto *saveProgress = new SaveProgressLabel(statusBar());
+    saveProgress->setObjectName(QStringLiteral("saveProgress"));
+    statusBar()->addPermanentWidget(saveProgress);
+    connect(controller, SIGNAL(saveProgress(QString)), saveProgress, SLOT(showProgress(QString)));
     connect(controller, SIGNAL(textReplaced(bool)), keptBytes, SLOT(textReplaced(bool)));
     connect(controller, SIGNAL(textReplaced(bool)), editor, SLOT(showStartOfText()));
 }
