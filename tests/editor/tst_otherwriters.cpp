@@ -78,6 +78,7 @@ private slots:
     void interruptedSave();
     void leftoversOfKilledSavesAreRemoved_data();
     void leftoversOfKilledSavesAreRemoved();
+    void killedSaveLeavesNothingAfterTheNextSave();
     void privilegesThatSavingWouldTakeAway_data();
     void privilegesThatSavingWouldTakeAway();
     void namesThatAreNotUtf8_data();
@@ -240,6 +241,43 @@ void OtherWritersTest::leftoversOfKilledSavesAreRemoved()
     }
     QCOMPARE(readBytes(path), QByteArray("x") + mine);
     QCOMPARE(folderEntries(dir.path()), others);
+}
+
+// A writer killed after half its bytes leaves its replacement beside the file; the next save,
+// holding the lock, removes it and says so.
+void OtherWritersTest::killedSaveLeavesNothingAfterTheNextSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, mine);
+    const QString source = dir.filePath("source");
+    writeBytes(source, QByteArray(100000, 'n'));
+    QProcess writer;
+    writer.start(REPLACEFILE_PATH, {path, source, "50000"});
+    QVERIFY(writer.waitForStarted());
+    QByteArray output;
+    const auto pausedOrEnded = [&] {
+        output += writer.readAllStandardOutput();
+        return output.contains("paused") || writer.state() == QProcess::NotRunning;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pausedOrEnded(), 20000);
+    QCOMPARE(writer.state(), QProcess::Running);
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QVERIFY(QFile::remove(source));
+    const QStringList left = folderEntries(dir.path());
+    QCOMPARE(left.size(), 2);
+    QVERIFY2(left.first().startsWith(".a.txt.new-"), qPrintable(left.first()));
+
+    ScriptedDocument document;
+    QVERIFY(openAndChange(document, path));
+    QVERIFY(savedWithoutQuestions(document));
+    QCOMPARE(folderEntries(dir.path()), QStringList{"a.txt"});
+    QCOMPARE(readBytes(path), QByteArray("x") + mine);
+    // Removed when the file was opened, under its lock, which the kill had let go.
+    QCOMPARE(document.statusMessages.first().at(0).toString(), "File loaded; removed '" +
+                                                                   dir.filePath(left.first()) +
+                                                                   "' left by an interrupted save");
 }
 
 void OtherWritersTest::privilegesThatSavingWouldTakeAway_data()
