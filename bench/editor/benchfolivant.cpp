@@ -15,6 +15,9 @@
 //                                   (a key typed at the end every 20 ms for SECONDS, 6 if none,
 //                                   with the recovery journal where XDG_STATE_HOME says: the
 //                                   longest time between two keys, the window's longest freeze)
+//        benchfolivant save-gaps FILE [SECONDS]
+//                                   (File > Save of FILE, changed, with a key typed every 20 ms
+//                                   for SECONDS, 4 if none: the longest time between two keys)
 //        benchfolivant steps|steps-textedit|steps-plaintextedit FILE [WIDTHxHEIGHT]
 //                                   (in Folivant, a bare QTextEdit or a bare QPlainTextEdit of
 //                                   the size, 400x400 if none: the open, then from the event to
@@ -386,6 +389,19 @@ int main(int argc, char **argv)
         editor->moveCursor(QTextCursor::End);
         KeyPacer pacer(editor, argc > 3 ? qint64(std::atof(argv[3]) * 1000) : 6000);
         elapsed = pacer.run();
+    } else if (mode == "save-gaps") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        openInWindow(window, path);
+        QTextEdit *editor = editorOf(window);
+        QTest::keyClick(editor, 'x');
+        editor->moveCursor(QTextCursor::End);
+        // Saved from the event loop, while the keys come.
+        QTimer::singleShot(100, findAction(window, "&Save"), SLOT(trigger()));
+        KeyPacer pacer(editor, argc > 3 ? qint64(std::atof(argv[3]) * 1000) : 4000);
+        elapsed = pacer.run();
     } else if (mode == "steps") {
         registerResourceBundle();
         QApplication application(argc, argv, QT_VERSION);
@@ -426,10 +442,11 @@ int main(int argc, char **argv)
             timeSteps(plainTextEdit, window, timer.elapsed());
         return 0;
     } else {
-        std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
-                             "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare|type|"
-                             "type-unjournalled|type-journal-bytes|type-gaps|steps|steps-textedit|"
-                             "steps-plaintextedit [FILE] [WIDTHxHEIGHT]\n");
+        std::fprintf(
+            stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
+                    "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare|type|"
+                    "type-unjournalled|type-journal-bytes|type-gaps|save-gaps|steps|steps-textedit|"
+                    "steps-plaintextedit [FILE] [WIDTHxHEIGHT]\n");
         return 2;
     }
     std::printf("%lld\n", static_cast<long long>(elapsed));

@@ -127,7 +127,8 @@ done
 
 # Typing with the recovery journal on a disk each of whose steps takes 200 ms (the test store,
 # tests/support/slowstore.cpp), beside the journal on this disk: the longest time the window kept
-# a key waiting over 6 s of a key every 20 ms, each run's (target within 50 ms on both).
+# a key waiting over 6 s of a key every 20 ms, each run's (target within 50 ms on both); and
+# the same while File > Save writes 1 MB to that store.
 gap_runs=$(( runs < 3 ? runs : 3 ))
 printf 'line %s of a short file\n' $(seq 100) >"$work/gap.txt"
 typing_gaps() { # STATE_FOLDER
@@ -153,4 +154,16 @@ else
     trap 'bash "$store_script" unmount "$work/store"; rm -rf "$work"' EXIT
     bash "$store_script" set "$work/store.control" delay_ms=200
     printf '%-24s journal on a 200 ms store: %s ms\n' "" "$(typing_gaps "$work/store")"
+    # File > Save of 1 MB on that store while the keys come, the journal on this disk.
+    perl -e 'for my $n (1 .. 18000) { printf "line %06d of a file of one megabyte, with words %d\n", $n, $n * 7 }' \
+        >"$work/one.txt"
+    save_gaps=()
+    for run in $(seq "$gap_runs"); do
+        mkdir -p "$work/state/save$run"
+        bash "$store_script" set "$work/store.control"
+        cp "$work/one.txt" "$work/store/one.txt"
+        bash "$store_script" set "$work/store.control" delay_ms=200
+        save_gaps+=("$(XDG_STATE_HOME=$work/state/save$run "$bench" save-gaps "$work/store/one.txt" 5 2>/dev/null | tail -n 1)")
+    done
+    printf '%-24s saving 1 MB on a 200 ms store: %s ms\n' "" "${save_gaps[*]}"
 fi
