@@ -463,19 +463,14 @@ int removexattr(const char *path, const char *name)
     return result(::lremovexattr(procPath(path).c_str(), name));
 }
 
+// A folder's handle is its descriptor; each listing reads it through a copy of its own.
 int opendir(const char *path, fuse_file_info *info)
 {
     ENTER(Opendir);
     const int fd = ::openat(backing, inside(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -errno;
-    DIR *folder = ::fdopendir(fd);
-    if (!folder) {
-        const int error = errno;
-        ::close(fd);
-        return -error;
-    }
-    info->fh = uint64_t(reinterpret_cast<uintptr_t>(folder));
+    info->fh = uint64_t(fd);
     return 0;
 }
 
@@ -483,7 +478,14 @@ int readdir(const char *, void *buffer, fuse_fill_dir_t fill, off_t, fuse_file_i
             fuse_readdir_flags)
 {
     ENTER(Readdir);
-    DIR *folder = reinterpret_cast<DIR *>(uintptr_t(info->fh));
+    const int copy = ::dup(int(info->fh));
+    DIR *folder = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!folder) {
+        const int error = errno;
+        if (copy >= 0)
+            ::close(copy);
+        return -error;
+    }
     ::rewinddir(folder);
     errno = 0;
     while (const dirent *entry = ::readdir(folder)) {
@@ -495,19 +497,21 @@ int readdir(const char *, void *buffer, fuse_fill_dir_t fill, off_t, fuse_file_i
         if (fill(buffer, entry->d_name, &status, 0, fuse_fill_dir_flags(0)))
             break;
     }
-    return -errno;
+    const int error = errno;
+    ::closedir(folder);
+    return -error;
 }
 
 int releasedir(const char *, fuse_file_info *info)
 {
-    ::closedir(reinterpret_cast<DIR *>(uintptr_t(info->fh)));
+    ::close(int(info->fh));
     return 0;
 }
 
 int fsyncdir(const char *, int dataOnly, fuse_file_info *info)
 {
     ENTER(Fsyncdir);
-    const int fd = ::dirfd(reinterpret_cast<DIR *>(uintptr_t(info->fh)));
+    const int fd = int(info->fh);
     return result(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
 }
 
