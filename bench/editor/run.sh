@@ -145,7 +145,7 @@ printf '%-24s journal on this disk: %s ms\n' "longest gap typing" "$(typing_gaps
 store_script=$root/tests/support/slowstore.sh
 if ! reason=$(bash "$store_script" check); then
     printf '%-24s journal on a 200 ms store: skipped, %s\n' "" "$reason"
-elif ! g++ -O2 -std=c++17 "$root/tests/support/slowstore.cpp" -o "$work/slowstore" \
+elif ! g++ -O2 -std=c++17 "$root/tests/support/slowstore.cpp" "$root/tests/support/slowstorecontrol.cpp" -o "$work/slowstore" \
         $(pkg-config --cflags --libs fuse3 2>/dev/null) 2>"$work/slowstore.log"; then
     printf '%-24s journal on a 200 ms store: skipped, the store does not build (libfuse3-dev)\n' ""
 else
