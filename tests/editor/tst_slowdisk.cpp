@@ -8,6 +8,7 @@
 #include "slowstore.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -80,6 +81,7 @@ private slots:
     void windowGoesOnDuringASave();
     void secondSaveWaitsForTheFirst();
     void closingWaitsForTheSave();
+    void journalOnAFailingDiskIsSaidWhole();
 
 private:
     // The window with the store's a.txt open and "x" typed at its start.
@@ -188,6 +190,26 @@ void SlowDiskTest::closingWaitsForTheSave()
     QCOMPARE(readBytes(path()), "x" + original);
     // A clean close: nothing is left to recover.
     QCOMPARE(folderEntries(DocumentJournal::folder()), QStringList());
+}
+
+// The journal on the store, which starts failing its writes: said once the disk has answered,
+// the whole message in the tool tip where the bar cuts it.
+void SlowDiskTest::journalOnAFailingDiskIsSaidWhole()
+{
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    const auto restore = qScopeGuard([&state] { qputenv("XDG_STATE_HOME", state); });
+    qputenv("XDG_STATE_HOME", QFile::encodeName(store->path() + "/state"));
+    MainWindow window;
+    window.resize(400, 400);
+    QVERIFY(openChanged(window));
+    QVERIFY(window.documentController()->journal()->path().startsWith(store->path()));
+    QVERIFY(store->set({{"fail_ops", "write"}}));
+    QTest::keyClicks(editorOf(window), "typed");
+    const QString said = "Unsaved changes are not being kept for recovery: Input/output error";
+    QTRY_COMPARE(window.statusBar()->currentMessage(), said);
+    QCOMPARE(window.statusBar()->toolTip(), said);
+    QCOMPARE(window.statusBar()->accessibleDescription(), said);
+    QCOMPARE(editorOf(window)->toPlainText(), "xtyped" + QString::fromUtf8(original));
 }
 
 FOLIVANT_TEST_MAIN(SlowDiskTest)
