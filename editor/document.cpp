@@ -214,7 +214,7 @@ Document::Encoded Document::encode(const std::optional<TextEncoding> &encoding,
 Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const QByteArray &bytes,
                                   const TextEncoding &encoding, std::optional<LineEnd> every)
 {
-    const Written outcome = writeBytes(file, bytes);
+    Written outcome = writeBytes(file, bytes);
     if (outcome.problem.isEmpty())
         takeWritten(outcome, encoding, every);
     return outcome;

@@ -40,6 +40,7 @@
 #include <QTextBlock>
 #include <QTextStream>
 #include <QTimer>
+#include <QTimerEvent>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -192,32 +193,29 @@ void timeSteps(View *view, QWidget &window, qint64 opened)
 // the longest time between two ticks: how long the window kept the next key waiting.
 class KeyPacer : public QObject
 {
-    Q_OBJECT
-
 public:
-    KeyPacer(QTextEdit *edit, qint64 forMs) : editor(edit), lastingMs(forMs)
-    {
-        ticks.setInterval(20);
-        connect(&ticks, SIGNAL(timeout()), this, SLOT(typeNext()));
-    }
+    KeyPacer(QTextEdit *edit, qint64 forMs) : editor(edit), lastingMs(forMs) {}
     qint64 run()
     {
         clock.start();
-        ticks.start();
+        ticks = startTimer(20, Qt::PreciseTimer);
         loop.exec();
         return longestGapMs;
     }
 
-private slots:
-    void typeNext()
+protected:
+    // A timer event rather than a slot: the benchmark needs no meta-object code of its own.
+    void timerEvent(QTimerEvent *event) override
     {
+        if (event->timerId() != ticks)
+            return;
         const qint64 now = clock.elapsed();
         if (lastTickMs >= 0)
             longestGapMs = qMax(longestGapMs, now - lastTickMs);
         lastTickMs = now;
         QTest::keyClick(editor, static_cast<char>('a' + typed++ % 26));
         if (now >= lastingMs) {
-            ticks.stop();
+            killTimer(ticks);
             loop.quit();
         }
     }
@@ -225,7 +223,7 @@ private slots:
 private:
     QTextEdit *editor;
     qint64 lastingMs;
-    QTimer ticks;
+    int ticks = 0;
     QEventLoop loop;
     QElapsedTimer clock;
     qint64 lastTickMs = -1;
@@ -452,5 +450,3 @@ int main(int argc, char **argv)
     std::printf("%lld\n", static_cast<long long>(elapsed));
     return 0;
 }
-
-#include "benchfolivant.moc"
