@@ -255,6 +255,15 @@ Document::Encoded Document::encode(const std::optional<TextEncoding> &encoding,
 Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const QByteArray &bytes,
                                   const TextEncoding &encoding, std::optional<LineEnd> every)
 {
+    Written outcome = writeBytes(file, bytes);
+    if (outcome.problem.isEmpty())
+        takeWritten(outcome, encoding, every);
+    return outcome;
+}
+
+Document::Written Document::writeBytes(const std::shared_ptr<OpenedFile> &file,
+                                       const QByteArray &bytes)
+{
     Written outcome;
     SafeFileWriter writer(file);
     if (!writer.open()) {
@@ -275,11 +284,8 @@ Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const
     struct stat status
     {
     };
-    if (::fstatat(file->folderDescriptor(), file->leafName().constData(), &status,
-                  AT_SYMLINK_NOFOLLOW) == 0)
-        diskState.remember(status, hash);
-    else
-        diskState.forget();
+    outcome.statusKnown = ::fstatat(file->folderDescriptor(), file->leafName().constData(), &status,
+                                    AT_SYMLINK_NOFOLLOW) == 0;
     outcome.status = status;
     outcome.hash = hash;
     if (bytes.size() <= journalledFileSize)
@@ -287,7 +293,16 @@ Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const
     outcome.folderSyncError = translatedFileError(writer.folderSyncError());
     outcome.withoutLock = writer.writtenWithoutLock();
     outcome.removedLeftovers = writer.removedLeftovers();
+    return outcome;
+}
 
+void Document::takeWritten(const Written &written, const TextEncoding &encoding,
+                           std::optional<LineEnd> every)
+{
+    if (written.statusKnown)
+        diskState.remember(written.status, written.hash);
+    else
+        diskState.forget();
     fileEncoding = encoding;
     if (every) {
         // From now on every line ends the same way, whatever end its break kept.
@@ -296,5 +311,4 @@ Document::Written Document::write(const std::shared_ptr<OpenedFile> &file, const
     }
     mixedLineEnds = !everyLineEnd && !LineEndTable::allUsual(textDocument);
     emit formatChanged();
-    return outcome;
 }

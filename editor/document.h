@@ -94,11 +94,17 @@ public:
         }; // of the file written
         QByteArray hash;
         std::optional<QByteArray> bytes; // kept for the recovery journal when the file is small
+        bool statusKnown = false;        // the file at the name could be looked at afterwards
     };
     // Replaces the contents of `file` with `bytes`, and, once they are there, takes them for
     // the document's own in `encoding`, its lines ending as `every` says.
     Written write(const std::shared_ptr<OpenedFile> &file, const QByteArray &bytes,
                   const TextEncoding &encoding, std::optional<LineEnd> every);
+    // The two halves of write(): the bytes replaced, touching nothing of a document's, so that
+    // it may run on another thread; then, on the document's, the bytes written taken for its own.
+    static Written writeBytes(const std::shared_ptr<OpenedFile> &file, const QByteArray &bytes);
+    void takeWritten(const Written &written, const TextEncoding &encoding,
+                     std::optional<LineEnd> every);
 
 signals:
     // The encoding or the line ends shown have changed.

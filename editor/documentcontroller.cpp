@@ -8,6 +8,7 @@
 #include "documentquestions.h"
 #include "filenames.h"
 #include "openedfile.h"
+#include "savewriter.h"
 #include "statusmessages.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,7 @@ DocumentController::DocumentController(DocumentQuestions *userQuestions, QObject
     connect(documentJournal, SIGNAL(folderRefused(QString, QString)), this,
             SIGNAL(journalRefused(QString, QString)));
     diskWatch = new DiskWatch(this);
+    saveWriter = new SaveWriter(this);
     connect(diskWatch, SIGNAL(changed()), this, SLOT(changeSeenOnDisk()));
     connect(text, SIGNAL(modificationChanged(bool)), this, SIGNAL(modifiedChanged(bool)));
     startJournal(QString(), nullptr, nullptr);
@@ -209,6 +211,7 @@ DocumentController::Outcome DocumentController::saveWithEncoding()
 
 bool DocumentController::offerToSave()
 {
+    waitForSave();
     if (!text->isModified())
         return true;
     switch (questions->askAboutUnsavedChanges()) {
@@ -260,7 +263,9 @@ void DocumentController::offerToReloadSoon()
 // changes again.
 void DocumentController::offerToReload()
 {
-    if (askingAboutDisk || documentPath.isEmpty() ||
+    // The watch sees a save's own rename before the save has ended: that change is known as
+    // the save's own once it has.
+    if (askingAboutDisk || documentPath.isEmpty() || saveWriter->busy() ||
         !fileSide->disk().takeUnseenChange(documentPath))
         return;
     askingAboutDisk = true;
@@ -288,6 +293,7 @@ void DocumentController::replaceWithEmpty()
 // save left torn opens as it is, with a warning.
 bool DocumentController::read(const QString &path, const QByteArray &encodingName)
 {
+    waitForSave();
     if (nameLostInDecoding(path)) {
         questions->warn(undecodableNameMessage(path));
         return false;
@@ -308,77 +314,21 @@ bool DocumentController::read(const QString &path, const QByteArray &encodingNam
     if (!outcome.encodingSure)
         emit encodingGuessed(outcome.encoding.name, outcome.otherEncodings);
     startJournal(path, &outcome, nullptr);
+    const QString removed = removedLeftoversText(removeLeftoversOf(path));
     if (outcome.keptBytes > 0)
         emit statusMessage(Text::tr("%n bytes are not valid %1 and are kept as they are", "",
                                     static_cast<int>(outcome.keptBytes))
-                               .arg(fileSide->encoding().displayName()),
+                                   .arg(fileSide->encoding().displayName()) +
+                               removed,
                            warningMessageTimeout);
     else
-        emit statusMessage(Text::tr("File loaded"), statusMessageTimeout());
+        emit statusMessage(Text::tr("File loaded") + removed, statusMessageTimeout());
     if (!outcome.keptOldContents.isEmpty())
         questions->warn(
             Text::tr("The file %1 is open as it is:\nan interrupted save left its old "
                      "contents in '%2'.")
                 .arg(shownPath(path), shownPath(QFile::decodeName(outcome.keptOldContents))));
     return true;
-}
-
-// The name is opened once and everything goes through that descriptor: the lock against other
-// writers, the check for another program's change, and the write. A file that another program
-// changed since it was read or written here is overwritten only when the user says so; text that
-// the encoding cannot hold is written as UTF-8 only when the user says so, and never with a
-// substitute.
-DocumentController::Outcome DocumentController::write(const QString &path,
-                                                      const std::optional<TextEncoding> &encoding,
-                                                      std::optional<LineEnd> every)
-{
-    // The text is encoded, and any question about it asked, before the file is opened: no
-    // question stands between the look for another program's change and the write.
-    TextEncoding target = encoding.value_or(fileSide->encoding());
-    Document::Encoded encoded;
-    {
-        const WaitCursor waiting;
-        encoded = fileSide->encode(target, every);
-    }
-    if (!encoded.unencodable.isEmpty()) {
-        if (!questions->saveAsUtf8(target.displayName(), encoded.unencodable,
-                                   encoded.unencodableLine))
-            return Outcome::Cancelled;
-        target.name = "UTF-8";
-        encoded = fileSide->encode(target, every);
-    }
-    QString problem = encoded.problem;
-    std::shared_ptr<OpenedFile> file;
-    if (problem.isEmpty())
-        file = openForSaving(path, &problem);
-    const bool sameFile = !documentPath.isEmpty() && QFileInfo(path) == QFileInfo(documentPath);
-    if (problem.isEmpty() && sameFile && fileSide->disk().changedSinceKnown(*file) &&
-        !overwriteAllowed(path))
-        return Outcome::Cancelled;
-
-    Document::Written written;
-    if (problem.isEmpty()) {
-        const WaitCursor waiting;
-        written = fileSide->write(file, encoded.bytes, target, every);
-        problem = written.problem;
-    }
-    if (!problem.isEmpty()) {
-        questions->warn(Text::tr("Cannot write file %1:\n%2.").arg(shownPath(path), problem));
-        return Outcome::Failed;
-    }
-    setPath(path);
-    startJournal(path, nullptr, &written);
-    QString saved = Text::tr("File saved");
-    if (!written.folderSyncError.isEmpty())
-        saved = Text::tr("File saved, but its folder could not be synced: %1")
-                    .arg(written.folderSyncError);
-    if (written.withoutLock)
-        saved += Text::tr("; not locked, since its file system gives no locks");
-    for (const QByteArray &leftover : written.removedLeftovers)
-        saved +=
-            Text::tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
-    emit statusMessage(saved, statusMessageTimeout());
-    return Outcome::Done;
 }
 
 void DocumentController::setPath(const QString &path)

@@ -11,6 +11,7 @@
 class DiskWatch;
 class DocumentJournal;
 class DocumentQuestions;
+class SaveWriter;
 class QTextDocument;
 
 // The one document of a window and everything that happens to it as a file: its text, the file
@@ -117,6 +118,9 @@ signals:
     void encodingGuessed(const QByteArray &encodingName, const QList<QByteArray> &others);
     // A message for the status bar, shown for `timeout` milliseconds (0: until the next one).
     void statusMessage(const QString &message, int timeout);
+    // A save is under way: `message` says so, with the file's name, for as long as it lasts;
+    // empty once it has ended.
+    void saveProgress(const QString &message);
     // The journal cannot be written: unsaved changes are not kept for recovery until it can.
     void journalFailed(const QString &message);
     // The journal folder cannot be trusted, so no journal is kept: `brief` for the status bar,
@@ -135,8 +139,21 @@ private:
     void offerToReloadSoon();
     void replaceWithEmpty();
     bool overwriteAllowed(const QString &path);
+    // `typedOnLength`: the length of the text that `written` was taken from, where the text
+    // changed since (typed during the save); -1 where it is the text as it is.
     void startJournal(const QString &path, const Document::Read *read,
-                      const Document::Written *written);
+                      const Document::Written *written, qint64 typedOnLength = -1);
+    // What a save's bytes were taken from.
+    struct SavedText
+    {
+        QString path;
+        TextEncoding encoding;
+        std::optional<LineEnd> every;
+        int revision;
+        qint64 length;
+    };
+    Outcome saved(const SavedText &taken, const Document::Written &written);
+    void waitForSave();
     std::optional<Outcome> offerJournalsOf(const QString &path);
     Recovery::Answer recoveryAnswer(const Recovery::Found &found, const QString &path);
     void recover(const Recovery::Found &found);
@@ -147,6 +164,8 @@ private:
     Document *fileSide;
     DocumentJournal *documentJournal;
     DiskWatch *diskWatch;
+    SaveWriter *saveWriter;
+    QString savingName;
     QString documentPath;
     bool askingAboutDisk = false;
     bool userPresent = false;

@@ -53,3 +53,21 @@ std::shared_ptr<OpenedFile> openForSaving(const QString &path, QString *problem)
                        .arg(QFile::decodeName(shownName(kept)));
     return file;
 }
+
+QList<QByteArray> removeLeftoversOf(const QString &path)
+{
+    OpenedFile file(QFile::encodeName(path), OpenedFile::ReadWrite);
+    if (!file.isOpen() || !file.exists() || file.tryLock(true) != OpenedFile::Locked ||
+        !file.nameStillLeadsHere())
+        return {};
+    return removeUnfinishedCopies(file);
+}
+
+QString removedLeftoversText(const QList<QByteArray> &removed)
+{
+    QString said;
+    for (const QByteArray &leftover : removed)
+        said +=
+            Text::tr("; removed '%1' left by an interrupted save").arg(QFile::decodeName(leftover));
+    return said;
+}

@@ -4,6 +4,7 @@
 #include "openedfile.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -19,3 +20,11 @@ std::unique_ptr<OpenedFile> openForReading(const QString &path, QString *problem
 // file over the name before the lock was taken. A file that an interrupted save left torn is
 // refused. A file that does not exist yet is no problem: its folder is opened.
 std::shared_ptr<OpenedFile> openForSaving(const QString &path, QString *problem);
+
+// Removes what killed saves left beside the file at `path`, by the rules every writer of these
+// programs keeps (removeUnfinishedCopies): only under the file's exclusive lock, tried and not
+// waited for, so that no save is at work on it. The paths removed, to show; none where the file
+// cannot be written or is busy.
+QList<QByteArray> removeLeftoversOf(const QString &path);
+// What the status bar adds to its message for each of those paths.
+QString removedLeftoversText(const QList<QByteArray> &removed);

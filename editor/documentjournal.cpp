@@ -39,6 +39,8 @@ DocumentJournal::DocumentJournal(QTextDocument *document, std::function<void(con
     connect(&retryTimer, SIGNAL(timeout()), this, SLOT(retryNow()));
     connect(textDocument, SIGNAL(contentsChange(int, int, int)), this,
             SLOT(recordChange(int, int, int)));
+    connect(&writer, SIGNAL(failed(QString)), this, SLOT(writeFailed(QString)));
+    connect(&writer, SIGNAL(wholeWritten()), this, SLOT(wholeWritten()));
 }
 
 DocumentJournal::~DocumentJournal() = default;
@@ -76,14 +78,20 @@ QString DocumentJournal::newJournalPath(const QString &path)
 }
 
 void DocumentJournal::start(const JournalBase &startedFrom, std::optional<QByteArray> bytes,
-                            const QString &journalPath)
+                            const QString &journalPath, qint64 typedOnLength)
 {
     remove();
     base = startedFrom;
     baseBytes = std::move(bytes);
     baseBytesWritten = false;
-    base.baseLength = textDocument->characterCount() - 1;
+    const qint64 length = textDocument->characterCount() - 1;
+    base.baseLength = typedOnLength >= 0 ? typedOnLength : length;
     pieces = PieceTable(base.baseLength);
+    QString typedSince;
+    if (typedOnLength >= 0) {
+        typedSince = JournalText::of(textDocument, 0, static_cast<int>(length));
+        pieces.replace(0, base.baseLength, typedSince);
+    }
     wantedPath =
         journalPath.isEmpty() ? newJournalPath(base.untitled ? QString() : base.path) : journalPath;
     active = true;
@@ -95,9 +103,21 @@ void DocumentJournal::start(const JournalBase &startedFrom, std::optional<QByteA
         sinceLastTry.start();
         return;
     }
-    QString problem;
-    if (!file.create(wantedPath, base, &problem))
-        failed(problem);
+    writer.create(wantedPath, base);
+    currentPath = wantedPath;
+    if (typedOnLength >= 0) {
+        if (baseBytes) {
+            writer.append(JournalRecord::baseBytes(*baseBytes));
+            baseBytesWritten = true;
+        }
+        writer.append(JournalRecord::edit(0, typedOnLength, typedSince));
+        unsynced = true;
+        syncTimer.start();
+        ++editsSinceCompaction;
+    }
+    // A new journal is on the disk, locked, before the document is worked on: another editor
+    // that looks finds it, held.
+    writer.waitForWrites();
 }
 
 void DocumentJournal::takeOver(const QString &journalPath, const JournalContents &contents)
@@ -115,6 +135,8 @@ void DocumentJournal::takeOver(const QString &journalPath, const JournalContents
         sinceLastTry.start();
     } else if (!rewriteWhole(&problem))
         failed(problem);
+    // Held from now on: no other editor offers it again.
+    writer.waitForWrites();
 }
 
 void DocumentJournal::remove()
@@ -122,9 +144,13 @@ void DocumentJournal::remove()
     syncTimer.stop();
     idleTimer.stop();
     retryTimer.stop();
-    file.remove();
+    writer.remove();
+    // Gone before the editor goes on, or closes: nothing is left to recover.
+    writer.waitForWrites();
+    currentPath.clear();
     active = false;
     broken = false;
+    told = false;
     unsynced = false;
     editsSinceCompaction = 0;
 }
@@ -132,9 +158,25 @@ void DocumentJournal::remove()
 void DocumentJournal::failed(const QString &problem)
 {
     // Said once, until the journal can be written again.
-    if (!broken)
+    if (!told)
         tellUser(tr("Unsaved changes are not being kept for recovery: %1").arg(problem));
+    told = true;
     broken = true;
+}
+
+void DocumentJournal::writeFailed(const QString &problem)
+{
+    if (!active)
+        return;
+    // A folder that became untrusted meanwhile is said as such.
+    folderTrusted();
+    sinceLastTry.start();
+    failed(problem);
+}
+
+void DocumentJournal::wholeWritten()
+{
+    told = false;
 }
 
 bool DocumentJournal::folderTrusted()
@@ -183,10 +225,8 @@ bool DocumentJournal::rewriteWhole(QString *problem)
         }
         wantedPath = newJournalPath(base.untitled ? QString() : base.path);
     }
-    if (!file.rewrite(wantedPath, base, baseBytes, pieces, problem)) {
-        folderTrusted();
-        return false;
-    }
+    writer.rewrite(wantedPath, base, baseBytes, pieces);
+    currentPath = wantedPath;
     setRefusal(QString(), QString());
     broken = false;
     baseBytesWritten = true;
@@ -224,10 +264,12 @@ void DocumentJournal::recordChange(int position, int removed, int added)
         sinceLastTry.start();
         written = rewriteWhole(&problem);
     } else {
-        if (baseBytes && !baseBytesWritten)
-            baseBytesWritten = file.appendBaseBytes(*baseBytes, &problem);
-        written =
-            (!baseBytes || baseBytesWritten) && file.appendEdit(position, taken, text, &problem);
+        if (baseBytes && !baseBytesWritten) {
+            writer.append(JournalRecord::baseBytes(*baseBytes));
+            baseBytesWritten = true;
+        }
+        writer.append(JournalRecord::edit(position, taken, text));
+        written = true;
         unsynced = true;
     }
     if (!written) {
@@ -252,13 +294,10 @@ void DocumentJournal::retryNow()
 void DocumentJournal::syncNow()
 {
     syncTimer.stop();
-    if (!unsynced || !file.isOpen() || broken)
+    if (!unsynced || currentPath.isEmpty() || broken)
         return;
-    QString problem;
-    if (file.sync(&problem))
-        unsynced = false;
-    else
-        failed(problem);
+    writer.sync();
+    unsynced = false;
 }
 
 void DocumentJournal::compactNow()

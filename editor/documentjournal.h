@@ -2,6 +2,7 @@
 #pragma once
 
 #include "journalfile.h"
+#include "journalwriter.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -13,9 +14,11 @@ class QTextDocument;
 
 // Keeps the journal of the window's one document: every edit appended as it happens (so that
 // text typed survives the editor's death at once), made durable within two seconds, compacted
-// once typing stops. A journal that cannot be written is said once; editing goes on, and the
-// journal starts again, whole, as soon as it can be written. A journal folder that cannot be
-// trusted (see JournalFolder) is not written in, and that is said until it can be.
+// once typing stops. The writing is JournalWriter's, off the window's thread: a failure is known
+// once the disk has answered, and handled then. A journal that cannot be written is said once;
+// editing goes on, and the journal starts again, whole, as soon as it can be written. A journal
+// folder that cannot be trusted (see JournalFolder) is not written in, and that is said until it
+// can be.
 class DocumentJournal : public QObject
 {
     Q_OBJECT
@@ -35,8 +38,11 @@ public:
 
     // Starts the journal of the document whose text was just set from `startedFrom`; `bytes` are
     // kept in it (from the first edit on) for untitled documents and small files.
+    // `typedOnLength`, where it is not -1, is the length of the text that `startedFrom` holds,
+    // which the document's text has changed from since (it was typed on during a save): the
+    // text as it is now is the journal's first edit.
     void start(const JournalBase &startedFrom, std::optional<QByteArray> bytes,
-               const QString &journalPath = QString());
+               const QString &journalPath = QString(), qint64 typedOnLength = -1);
     // Takes over a dead editor's journal, the document's text being already what it holds.
     void takeOver(const QString &journalPath, const JournalContents &contents);
     // Nothing is left to recover: the journal goes.
@@ -58,8 +64,13 @@ public:
         DocumentJournal *pausedJournal;
     };
 
-    QString path() const { return file.path(); }
-    qint64 bytesWritten() const { return file.size(); }
+    // The journal's path: where it is, or is being written.
+    QString path() const { return currentPath; }
+    // Once every write asked for is done.
+    qint64 bytesWritten() const { return writer.bytesWritten(); }
+    // Returns once everything asked of the disk so far is done: before the editor closes, and
+    // for a reader of the journal's file.
+    void waitForWrites() { writer.waitForWrites(); }
 
 public slots:
     void syncNow();
@@ -75,6 +86,8 @@ private slots:
     void recordChange(int position, int removed, int added);
     void compactNow();
     void retryNow();
+    void writeFailed(const QString &problem);
+    void wholeWritten();
 
 private:
     void failed(const QString &problem);
@@ -86,13 +99,15 @@ private:
 
     QTextDocument *textDocument;
     std::function<void(const QString &)> tellUser;
-    JournalFile file;
+    JournalWriter writer;
+    QString currentPath;
     JournalBase base;
     std::optional<QByteArray> baseBytes;
     bool baseBytesWritten = false;
     PieceTable pieces;
     bool active = false; // a document is being journalled
     bool broken = false; // the last write failed: the next edit writes the journal anew
+    bool told = false;   // the user was told, and is not told again until a write succeeds
     bool paused = false;
     bool unsynced = false;
     int editsSinceCompaction = 0;

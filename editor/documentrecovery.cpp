@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextDocument>
 #include <algorithm>
@@ -35,10 +36,36 @@ JournalBase baseNamed(const QString &path)
     return base;
 }
 
+// Whether the file a dead editor's journal was typed on now holds exactly the bytes that saving
+// the journal's text would write, as it does after a save that ended just before its editor
+// died: there is nothing to recover. Only a journal that keeps its base's bytes can tell its text
+// without the base itself.
+bool fileHoldsJournalText(const Recovery::Found &found)
+{
+    const JournalBase &base = found.contents.base;
+    if (base.untitled || !found.contents.baseBytes)
+        return false;
+    QTextDocument baseText;
+    Document baseSide(&baseText);
+    if (!baseSide.showBytes(*found.contents.baseBytes, base.encoding, base.status, base.hash))
+        return false;
+    const QString typedOn = JournalText::of(&baseText, 0, baseText.characterCount() - 1);
+    if (typedOn.size() != base.baseLength)
+        return false;
+    QTextDocument recoveredText;
+    Document recovered(&recoveredText);
+    const JournalText::Lines lines = JournalText::lines(found.contents.pieces.text(typedOn));
+    recovered.showRecovered(lines.text, lines.ownEnds, base.encoding, base.usualLineEnd);
+    const Document::Encoded encoded = recovered.encode();
+    QFile file(base.path);
+    return encoded.problem.isEmpty() && encoded.unencodable.isEmpty() &&
+           file.open(QIODevice::ReadOnly) && file.readAll() == encoded.bytes;
+}
+
 } // namespace
 
 void DocumentController::startJournal(const QString &path, const Document::Read *read,
-                                      const Document::Written *written)
+                                      const Document::Written *written, qint64 typedOnLength)
 {
     JournalBase base = baseNamed(path);
     base.encoding = fileSide->encoding();
@@ -55,7 +82,7 @@ void DocumentController::startJournal(const QString &path, const Document::Read 
     } else {
         bytes = QByteArray(); // nothing yet: the base is empty
     }
-    documentJournal->start(base, bytes);
+    documentJournal->start(base, bytes, QString(), typedOnLength);
 }
 
 // Before a file is opened: a live editor that has it open is asked about, and a dead one's
@@ -69,6 +96,10 @@ std::optional<DocumentController::Outcome> DocumentController::offerJournalsOf(c
         return Outcome::Cancelled;
     if (!found.recoverable)
         return std::nullopt;
+    if (fileHoldsJournalText(*found.recoverable)) {
+        QFile::remove(found.recoverable->journalPath);
+        return std::nullopt;
+    }
     const Recovery::Answer answer = recoveryAnswer(*found.recoverable, path);
     // Another editor may have taken the journal over while the question was open.
     if (JournalFile::heldByAnother(found.recoverable->journalPath))
@@ -160,7 +191,12 @@ void DocumentController::offerRecoveryAtStart()
     warnAboutSetAside(setAside);
     orphans.erase(std::remove_if(orphans.begin(), orphans.end(),
                                  [this](const Recovery::Found &found) {
-                                     return found.journalPath == documentJournal->path();
+                                     if (found.journalPath == documentJournal->path())
+                                         return true;
+                                     if (!fileHoldsJournalText(found))
+                                         return false;
+                                     QFile::remove(found.journalPath);
+                                     return true;
                                  }),
                   orphans.end());
     if (orphans.isEmpty())

@@ -364,6 +364,21 @@ bool JournalFile::append(const JournalRecord &record, QString *problem)
     return true;
 }
 
+bool JournalFile::appendRecords(const QByteArray &records, QString *problem)
+{
+    if (descriptor < 0) {
+        *problem = QStringLiteral("no journal");
+        return false;
+    }
+    if (!writeBytes(descriptor, records, problem)) {
+        if (::ftruncate(descriptor, written) == 0)
+            ::lseek(descriptor, 0, SEEK_END);
+        return false;
+    }
+    written += records.size();
+    return true;
+}
+
 bool JournalFile::appendBaseBytes(const QByteArray &bytes, QString *problem)
 {
     return append(JournalRecord::baseBytes(bytes), problem);

@@ -74,6 +74,9 @@ public:
     bool isOpen() const { return descriptor >= 0; }
     const QString &path() const { return filePath; }
     bool appendBaseBytes(const QByteArray &bytes, QString *problem);
+    // Whole records, framed already (JournalRecord::bytes()), in one write: records gathered
+    // while the disk was busy go together. A write cut short is taken back.
+    bool appendRecords(const QByteArray &records, QString *problem);
     bool appendEdit(qint64 position, qint64 removed, const QString &inserted, QString *problem);
     // The journal at `path`, made anew as its base and `pieces` and held from then on: written
     // beside it, locked, and renamed over it, so that it is never seen half written or

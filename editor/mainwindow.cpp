@@ -12,6 +12,7 @@
 #include "placement.h"
 #include "plaintextedit.h"
 #include "resourcebundle.h"
+#include "statusmessages.h"
 #include "windowquestions.h"
 
 #include <QAction>
@@ -47,6 +48,24 @@ public slots:
         setToolTip(reason);
         setAccessibleDescription(reason);
         setVisible(!brief.isEmpty());
+    }
+};
+
+// Stays in the status bar while a save is under way, beside the messages that come and go.
+class SaveProgressLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit SaveProgressLabel(QWidget *parent) : QLabel(parent) { hide(); }
+
+public slots:
+    void showProgress(const QString &message)
+    {
+        setText(message);
+        setToolTip(message);
+        setAccessibleName(message);
+        setVisible(!message.isEmpty());
     }
 };
 
@@ -101,11 +120,16 @@ void MainWindow::connectController()
     connect(controller, SIGNAL(statusMessage(QString, int)), statusBar(),
             SLOT(showMessage(QString, int)));
     connect(controller, SIGNAL(journalFailed(QString)), statusBar(), SLOT(showMessage(QString)));
+    new WholeStatusMessage(statusBar());
     auto *journalRefusal = new JournalRefusalLabel(statusBar());
     journalRefusal->setObjectName(QStringLiteral("journalRefusal"));
     statusBar()->addPermanentWidget(journalRefusal);
     connect(controller, SIGNAL(journalRefused(QString, QString)), journalRefusal,
             SLOT(showRefusal(QString, QString)));
+    auto *saveProgress = new SaveProgressLabel(statusBar());
+    saveProgress->setObjectName(QStringLiteral("saveProgress"));
+    statusBar()->addPermanentWidget(saveProgress);
+    connect(controller, SIGNAL(saveProgress(QString)), saveProgress, SLOT(showProgress(QString)));
     connect(controller, SIGNAL(textReplaced(bool)), keptBytes, SLOT(textReplaced(bool)));
     connect(controller, SIGNAL(textReplaced(bool)), editor, SLOT(showStartOfText()));
 }

@@ -11,6 +11,13 @@
 //        benchfolivant type|type-unjournalled|type-journal-bytes FILE
 //                                   (100 keys typed in the middle of the file, with the recovery
 //                                   journal, with it paused, or the journal's bytes per key)
+//        benchfolivant type-gaps FILE [SECONDS]
+//                                   (a key typed at the end every 20 ms for SECONDS, 6 if none,
+//                                   with the recovery journal where XDG_STATE_HOME says: the
+//                                   longest time between two keys, the window's longest freeze)
+//        benchfolivant save-gaps FILE [SECONDS]
+//                                   (File > Save of FILE, changed, with a key typed every 20 ms
+//                                   for SECONDS, 4 if none: the longest time between two keys)
 //        benchfolivant steps|steps-textedit|steps-plaintextedit FILE [WIDTHxHEIGHT]
 //                                   (in Folivant, a bare QTextEdit or a bare QPlainTextEdit of
 //                                   the size, 400x400 if none: the open, then from the event to
@@ -34,13 +41,17 @@
 #include <QAbstractEventDispatcher>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextStream>
+#include <QTimer>
+#include <QTimerEvent>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -239,6 +250,48 @@ void timeLongLine(MainWindow &window, qint64 opened)
                 static_cast<long long>(saved));
 }
 
+// Types a key into the edit area at each tick of its timer, as a steady typist does, and keeps
+// the longest time between two ticks: how long the window kept the next key waiting.
+class KeyPacer : public QObject
+{
+public:
+    KeyPacer(QTextEdit *edit, qint64 forMs) : editor(edit), lastingMs(forMs) {}
+    qint64 run()
+    {
+        clock.start();
+        ticks = startTimer(20, Qt::PreciseTimer);
+        loop.exec();
+        return longestGapMs;
+    }
+
+protected:
+    // A timer event rather than a slot: the benchmark needs no meta-object code of its own.
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != ticks)
+            return;
+        const qint64 now = clock.elapsed();
+        if (lastTickMs >= 0)
+            longestGapMs = qMax(longestGapMs, now - lastTickMs);
+        lastTickMs = now;
+        QTest::keyClick(editor, static_cast<char>('a' + typed++ % 26));
+        if (now >= lastingMs) {
+            killTimer(ticks);
+            loop.quit();
+        }
+    }
+
+private:
+    QTextEdit *editor;
+    qint64 lastingMs;
+    int ticks = 0;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 lastTickMs = -1;
+    qint64 longestGapMs = 0;
+    int typed = 0;
+};
+
 QSize sizeArgument(int argc, char **argv)
 {
     const QStringList size =
@@ -371,6 +424,7 @@ int main(int argc, char **argv)
         QTextCursor middle(
             editor->document()->findBlockByNumber(editor->document()->blockCount() / 2));
         editor->setTextCursor(middle);
+        journal->waitForWrites();
         const qint64 before = journal->bytesWritten();
         const int keys = 100;
         QElapsedTimer timer;
@@ -380,8 +434,33 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
         }
         elapsed = timer.elapsed();
-        if (mode == "type-journal-bytes")
+        if (mode == "type-journal-bytes") {
+            journal->waitForWrites();
             elapsed = (journal->bytesWritten() - before) / keys;
+        }
+    } else if (mode == "type-gaps") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        openInWindow(window, path);
+        QTextEdit *editor = editorOf(window);
+        editor->moveCursor(QTextCursor::End);
+        KeyPacer pacer(editor, argc > 3 ? qint64(std::atof(argv[3]) * 1000) : 6000);
+        elapsed = pacer.run();
+    } else if (mode == "save-gaps") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        openInWindow(window, path);
+        QTextEdit *editor = editorOf(window);
+        QTest::keyClick(editor, 'x');
+        editor->moveCursor(QTextCursor::End);
+        // Saved from the event loop, while the keys come.
+        QTimer::singleShot(100, findAction(window, "&Save"), SLOT(trigger()));
+        KeyPacer pacer(editor, argc > 3 ? qint64(std::atof(argv[3]) * 1000) : 4000);
+        elapsed = pacer.run();
     } else if (mode == "steps") {
         registerResourceBundle();
         QApplication application(argc, argv, QT_VERSION);
@@ -470,10 +549,9 @@ int main(int argc, char **argv)
     } else {
         std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
                              "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare|type|"
-                             "type-unjournalled|type-journal-bytes|steps|steps-textedit|"
-                             "steps-plaintextedit|line|memory|memory-document|memory-textedit|"
-                             "memory-plaintextedit [FILE] "
-                             "[WIDTHxHEIGHT]\n");
+                             "type-unjournalled|type-journal-bytes|type-gaps|save-gaps|steps|"
+                             "steps-textedit|steps-plaintextedit|line|memory|memory-document|"
+                             "memory-textedit|memory-plaintextedit [FILE] [WIDTHxHEIGHT]\n");
         return 2;
     }
     std::printf("%lld\n", static_cast<long long>(elapsed));

@@ -12,7 +12,8 @@
 # with spaces and without, and a 20 MB file of one line, beside the same text in short lines (a
 # key typed in the middle, Home, End, Find Next to its end, Ctrl+End and a key, Save); and the
 # memory a 50 MB file takes in Folivant beside a bare QTextDocument holding it, and in the bare
-# QTextEdit and QPlainTextEdit.
+# QTextEdit and QPlainTextEdit; the longest gap between keys typed with the journal on this disk
+# and on a slow store.
 # usage: bench/editor/run.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -159,3 +160,46 @@ printf '%-24s Folivant %s KB, bare QTextDocument %s KB: %sx (target at most 1.1)
 printf '%-24s bare QTextEdit %s KB, bare QPlainTextEdit %s KB\n' "  widgets" \
     "$("$bench" memory-textedit "$work/big.txt" 2>/dev/null | tail -n 1)" \
     "$("$bench" memory-plaintextedit "$work/big.txt" 2>/dev/null | tail -n 1)"
+
+# Typing with the recovery journal on a disk each of whose steps takes 200 ms (the test store,
+# tests/support/slowstore.cpp), beside the journal on this disk: the longest time the window kept
+# a key waiting over 6 s of a key every 20 ms, each run's (target within 50 ms on both); and
+# the same while File > Save writes 1 MB to that store.
+gap_runs=$(( runs < 3 ? runs : 3 ))
+printf 'line %s of a short file\n' $(seq 100) >"$work/gap.txt"
+typing_gaps() { # STATE_FOLDER
+    local gaps=()
+    for run in $(seq "$gap_runs"); do
+        # A folder of its own for each run: a run ends without closing, leaving its journal.
+        mkdir -p "$1/run$run"
+        gaps+=("$(XDG_STATE_HOME=$1/run$run "$bench" type-gaps "$work/gap.txt" 6 2>/dev/null | tail -n 1)")
+    done
+    echo "${gaps[*]}"
+}
+mkdir -p "$work/state"
+printf '%-24s journal on this disk: %s ms\n' "longest gap typing" "$(typing_gaps "$work/state")"
+store_script=$root/tests/support/slowstore.sh
+if ! reason=$(bash "$store_script" check); then
+    printf '%-24s journal on a 200 ms store: skipped, %s\n' "" "$reason"
+elif ! g++ -O2 -std=c++17 "$root/tests/support/slowstore.cpp" "$root/tests/support/slowstorecontrol.cpp" -o "$work/slowstore" \
+        $(pkg-config --cflags --libs fuse3 2>/dev/null) 2>"$work/slowstore.log"; then
+    printf '%-24s journal on a 200 ms store: skipped, the store does not build (libfuse3-dev)\n' ""
+else
+    mkdir -p "$work/backing" "$work/store"
+    bash "$store_script" mount "$work/slowstore" "$work/backing" "$work/store" "$work/store.control" >/dev/null
+    trap 'bash "$store_script" unmount "$work/store"; rm -rf "$work"' EXIT
+    bash "$store_script" set "$work/store.control" delay_ms=200
+    printf '%-24s journal on a 200 ms store: %s ms\n' "" "$(typing_gaps "$work/store")"
+    # File > Save of 1 MB on that store while the keys come, the journal on this disk.
+    perl -e 'for my $n (1 .. 18000) { printf "line %06d of a file of one megabyte, with words %d\n", $n, $n * 7 }' \
+        >"$work/one.txt"
+    save_gaps=()
+    for run in $(seq "$gap_runs"); do
+        mkdir -p "$work/state/save$run"
+        bash "$store_script" set "$work/store.control"
+        cp "$work/one.txt" "$work/store/one.txt"
+        bash "$store_script" set "$work/store.control" delay_ms=200
+        save_gaps+=("$(XDG_STATE_HOME=$work/state/save$run "$bench" save-gaps "$work/store/one.txt" 5 2>/dev/null | tail -n 1)")
+    done
+    printf '%-24s saving 1 MB on a 200 ms store: %s ms\n' "" "${save_gaps[*]}"
+fi

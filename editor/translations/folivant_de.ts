@@ -813,6 +813,14 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
         <source>&amp;Discard</source>
         <translation>&amp;Verwerfen</translation>
     </message>
+    <message>
+        <source>Waiting for the save of %1 to finish</source>
+        <translation>Warten, bis das Speichern von %1 abgeschlossen ist</translation>
+    </message>
+    <message>
+        <source>Saving %1...</source>
+        <translation>%1 wird gespeichert...</translation>
+    </message>
 </context>
 <context>
     <name>NoticeArea</name>

@@ -813,6 +813,14 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
         <source>&amp;Discard</source>
         <translation>&amp;Ne pas enregistrer</translation>
     </message>
+    <message>
+        <source>Waiting for the save of %1 to finish</source>
+        <translation>En attente de la fin de l’enregistrement de %1</translation>
+    </message>
+    <message>
+        <source>Saving %1...</source>
+        <translation>Enregistrement de %1...</translation>
+    </message>
 </context>
 <context>
     <name>NoticeArea</name>

@@ -201,9 +201,12 @@ void JournalTest::replayEqualsTheText()
             cursor.deletePreviousChar();
             break;
         }
-        if (step % 250 == 249)
+        if (step % 250 == 249) {
+            journal.waitForWrites();
             QCOMPARE(replayed(journal.path(), baseText), wholeText(document));
+        }
     }
+    journal.waitForWrites();
     QCOMPARE(replayed(journal.path(), baseText), wholeText(document));
     const JournalContents contents = readJournal(journal.path());
     QVERIFY(!contents.damaged);
@@ -275,6 +278,7 @@ void JournalTest::cutAndDamagedJournals()
     cursor.movePosition(QTextCursor::End);
     for (const char *typed : {"X", "Y", "Z"})
         cursor.insertText(typed);
+    journal.waitForWrites();
     QFile file(journal.path());
     QVERIFY(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
@@ -431,8 +435,9 @@ void JournalTest::unwritableFolderIsSaidOnce()
     QTextCursor cursor(&document);
     for (int i = 0; i < 20; ++i)
         cursor.insertText("x");
-    QCOMPARE(said,
-             QStringList{"Unsaved changes are not being kept for recovery: Permission denied"});
+    // Said once the disk has answered, from the event loop.
+    QTRY_COMPARE(said,
+                 QStringList{"Unsaved changes are not being kept for recovery: Permission denied"});
     QCOMPARE(document.toPlainText(), QString(20, 'x'));
 
     // Once the folder can be written again, the journal starts again, whole, at the next edit

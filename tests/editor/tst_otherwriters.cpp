@@ -76,7 +76,9 @@ private slots:
     void nameSwappedBeforeTheWrite();
     void heldLockFailsTheSave();
     void interruptedSave();
+    void leftoversOfKilledSavesAreRemoved_data();
     void leftoversOfKilledSavesAreRemoved();
+    void killedSaveLeavesNothingAfterTheNextSave();
     void privilegesThatSavingWouldTakeAway_data();
     void privilegesThatSavingWouldTakeAway();
     void namesThatAreNotUtf8_data();
@@ -204,19 +206,78 @@ void OtherWritersTest::interruptedSave()
                            "text?");
 }
 
+void OtherWritersTest::leftoversOfKilledSavesAreRemoved_data()
+{
+    QTest::addColumn<bool>("atOpen"); // or at the save after it
+    QTest::newRow("at the next save") << false;
+    QTest::newRow("at the next open") << true;
+}
+
 void OtherWritersTest::leftoversOfKilledSavesAreRemoved()
+{
+    QFETCH(bool, atOpen);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, mine);
+    ScriptedDocument document;
+    if (!atOpen)
+        QVERIFY(openAndChange(document, path));
+    writeBytes(dir.filePath(".a.txt.new-Xy12Ab"), "partial");
+    // Another file's, and one that is not of the writer's making, stay.
+    writeBytes(dir.filePath(".b.txt.new-Xy12Ab"), "b's");
+    writeBytes(dir.filePath(".a.txt.new-mine"), "not a writer's");
+    const QStringList others{".a.txt.new-mine", ".b.txt.new-Xy12Ab", "a.txt"};
+    const QString removed =
+        "; removed '" + dir.filePath(".a.txt.new-Xy12Ab") + "' left by an interrupted save";
+    if (atOpen) {
+        QVERIFY(openAndChange(document, path));
+        QCOMPARE(document.statusMessages.first().at(0).toString(), "File loaded" + removed);
+        QCOMPARE(folderEntries(dir.path()), others);
+        QVERIFY(savedWithoutQuestions(document));
+        QCOMPARE(document.lastStatus(), QString("File saved"));
+    } else {
+        QVERIFY(savedWithoutQuestions(document));
+        QCOMPARE(document.lastStatus(), "File saved" + removed);
+    }
+    QCOMPARE(readBytes(path), QByteArray("x") + mine);
+    QCOMPARE(folderEntries(dir.path()), others);
+}
+
+// A writer killed after half its bytes leaves its replacement beside the file; the next save,
+// holding the lock, removes it and says so.
+void OtherWritersTest::killedSaveLeavesNothingAfterTheNextSave()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, mine);
-    writeBytes(dir.filePath(".a.txt.new-Xy12Ab"), "partial");
+    const QString source = dir.filePath("source");
+    writeBytes(source, QByteArray(100000, 'n'));
+    QProcess writer;
+    writer.start(REPLACEFILE_PATH, {path, source, "50000"});
+    QVERIFY(writer.waitForStarted());
+    QByteArray output;
+    const auto pausedOrEnded = [&] {
+        output += writer.readAllStandardOutput();
+        return output.contains("paused") || writer.state() == QProcess::NotRunning;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pausedOrEnded(), 20000);
+    QCOMPARE(writer.state(), QProcess::Running);
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QVERIFY(QFile::remove(source));
+    const QStringList left = folderEntries(dir.path());
+    QCOMPARE(left.size(), 2);
+    QVERIFY2(left.first().startsWith(".a.txt.new-"), qPrintable(left.first()));
+
     ScriptedDocument document;
     QVERIFY(openAndChange(document, path));
     QVERIFY(savedWithoutQuestions(document));
-    QCOMPARE(document.lastStatus(), "File saved; removed '" + dir.filePath(".a.txt.new-Xy12Ab") +
-                                        "' left by an interrupted save");
-    QCOMPARE(readBytes(path), QByteArray("x") + mine);
     QCOMPARE(folderEntries(dir.path()), QStringList{"a.txt"});
+    QCOMPARE(readBytes(path), QByteArray("x") + mine);
+    // Removed when the file was opened, under its lock, which the kill had let go.
+    QCOMPARE(document.statusMessages.first().at(0).toString(), "File loaded; removed '" +
+                                                                   dir.filePath(left.first()) +
+                                                                   "' left by an interrupted save");
 }
 
 void OtherWritersTest::privilegesThatSavingWouldTakeAway_data()

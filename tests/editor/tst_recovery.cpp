@@ -122,6 +122,8 @@ private slots:
     void recoveryQuestion_data();
     void recoveryQuestion();
     void fileChangedOnDiskSinceTheJournal();
+    void fileThatHoldsTheJournalsTextOffersNothing_data();
+    void fileThatHoldsTheJournalsTextOffersNothing();
     void largeFileChangedOnDiskGivesWhatWasTyped();
     void untitledDocumentsAtStart();
     void secondEditorOnTheSameFile_data();
@@ -225,6 +227,59 @@ void RecoveryTest::recoveryQuestion()
 
 // Recover gives back the text as it was typed, on the file as it was then, and the save asks
 // before it overwrites the other program's change.
+void RecoveryTest::fileThatHoldsTheJournalsTextOffersNothing_data()
+{
+    QTest::addColumn<QByteArray>("onDisk"); // after the editor typed "typed" and died
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("startingWithoutAFile");
+    // The save that ended just before the kill: its rename was done, the journal not yet begun
+    // anew.
+    QTest::newRow("saved just before the kill, opened")
+        << QByteArray("one\ntyped\nend") << false << false;
+    QTest::newRow("saved just before the kill, at a start")
+        << QByteArray("one\ntyped\nend") << false << true;
+    QTest::newRow("same text, other line ends")
+        << QByteArray("one\r\ntyped\r\nend") << true << false;
+    QTest::newRow("changed by another program") << QByteArray("one\ntyped\nEND") << true << false;
+}
+
+// Only a file whose bytes differ from what was typed is said to have changed on disk.
+void RecoveryTest::fileThatHoldsTheJournalsTextOffersNothing()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(bool, offered);
+    QFETCH(bool, startingWithoutAFile);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "one\n");
+    QVERIFY(editAndDie(path, "typed"));
+    // A new file under the name, as a save's rename leaves it.
+    QVERIFY(QFile::remove(path));
+    writeBytes(path, onDisk);
+
+    ScriptedDocument document;
+    if (offered)
+        document.questions.open(path).recover(Answer::OpenWithoutRecovering);
+    else if (!startingWithoutAFile)
+        document.questions.open(path);
+    if (startingWithoutAFile)
+        document.controller.offerRecoveryAtStart();
+    else
+        QCOMPARE(document.controller.open(), Outcome::Done);
+    QVERIFY(askedAsScripted(document.questions));
+    QStringList othersJournals = journals();
+    othersJournals.removeAll(QFileInfo(document.controller.journal()->path()).fileName());
+    if (offered) {
+        QCOMPARE(document.questions.asked.last().detail, path + "|changed");
+        QCOMPARE(othersJournals.size(), 1);
+        return;
+    }
+    QVERIFY(!document.controller.isModified());
+    QCOMPARE(othersJournals, QStringList());
+    if (!startingWithoutAFile)
+        QCOMPARE(document.plainText(), QString::fromUtf8(onDisk));
+}
+
 void RecoveryTest::fileChangedOnDiskSinceTheJournal()
 {
     QTemporaryDir dir;
@@ -273,7 +328,9 @@ void RecoveryTest::largeFileChangedOnDiskGivesWhatWasTyped()
                  "' is not as it was; what was typed in it is recovered here, piece by piece");
     QCOMPARE(readBytes(path), QByteArray("another program's\n"));
 
-    // What was recovered is in the new document's journal: it survives another crash.
+    // What was recovered is in the new document's journal, once written: it survives another
+    // crash.
+    document.controller.journal()->waitForWrites();
     const QStringList left = journals();
     QCOMPARE(left.size(), 1);
     const JournalContents contents = readJournal(DocumentJournal::folder() + "/" + left.first());

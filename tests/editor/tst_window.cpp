@@ -4,6 +4,7 @@
 
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
@@ -68,6 +69,8 @@ private slots:
     void exitShortcutClosesCleanWindow();
     void aboutBox();
     void metaCast();
+    void cutStatusMessageIsWholeInItsToolTip_data();
+    void cutStatusMessageIsWholeInItsToolTip();
 };
 
 void WindowTest::menus()
@@ -435,4 +438,42 @@ void WindowTest::metaCast()
 }
 
 FOLIVANT_TEST_MAIN(WindowTest)
+void WindowTest::cutStatusMessageIsWholeInItsToolTip_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cut");
+    const QString journalFailure =
+        "Unsaved changes are not being kept for recovery: Input/output error";
+    QTest::newRow("journal failure, default width") << journalFailure << 400 << true;
+    QTest::newRow("journal failure, wide window") << journalFailure << 1400 << false;
+    QTest::newRow("short message") << "File saved" << 400 << false;
+}
+
+void WindowTest::cutStatusMessageIsWholeInItsToolTip()
+{
+    QFETCH(QString, message);
+    QFETCH(int, width);
+    QFETCH(bool, cut);
+    MainWindow window;
+    window.resize(width, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStatusBar *bar = window.statusBar();
+    bar->showMessage(message);
+    const QString whole = cut ? message : QString();
+    QCOMPARE(bar->toolTip(), whole);
+    QCOMPARE(bar->accessibleDescription(), whole);
+
+    // Once the window is wide enough, nothing is cut and the tip goes; narrowed, it is back.
+    window.resize(1600, 400);
+    QTRY_COMPARE(bar->toolTip(), QString());
+    QCOMPARE(bar->accessibleDescription(), QString());
+    window.resize(width, 400);
+    QTRY_COMPARE(bar->toolTip(), whole);
+    QCOMPARE(bar->accessibleDescription(), whole);
+    bar->clearMessage();
+    QCOMPARE(bar->toolTip(), QString());
+}
+
 #include "tst_window.moc"

@@ -32,207 +32,30 @@
 // cached, so that what a test sees in a folder is what the backing folder holds.
 #define FUSE_USE_VERSION 31
 
+#include "slowstorecontrol.h"
+
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuse.h>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-enum Operation : unsigned {
-    Getattr,
-    Readlink,
-    Mknod,
-    Mkdir,
-    Unlink,
-    Rmdir,
-    Symlink,
-    Rename,
-    Link,
-    Chmod,
-    Chown,
-    Truncate,
-    Open,
-    Read,
-    Write,
-    Statfs,
-    Flush,
-    Fsync,
-    Setxattr,
-    Getxattr,
-    Listxattr,
-    Removexattr,
-    Opendir,
-    Readdir,
-    Fsyncdir,
-    Access,
-    Create,
-    Utimens,
-    Fallocate,
-    Lseek,
-    OperationCount
-};
-
-const char *const operationNames[OperationCount] = {
-    "getattr",  "readlink", "mknod",     "mkdir",       "unlink",    "rmdir",
-    "symlink",  "rename",   "link",      "chmod",       "chown",     "truncate",
-    "open",     "read",     "write",     "statfs",      "flush",     "fsync",
-    "setxattr", "getxattr", "listxattr", "removexattr", "opendir",   "readdir",
-    "fsyncdir", "access",   "create",    "utimens",     "fallocate", "lseek"};
-
-using OperationSet = unsigned long long;
-constexpr OperationSet bit(Operation operation)
-{
-    return 1ULL << operation;
-}
-constexpr OperationSet diskOperations = bit(Read) | bit(Write) | bit(Fsync) | bit(Fsyncdir) |
-                                        bit(Rename) | bit(Link) | bit(Unlink) | bit(Create) |
-                                        bit(Mkdir) | bit(Rmdir) | bit(Truncate) | bit(Fallocate);
-constexpr OperationSet allOperations = (1ULL << OperationCount) - 1;
-
-struct Settings
-{
-    long delayMs = 0;
-    OperationSet delayed = diskOperations;
-    OperationSet failing = 0;
-    long failAfter = 0;
-    int failErrno = EIO;
-};
-
 int backing = -1;
-std::string controlPath;
-std::mutex settingsMutex;
-Settings settings;
-struct stat controlSeen
-{
-};
-long failuresLeftToSkip = 0;
-
-OperationSet parseList(const std::string &list)
-{
-    OperationSet set = 0;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(',', start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string name = list.substr(start, end - start);
-        if (name == "all")
-            set |= allOperations;
-        else if (name == "disk")
-            set |= diskOperations;
-        else if (!name.empty() && name != "none") {
-            bool known = false;
-            for (unsigned i = 0; i < OperationCount; ++i) {
-                if (name == operationNames[i]) {
-                    set |= 1ULL << i;
-                    known = true;
-                }
-            }
-            if (!known)
-                std::fprintf(stderr, "slowstore: unknown operation '%s'\n", name.c_str());
-        }
-        start = end + 1;
-    }
-    return set;
-}
-
-int parseErrno(const std::string &name)
-{
-    if (name == "EIO")
-        return EIO;
-    if (name == "ENOSPC")
-        return ENOSPC;
-    if (name == "EROFS")
-        return EROFS;
-    if (name == "EDQUOT")
-        return EDQUOT;
-    const int number = std::atoi(name.c_str());
-    return number > 0 ? number : EIO;
-}
-
-Settings readSettings(FILE *file)
-{
-    Settings read;
-    char line[4096];
-    while (file && std::fgets(line, sizeof line, file)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-            text.pop_back();
-        const size_t equals = text.find('=');
-        if (text.empty() || text[0] == '#' || equals == std::string::npos)
-            continue;
-        const std::string key = text.substr(0, equals);
-        const std::string value = text.substr(equals + 1);
-        if (key == "delay_ms")
-            read.delayMs = std::atol(value.c_str());
-        else if (key == "delay_ops")
-            read.delayed = parseList(value);
-        else if (key == "fail_ops")
-            read.failing = parseList(value);
-        else if (key == "fail_after")
-            read.failAfter = std::atol(value.c_str());
-        else if (key == "fail_errno")
-            read.failErrno = parseErrno(value);
-        else
-            std::fprintf(stderr, "slowstore: unknown setting '%s'\n", key.c_str());
-    }
-    return read;
-}
-
-// 0 when the operation goes on, or the error it is to fail with.
-int enter(Operation operation)
-{
-    long delayMs = 0;
-    int failure = 0;
-    {
-        const std::lock_guard<std::mutex> lock(settingsMutex);
-        struct stat now
-        {
-        };
-        const bool exists = ::stat(controlPath.c_str(), &now) == 0;
-        if (!exists)
-            now = {};
-        if (now.st_ino != controlSeen.st_ino || now.st_size != controlSeen.st_size ||
-            now.st_mtim.tv_sec != controlSeen.st_mtim.tv_sec ||
-            now.st_mtim.tv_nsec != controlSeen.st_mtim.tv_nsec) {
-            FILE *file = exists ? std::fopen(controlPath.c_str(), "r") : nullptr;
-            settings = readSettings(file);
-            if (file)
-                std::fclose(file);
-            controlSeen = now;
-            failuresLeftToSkip = settings.failAfter;
-        }
-        if (settings.delayed & bit(operation))
-            delayMs = settings.delayMs;
-        if (settings.failing & bit(operation)) {
-            if (failuresLeftToSkip > 0)
-                --failuresLeftToSkip;
-            else
-                failure = settings.failErrno;
-        }
-    }
-    if (delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    return failure;
-}
 
 #define ENTER(operation)                                                                           \
     do {                                                                                           \
-        if (const int failure = enter(operation))                                                  \
+        if (const int failure = enterOperation(operation))                                         \
             return -failure;                                                                       \
     } while (false)
 
@@ -463,19 +286,14 @@ int removexattr(const char *path, const char *name)
     return result(::lremovexattr(procPath(path).c_str(), name));
 }
 
+// A folder's handle is its descriptor; each listing reads it through a copy of its own.
 int opendir(const char *path, fuse_file_info *info)
 {
     ENTER(Opendir);
     const int fd = ::openat(backing, inside(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -errno;
-    DIR *folder = ::fdopendir(fd);
-    if (!folder) {
-        const int error = errno;
-        ::close(fd);
-        return -error;
-    }
-    info->fh = uint64_t(reinterpret_cast<uintptr_t>(folder));
+    info->fh = uint64_t(fd);
     return 0;
 }
 
@@ -483,7 +301,14 @@ int readdir(const char *, void *buffer, fuse_fill_dir_t fill, off_t, fuse_file_i
             fuse_readdir_flags)
 {
     ENTER(Readdir);
-    DIR *folder = reinterpret_cast<DIR *>(uintptr_t(info->fh));
+    const int copy = ::dup(int(info->fh));
+    DIR *folder = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!folder) {
+        const int error = errno;
+        if (copy >= 0)
+            ::close(copy);
+        return -error;
+    }
     ::rewinddir(folder);
     errno = 0;
     while (const dirent *entry = ::readdir(folder)) {
@@ -495,19 +320,21 @@ int readdir(const char *, void *buffer, fuse_fill_dir_t fill, off_t, fuse_file_i
         if (fill(buffer, entry->d_name, &status, 0, fuse_fill_dir_flags(0)))
             break;
     }
-    return -errno;
+    const int error = errno;
+    ::closedir(folder);
+    return -error;
 }
 
 int releasedir(const char *, fuse_file_info *info)
 {
-    ::closedir(reinterpret_cast<DIR *>(uintptr_t(info->fh)));
+    ::close(int(info->fh));
     return 0;
 }
 
 int fsyncdir(const char *, int dataOnly, fuse_file_info *info)
 {
     ENTER(Fsyncdir);
-    const int fd = ::dirfd(reinterpret_cast<DIR *>(uintptr_t(info->fh)));
+    const int fd = int(info->fh);
     return result(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
 }
 
@@ -553,7 +380,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     char *control = ::realpath(argv[3], nullptr);
-    controlPath = control ? control : argv[3];
+    setControlPath(control ? control : argv[3]);
     std::free(control);
 
     fuse_operations operations{};
