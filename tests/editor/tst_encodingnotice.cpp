@@ -25,10 +25,16 @@ QStringList shownNames(const QList<QByteArray> &encodingNames)
     return names;
 }
 
-// A Greek text in ISO-8859-7, which nothing in its bytes tells for sure.
-QByteArray greekBytes()
+QString greekText()
 {
-    return encoded(sample("el") + "\n" + sample("el") + "\n", "ISO-8859-7");
+    return sample("el") + "\n" + sample("el") + "\n";
+}
+
+// A Greek text in Windows-1253, which the detectors do not agree on: it is guessed, and the
+// other Greek encoding and Windows-1252 are offered.
+QByteArray guessedGreekBytes()
+{
+    return encoded(greekText(), "WINDOWS-1253");
 }
 
 } // namespace
@@ -57,10 +63,16 @@ void EncodingNoticeTest::openSaysWhetherItGuessed_data()
     QTest::addColumn<QString>("offered"); // one encoding among the offers; empty: sure
 
     const QByteArray french = sample("fr").toUtf8() + "\n";
-    QTest::newRow("Greek, ISO-8859-7") << greekBytes() << "ISO-8859-7"
-                                       << "Windows-1252";
-    QTest::newRow("Russian, KOI8-R") << encoded(sample("ru") + "\n", "KOI8-R") << "KOI8-R"
-                                     << "Windows-1252";
+    QTest::newRow("Greek, Windows-1253, guessed") << guessedGreekBytes() << "Windows-1253"
+                                                  << "ISO-8859-7";
+    QTest::newRow("Russian, IBM866, guessed") << encoded(sample("ru") + "\n", "IBM866") << "IBM866"
+                                              << "Mac Roman";
+    QTest::newRow("Greek, ISO-8859-7, both detectors naming it: nothing said")
+        << encoded(greekText(), "ISO-8859-7") << "ISO-8859-7"
+        << "";
+    QTest::newRow("Russian, KOI8-R, both detectors naming it: nothing said")
+        << encoded(sample("ru") + "\n", "KOI8-R") << "KOI8-R"
+        << "";
     QTest::newRow("mostly UTF-8, a byte kept") << french + "caf\xe9\n" + french << "UTF-8"
                                                << "Windows-1252";
     QTest::newRow("French, UTF-8") << french << "UTF-8"
@@ -118,7 +130,7 @@ void EncodingNoticeTest::openSaysWhetherItGuessed()
 // longer a guess, and the bytes come back exactly.
 void EncodingNoticeTest::reopenInAnOfferedEncoding()
 {
-    const QByteArray bytes = greekBytes();
+    const QByteArray bytes = guessedGreekBytes();
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     writeBytes(path, bytes);
@@ -128,13 +140,15 @@ void EncodingNoticeTest::reopenInAnOfferedEncoding()
     QSignalSpy finished(&document.controller, SIGNAL(finished(DocumentController::Transaction,
                                                               DocumentController::Outcome)));
     QVERIFY(document.open(path));
+    QCOMPARE(document.plainText(), greekText());
     QCOMPARE(guesses.size(), 1);
+    QVERIFY(guesses.at(0).at(1).value<QList<QByteArray>>().contains("windows-1252"));
 
     QCOMPARE(document.controller.reopenIn("windows-1252"), Outcome::Done);
     QCOMPARE(document.questions.kinds(), QStringList{"open"});
     QCOMPARE(encodingOf(document), QString("Windows-1252"));
     QCOMPARE(document.plainText(), decodeWith(bytes, "windows-1252").decoded.text);
-    QVERIFY(document.plainText() != sample("el") + "\n" + sample("el") + "\n");
+    QVERIFY(document.plainText() != greekText());
     QCOMPARE(guesses.size(), 1);
     QCOMPARE(finished.last().at(0).value<DocumentController::Transaction>(),
              DocumentController::Transaction::ReopenWithEncoding);
@@ -142,8 +156,8 @@ void EncodingNoticeTest::reopenInAnOfferedEncoding()
     QVERIFY(save(document));
     QCOMPARE(readBytes(path), bytes);
 
-    QCOMPARE(document.controller.reopenIn("ISO-8859-7"), Outcome::Done);
-    QCOMPARE(document.plainText(), sample("el") + "\n" + sample("el") + "\n");
+    QCOMPARE(document.controller.reopenIn("windows-1253"), Outcome::Done);
+    QCOMPARE(document.plainText(), greekText());
     QCOMPARE(guesses.size(), 1);
 }
 

@@ -439,21 +439,22 @@ void LanguageTest::encodingNoticeSpeaksTheLanguage()
 {
     const QMap<QString, QStringList> expected{
         {"en",
-         {"The encoding of this file was guessed: it is read as ISO-8859-7. If the text looks "
+         {"The encoding of this file was guessed: it is read as Windows-1253. If the text looks "
           "wrong, reopen the file in another encoding:",
           "Reopen in Windows-1252", "Close the notice"}},
         {"de",
-         {"Die Kodierung dieser Datei wurde geraten: Sie wird als ISO-8859-7 gelesen. Sieht der "
+         {"Die Kodierung dieser Datei wurde geraten: Sie wird als Windows-1253 gelesen. Sieht der "
           "Text falsch aus, öffnen Sie die Datei in einer anderen Kodierung erneut:",
           "In Windows-1252 erneut öffnen", "Den Hinweis schließen"}},
         {"fr",
-         {"L'encodage de ce fichier a été deviné\u00a0: il est lu en ISO-8859-7. Si le texte "
+         {"L'encodage de ce fichier a été deviné\u00a0: il est lu en Windows-1253. Si le texte "
           "semble faux, rouvrez le fichier dans un autre encodage\u00a0:",
           "Rouvrir en Windows-1252", "Fermer l'avis"}},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
-    writeBytes(path, encoded(QString::fromUtf8("Καλημέρα σας, φίλοι μου.\n"), "ISO-8859-7"));
+    // Greek in Windows-1253, which the detectors do not agree on: guessed.
+    writeBytes(path, encoded(sample("el") + "\n", "WINDOWS-1253"));
     MainWindow window;
     QCOMPARE(window.documentController()->open(path), DocumentController::Outcome::Done);
     auto *notice = window.findChild<NoticeArea *>("noticeArea");

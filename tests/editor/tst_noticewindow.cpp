@@ -17,9 +17,16 @@ namespace {
 
 using Outcome = DocumentController::Outcome;
 
+QString greekText()
+{
+    return sample("el") + "\n" + sample("el") + "\n";
+}
+
+// The Greek text in Windows-1253, which the detectors do not agree on: it is guessed, and the
+// other Greek encoding is offered first, Windows-1252 after it.
 QByteArray greekBytes()
 {
-    return encoded(sample("el") + "\n" + sample("el") + "\n", "ISO-8859-7");
+    return encoded(greekText(), "WINDOWS-1253");
 }
 
 QByteArray mostlyUtf8Bytes()
@@ -80,7 +87,9 @@ bool showGreekGuess(MainWindow &window, const QString &path)
     window.show();
     if (!QTest::qWaitForWindowActive(&window) || !openInWindow(window, path))
         return false;
-    return noticeOf(window)->isVisible() && offerTextsOf(window).contains("Windows-1252");
+    const QStringList offers = offerTextsOf(window);
+    return noticeOf(window)->isVisible() && offers.contains("ISO-8859-7") &&
+           offers.contains("Windows-1252");
 }
 
 // The name a screen reader gives the control with the focus.
@@ -114,8 +123,11 @@ void NoticeWindowTest::noticeFollowsTheGuess_data()
     QTest::addColumn<QString>("used");    // as the status bar names it
     QTest::addColumn<QString>("offered"); // one of the offers; empty: no notice
 
-    QTest::newRow("Greek, ISO-8859-7") << greekBytes() << "ISO-8859-7"
-                                       << "Windows-1252";
+    QTest::newRow("Greek, Windows-1253, guessed") << greekBytes() << "Windows-1253"
+                                                  << "Windows-1252";
+    QTest::newRow("Greek, ISO-8859-7, read surely: no notice")
+        << encoded(greekText(), "ISO-8859-7") << "ISO-8859-7"
+        << "";
     QTest::newRow("mostly UTF-8, a byte kept") << mostlyUtf8Bytes() << "UTF-8"
                                                << "Windows-1252";
     QTest::newRow("French, UTF-8") << sample("fr").toUtf8() << "UTF-8"
@@ -165,9 +177,14 @@ void NoticeWindowTest::noticeFollowsTheGuess()
 void NoticeWindowTest::offerReopensInItsEncoding_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("click") << "click";
-    QTest::newRow("Alt+1 from the text") << "key";
-    QTest::newRow("F6 then Space") << "focus";
+    QTest::addColumn<QString>("offer");       // as its button and the status bar name it
+    QTest::addColumn<QByteArray>("encoding"); // the converter's name
+    QTest::newRow("click") << "click"
+                           << "Windows-1252" << QByteArray("windows-1252");
+    QTest::newRow("Alt+1 from the text") << "key"
+                                         << "ISO-8859-7" << QByteArray("ISO-8859-7");
+    QTest::newRow("F6, Tab, then Space") << "focus"
+                                         << "Windows-1252" << QByteArray("windows-1252");
 }
 
 // Each offer is one click or one key away; it reads the file again in its encoding, the notice
@@ -175,38 +192,42 @@ void NoticeWindowTest::offerReopensInItsEncoding_data()
 void NoticeWindowTest::offerReopensInItsEncoding()
 {
     QFETCH(QString, how);
+    QFETCH(QString, offer);
+    QFETCH(QByteArray, encoding);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
     MainWindow window;
     QVERIFY(showGreekGuess(window, path));
     const QList<QPushButton *> offers = offersOf(window);
-    QPushButton *windows1252 = nullptr;
-    for (QPushButton *offer : offers) {
-        if (offer->text() == "Windows-1252")
-            windows1252 = offer;
+    QPushButton *chosen = nullptr;
+    for (QPushButton *button : offers) {
+        if (button->text() == offer)
+            chosen = button;
     }
-    QVERIFY(windows1252);
+    QVERIFY(chosen);
     if (how == "click") {
-        windows1252->click();
+        chosen->click();
     } else if (how == "key") {
-        QVERIFY(windows1252 == offers.first());
+        QVERIFY(chosen == offers.first());
         editorOf(window)->setFocus();
         QTest::keyClick(editorOf(window), Qt::Key_1, Qt::AltModifier);
     } else {
         QTest::keyClick(editorOf(window), Qt::Key_F6);
         QTRY_VERIFY(offers.first()->hasFocus());
         QWidget *focus = QApplication::focusWidget();
-        for (int step = 0; step < offers.size() && focus != windows1252; ++step) {
+        QVERIFY(chosen != offers.first());
+        for (int step = 0; step < offers.size() && focus != chosen; ++step) {
             QTest::keyClick(focus, Qt::Key_Tab);
             focus = QApplication::focusWidget();
         }
-        QCOMPARE(focus, windows1252);
+        QCOMPARE(focus, chosen);
         QTest::keyClick(focus, Qt::Key_Space);
     }
-    QTRY_COMPARE(encodingOf(window), QString("Windows-1252"));
+    QTRY_COMPARE(encodingOf(window), offer);
     QTRY_VERIFY(!noticeOf(window)->isVisible());
-    QCOMPARE(editorOf(window)->toPlainText(),
-             decodeWith(greekBytes(), "windows-1252").decoded.text);
+    const QString reread = decodeWith(greekBytes(), encoding).decoded.text;
+    QVERIFY(reread != greekText());
+    QCOMPARE(editorOf(window)->toPlainText(), reread);
     QVERIFY(!window.isWindowModified());
     ModalScript script;
     QCOMPARE(window.documentController()->save(), Outcome::Done);
@@ -233,7 +254,7 @@ void NoticeWindowTest::otherEncodingOpensTheDialog()
     QTRY_VERIFY(script.finished());
     QCOMPARE(script.unexpected, 0);
     QCOMPARE(script.seen.size(), 1);
-    QCOMPARE(encodingOf(window), QString("ISO-8859-7"));
+    QCOMPARE(encodingOf(window), QString("Windows-1253"));
     QVERIFY(noticeOf(window)->isVisible());
 }
 
