@@ -486,6 +486,8 @@ const QList<OfferedEncoding> &offeredEncodings()
         {QStringLiteral("ISO-8859-5"), "ISO-8859-5"},
         {QStringLiteral("PT154"), "PT154"},
         {QStringLiteral("IBM866"), "IBM866"},
+        {QStringLiteral("IBM855"), "IBM855"},
+        {QStringLiteral("Mac Cyrillic"), "x-mac-cyrillic"},
         {QStringLiteral("Windows-1253"), "windows-1253"},
         {QStringLiteral("ISO-8859-7"), "ISO-8859-7"},
         {QStringLiteral("Windows-1254"), "windows-1254"},

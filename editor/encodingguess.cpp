@@ -281,16 +281,20 @@ QList<QByteArray> alternativesTo(const QByteArray &chosen, const LegacyGuess &gu
 {
     QList<QByteArray> alternatives;
     QList<QString> texts;
+    TextIndex chosenKeeps = 0;
     for (const RankedEncoding &candidate : guess.ranked) {
         if (sameEncoding(candidate.name, chosen)) {
             texts.append(candidate.text);
+            chosenKeeps = countKeptBytes(candidate.text);
             break;
         }
     }
     for (const RankedEncoding &candidate : guess.ranked) {
         if (alternatives.size() == 3)
             break;
-        if (sameEncoding(candidate.name, chosen) || texts.contains(candidate.text))
+        // An offer that leaves more bytes unread than the choice is no way out of a wrong guess.
+        if (sameEncoding(candidate.name, chosen) || texts.contains(candidate.text) ||
+            countKeptBytes(candidate.text) > chosenKeeps)
             continue;
         texts.append(candidate.text);
         alternatives.append(offeredName(candidate.name));

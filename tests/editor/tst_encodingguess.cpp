@@ -250,6 +250,8 @@ void EncodingGuessTest::choiceAndCertainty()
     for (const QByteArray &name : chosen.alternatives) {
         const ChosenEncoding other = decodeWith(bytes, name);
         QVERIFY2(other.decoded.decoded, name.constData());
+        // An offer must read at least as much of the file as the choice did.
+        QVERIFY2(other.decoded.keptBytes <= chosen.decoded.keptBytes, name.constData());
         QVERIFY2(!texts.contains(other.decoded.text), name.constData());
         texts.append(other.decoded.text);
     }

@@ -115,6 +115,7 @@ private slots:
     void noticeGoes_data();
     void noticeGoes();
     void keyboardAndScreenReaderReachIt();
+    void unwritableEscapesAreReadAsAscii();
 };
 
 void NoticeWindowTest::noticeFollowsTheGuess_data()
@@ -333,4 +334,26 @@ void NoticeWindowTest::keyboardAndScreenReaderReachIt()
 }
 
 FOLIVANT_TEST_MAIN(NoticeWindowTest)
+// A file whose escapes switch to JIS X 0201 Roman (ESC ( J), which no converter writes back as
+// they are, is read as the ASCII it is; the notice says so and offers only the other encodings.
+void NoticeWindowTest::unwritableEscapesAreReadAsAscii()
+{
+    QByteArray bytes = encoded(sample("ja") + "\n", "ISO-2022-JP");
+    QVERIFY(bytes.contains("\x1b(B"));
+    bytes.replace("\x1b(B", "\x1b(J");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, bytes);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(openInWindow(window, path));
+    QCOMPARE(encodingOf(window), QString("US-ASCII"));
+    NoticeArea *notice = noticeOf(window);
+    QVERIFY(notice->isVisible());
+    const QString message = labelText(window, "noticeMessage");
+    QVERIFY2(message.contains("guessed") && message.contains("US-ASCII"), qPrintable(message));
+    QCOMPARE(offerTextsOf(window), QStringList{"Other Encoding..."});
+}
+
 #include "tst_noticewindow.moc"
