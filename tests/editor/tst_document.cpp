@@ -2,6 +2,7 @@
 // The document's life as a file: New, Open, Save, Save As and close, the save question,
 // failures, and files that come back from a save with the bytes they had. Driven through the
 // document's controller with scripted answers; the window's own part is in tst_windowfiles.
+#include "documentjournal.h"
 #include "documenttext.h"
 #include "scriptedquestions.h"
 
@@ -517,6 +518,8 @@ void DocumentTest::saveOverFileSizeLimit()
     ScriptedDocument document;
     QVERIFY(makeModified(document, path));
     document.typeAtEnd(QString(5000, 'x'));
+    // The journal's own writes of those keys go first: they are not the save under test.
+    document.controller.journal()->waitForWrites();
 
     struct rlimit saved
     {
