@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <malloc.h>
 #include <future>
+#include <malloc.h>
 #include <unistd.h>
 #include <utility>
 
