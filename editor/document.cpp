@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <future>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -79,12 +80,44 @@ void Document::clear()
 // place. A file that an interrupted save left torn opens as it is.
 Document::Read Document::read(const QString &path, const QByteArray &encodingName)
 {
-    Read outcome;
-    FileRead file;
-    const std::unique_ptr<OpenedFile> opened =
-        openForReading(path, &outcome.problem, &outcome.keptOldContents);
+    Prepared prepared = open(path);
+    prepare(prepared, encodingName);
+    return take(prepared);
+}
+
+Document::Prepared Document::open(const QString &path)
+{
+    Prepared prepared;
+    Read &outcome = prepared.read;
+    prepared.opened = openForReading(path, &outcome.problem, &outcome.keptOldContents);
+    struct stat status
+    {
+    };
+    if (outcome.problem.isEmpty() && ::fstat(prepared.opened->descriptor(), &status) == 0 &&
+        S_ISREG(status.st_mode) && status.st_size > documentSizeLimit)
+        outcome.problem = tr("The file holds %1 bytes, more than the %2 MiB that the editor opens")
+                              .arg(status.st_size)
+                              .arg(documentSizeLimit >> 20);
+    prepared.read.status = status;
+    return prepared;
+}
+
+qint64 Document::sizeOf(const Prepared &prepared)
+{
+    return S_ISREG(prepared.read.status.st_mode) ? prepared.read.status.st_size : 0;
+}
+
+void Document::prepare(Prepared &prepared, const QByteArray &encodingName,
+                       const std::function<void(int)> &step)
+{
+    const auto reached = [&step](int percent) {
+        if (step)
+            step(percent);
+    };
+    Read &outcome = prepared.read;
+    FileRead &file = prepared.file;
     if (outcome.problem.isEmpty()) {
-        file = readRegularFile(*opened, documentSizeLimit);
+        file = readRegularFile(*prepared.opened, documentSizeLimit);
         outcome.problem = translatedFileError(file.error);
     }
     if (file.tooLarge)
@@ -92,18 +125,35 @@ Document::Read Document::read(const QString &path, const QByteArray &encodingNam
                               .arg(file.status.st_size)
                               .arg(documentSizeLimit >> 20);
     if (!outcome.problem.isEmpty())
-        return outcome;
+        return;
+    reached(20);
 
     std::future<QByteArray> hashing =
         std::async(std::launch::async, [&file] { return DiskState::hashOf(file.bytes); });
-    ChosenEncoding chosen =
+    prepared.chosen =
         encodingName.isEmpty() ? chooseEncoding(file.bytes) : decodeWith(file.bytes, encodingName);
     outcome.hash = hashing.get();
-    if (!chosen.decoded.decoded) {
-        outcome.problem = chosen.decoded.problem;
-        return outcome;
+    if (!prepared.chosen.decoded.decoded) {
+        outcome.problem = prepared.chosen.decoded.problem;
+        return;
     }
-    show(chosen);
+    reached(70);
+    prepared.lineEnds = LineEndTable::split(prepared.chosen.decoded.text);
+    reached(85);
+    prepared.joins = LongLines::split(prepared.chosen.decoded.text, &prepared.lineEnds.others);
+    reached(95);
+}
+
+Document::Read Document::take(Prepared &prepared)
+{
+    Read outcome = std::move(prepared.read);
+    // The file's lock is let go of once its bytes are in, so that leftovers beside it can go.
+    prepared.opened.reset();
+    if (!outcome.problem.isEmpty())
+        return outcome;
+    FileRead &file = prepared.file;
+    ChosenEncoding &chosen = prepared.chosen;
+    show(chosen, prepared.lineEnds, prepared.joins);
     diskState.remember(file.status, outcome.hash);
     outcome.status = file.status;
     outcome.keptBytes = chosen.decoded.keptBytes;
@@ -127,6 +177,12 @@ void Document::show(ChosenEncoding &chosen)
 {
     LineEndTable::Split lineEnds = LineEndTable::split(chosen.decoded.text);
     const LongLines::Joins joins = LongLines::split(chosen.decoded.text, &lineEnds.others);
+    show(chosen, lineEnds, joins);
+}
+
+void Document::show(ChosenEncoding &chosen, const LineEndTable::Split &lineEnds,
+                    const LongLines::Joins &joins)
+{
     setTextAnew(textDocument, chosen.decoded.text);
     LineEndTable::apply(textDocument, lineEnds);
     LongLines::apply(textDocument, joins);
@@ -135,6 +191,11 @@ void Document::show(ChosenEncoding &chosen)
     usualLineEnd = lineEnds.usual;
     mixedLineEnds = lineEnds.mixed();
     emit formatChanged();
+}
+
+void Document::showFirstScreen(const QString &text)
+{
+    setTextAnew(textDocument, text);
 }
 
 bool Document::showBytes(const QByteArray &bytes, const TextEncoding &encoding,

@@ -6,10 +6,13 @@
 #include "encodingdetection.h"
 #include "lineends.h"
 #include "lineendtable.h"
+#include "longlines.h"
+#include "regularfile.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -59,6 +62,30 @@ public:
     // Reads the file at `path` into the text document, in the encoding its bytes tell or in
     // `encodingName`. The document is left as it was when the file cannot be read.
     Read read(const QString &path, const QByteArray &encodingName = QByteArray());
+    // A file's text made ready to be shown: everything but the showing touches nothing of a
+    // document's, so that a large file is read and decoded on another thread.
+    struct Prepared
+    {
+        Read read; // its problem, when there is one, ends the rest
+        std::shared_ptr<OpenedFile> opened;
+        FileRead file;
+        ChosenEncoding chosen;
+        LineEndTable::Split lineEnds;
+        LongLines::Joins joins;
+    };
+    // The file at `path` opened, locked and looked at, its bytes not read yet.
+    static Prepared open(const QString &path);
+    // The bytes of `prepared`'s file read, decoded in the encoding they tell or in
+    // `encodingName`, and split into lines; on any thread.
+    // `step` is told how far it has come, from 0 to 100.
+    static void prepare(Prepared &prepared, const QByteArray &encodingName,
+                        const std::function<void(int)> &step = {});
+    // Prepared text shown in the text document, as read() shows it.
+    Read take(Prepared &prepared);
+    // The size of the file opened in `prepared`, as it was looked at.
+    static qint64 sizeOf(const Prepared &prepared);
+    // The first lines of a file whose rest is still being read, shown as they are until take().
+    void showFirstScreen(const QString &text);
     // The text of `bytes` as they were read from a file whose status and hash are given, in
     // `encoding`. False when they do not decode in it.
     bool showBytes(const QByteArray &bytes, const TextEncoding &encoding, const struct stat &status,
@@ -112,6 +139,8 @@ signals:
 
 private:
     void show(ChosenEncoding &chosen);
+    void show(ChosenEncoding &chosen, const LineEndTable::Split &lineEnds,
+              const LongLines::Joins &joins);
 
     QTextDocument *textDocument;
     TextEncoding fileEncoding;

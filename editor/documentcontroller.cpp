@@ -8,14 +8,12 @@
 #include "documentquestions.h"
 #include "filenames.h"
 #include "openedfile.h"
+#include "progressiveload.h"
 #include "savewriter.h"
 #include "statusmessages.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTextDocument>
 #include <QTimer>
 #include <memory>
@@ -28,20 +26,8 @@ struct Text
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 };
 
-// A warning about the file's own bytes stays longer than a confirmation.
-const int warningMessageTimeout = 10000;
 // Enough for the preview's first lines in any encoding.
 const TextIndex previewBytes = TextIndex(16) * 1024;
-
-// The wait cursor over the whole program while a file's bytes are converted or moved.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -60,6 +46,8 @@ DocumentController::DocumentController(DocumentQuestions *userQuestions, QObject
             SIGNAL(journalRefused(QString, QString)));
     diskWatch = new DiskWatch(this);
     saveWriter = new SaveWriter(this);
+    loader = new ProgressiveLoad(this);
+    connect(loader, SIGNAL(progress(int)), this, SLOT(showLoadProgress(int)));
     connect(diskWatch, SIGNAL(changed()), this, SLOT(changeSeenOnDisk()));
     connect(text, SIGNAL(modificationChanged(bool)), this, SIGNAL(modifiedChanged(bool)));
     startJournal(QString(), nullptr, nullptr);
@@ -126,7 +114,7 @@ DocumentController::Outcome DocumentController::openChecked(const QString &path)
 {
     if (const std::optional<Outcome> ended = offerJournalsOf(path))
         return *ended;
-    return read(path) ? Outcome::Done : Outcome::Failed;
+    return readFile(path);
 }
 
 void DocumentController::openAtStart(const QString &path)
@@ -166,8 +154,7 @@ DocumentController::Outcome DocumentController::reload()
 {
     if (documentPath.isEmpty() || !offerToSave())
         return finish(Transaction::Reload, Outcome::Cancelled);
-    const bool wasRead = read(documentPath, fileSide->encoding().name);
-    return finish(Transaction::Reload, wasRead ? Outcome::Done : Outcome::Failed);
+    return finish(Transaction::Reload, readFile(documentPath, fileSide->encoding().name));
 }
 
 // A modified document is asked about first, as Open does; an untitled one has no bytes to read
@@ -181,16 +168,14 @@ DocumentController::Outcome DocumentController::reopenWithEncoding()
         questions->encodingToReopen(Document::startOf(path, previewBytes), fileSide->encoding());
     if (!chosen)
         return finish(Transaction::ReopenWithEncoding, Outcome::Cancelled);
-    const bool wasRead = read(path, chosen->name);
-    return finish(Transaction::ReopenWithEncoding, wasRead ? Outcome::Done : Outcome::Failed);
+    return finish(Transaction::ReopenWithEncoding, readFile(path, chosen->name));
 }
 
 DocumentController::Outcome DocumentController::reopenIn(const QByteArray &encodingName)
 {
     if (documentPath.isEmpty() || !offerToSave())
         return finish(Transaction::ReopenWithEncoding, Outcome::Cancelled);
-    const bool wasRead = read(documentPath, encodingName);
-    return finish(Transaction::ReopenWithEncoding, wasRead ? Outcome::Done : Outcome::Failed);
+    return finish(Transaction::ReopenWithEncoding, readFile(documentPath, encodingName));
 }
 
 DocumentController::Outcome DocumentController::saveWithEncoding()
@@ -211,6 +196,8 @@ DocumentController::Outcome DocumentController::saveWithEncoding()
 
 bool DocumentController::offerToSave()
 {
+    // A load under way holds nothing to save: it ends first, as Cancel ends it.
+    cancelLoad();
     waitForSave();
     if (!text->isModified())
         return true;
@@ -287,48 +274,6 @@ void DocumentController::replaceWithEmpty()
     const DocumentJournal::Paused paused(documentJournal);
     fileSide->clear();
     emit textReplaced(false);
-}
-
-// The file's text replaces the document's only once it is read whole; a file that an interrupted
-// save left torn opens as it is, with a warning.
-bool DocumentController::read(const QString &path, const QByteArray &encodingName)
-{
-    waitForSave();
-    if (nameLostInDecoding(path)) {
-        questions->warn(undecodableNameMessage(path));
-        return false;
-    }
-    Document::Read outcome;
-    {
-        const WaitCursor waiting;
-        const DocumentJournal::Paused paused(documentJournal);
-        outcome = fileSide->read(path, encodingName);
-    }
-    if (!outcome.problem.isEmpty()) {
-        questions->warn(
-            Text::tr("Cannot read file %1:\n%2.").arg(shownPath(path), outcome.problem));
-        return false;
-    }
-    emit textReplaced(outcome.keptBytes > 0);
-    setPath(path);
-    if (!outcome.encodingSure)
-        emit encodingGuessed(outcome.encoding.name, outcome.otherEncodings);
-    startJournal(path, &outcome, nullptr);
-    const QString removed = removedLeftoversText(removeLeftoversOf(path));
-    if (outcome.keptBytes > 0)
-        emit statusMessage(Text::tr("%n bytes are not valid %1 and are kept as they are", "",
-                                    static_cast<int>(outcome.keptBytes))
-                                   .arg(fileSide->encoding().displayName()) +
-                               removed,
-                           warningMessageTimeout);
-    else
-        emit statusMessage(Text::tr("File loaded") + removed, statusMessageTimeout());
-    if (!outcome.keptOldContents.isEmpty())
-        questions->warn(
-            Text::tr("The file %1 is open as it is:\nan interrupted save left its old "
-                     "contents in '%2'.")
-                .arg(shownPath(path), shownPath(QFile::decodeName(outcome.keptOldContents))));
-    return true;
 }
 
 void DocumentController::setPath(const QString &path)

@@ -11,6 +11,7 @@
 class DiskWatch;
 class DocumentJournal;
 class DocumentQuestions;
+class ProgressiveLoad;
 class SaveWriter;
 class QTextDocument;
 
@@ -98,6 +99,8 @@ public slots:
     void userIsHere(bool here);
     // Asks once about each change another program made to the file on disk.
     void offerToReload();
+    // A large file's load under way ends, leaving an empty untitled document.
+    void cancelLoad();
 
 signals:
     void finished(DocumentController::Transaction transaction, DocumentController::Outcome outcome);
@@ -118,6 +121,10 @@ signals:
     void encodingGuessed(const QByteArray &encodingName, const QList<QByteArray> &others);
     // A message for the status bar, shown for `timeout` milliseconds (0: until the next one).
     void statusMessage(const QString &message, int timeout);
+    // A large file is being loaded: `message` says so, with the file's name and how far it
+    // has come, and the document shows its first screen and takes no edits; empty once the
+    // load has ended, whole or cancelled.
+    void loadProgress(const QString &message);
     // A save is under way: `message` says so, with the file's name, for as long as it lasts;
     // empty once it has ended.
     void saveProgress(const QString &message);
@@ -131,11 +138,19 @@ signals:
 
 private slots:
     void changeSeenOnDisk();
+    void showLoadProgress(int percent);
 
 private:
     // Says how the transaction ended, and returns that.
     Outcome finish(Transaction transaction, Outcome outcome);
     Outcome openChecked(const QString &path);
+    // read(), saying how it ended: Cancelled when a load was cancelled before its end.
+    Outcome readFile(const QString &path, const QByteArray &encodingName = QByteArray());
+    // Shows the first screen of the file opened in `prepared` and prepares the rest on the I/O
+    // thread; false when the load was cancelled meanwhile.
+    bool loadProgressively(const QString &path, Document::Prepared &prepared,
+                           const QByteArray &encodingName);
+    void becomeUntitled();
     void offerToReloadSoon();
     void replaceWithEmpty();
     bool overwriteAllowed(const QString &path);
@@ -165,7 +180,9 @@ private:
     DocumentJournal *documentJournal;
     DiskWatch *diskWatch;
     SaveWriter *saveWriter;
+    ProgressiveLoad *loader;
     QString savingName;
+    QString loadingName;
     QString documentPath;
     bool askingAboutDisk = false;
     bool userPresent = false;

@@ -34,6 +34,9 @@ int main(int argc, char **argv)
         window.refuseFileName(undecodable);
     else if (!file.isEmpty())
         window.openFromCommandLine(file);
+    // Closed while its large file loaded, before the event loop that would have seen it close.
+    if (window.isHidden())
+        return 0;
     else
         window.offerRecoveryAtStart();
     return QApplication::exec();

@@ -8,6 +8,7 @@
 #include "gotoline.h"
 #include "keptbytes.h"
 #include "keyconventions.h"
+#include "loadprogress.h"
 #include "noticearea.h"
 #include "placement.h"
 #include "plaintextedit.h"
@@ -132,6 +133,15 @@ void MainWindow::connectController()
     connect(controller, SIGNAL(saveProgress(QString)), saveProgress, SLOT(showProgress(QString)));
     connect(controller, SIGNAL(textReplaced(bool)), keptBytes, SLOT(textReplaced(bool)));
     connect(controller, SIGNAL(textReplaced(bool)), editor, SLOT(showStartOfText()));
+    auto *loadProgress =
+        new LoadProgress(editor,
+                         {actionSave, actionSaveAs, actionSaveWithEncoding, actionFind,
+                          actionFindNext, actionFindPrevious, actionReplace, actionGoToLine},
+                         {findBar}, statusBar());
+    loadProgress->setObjectName(QStringLiteral("loadProgress"));
+    statusBar()->addPermanentWidget(loadProgress);
+    connect(controller, SIGNAL(loadProgress(QString)), loadProgress, SLOT(showProgress(QString)));
+    connect(loadProgress, SIGNAL(cancelRequested()), controller, SLOT(cancelLoad()));
 }
 
 void MainWindow::loadWindowSettings()

@@ -30,6 +30,10 @@
 //                                   typed in the middle of the text, Home, End, Find Next from
 //                                   the start to "needle", Ctrl+End and a typed character; then
 //                                   Save; one line)
+//        benchfolivant first-screen FILE
+//                                   (File > Open in a shown window: until the end of the first
+//                                   paint that shows its text, and until the document is whole
+//                                   and shown; one line)
 //        benchfolivant memory|memory-document|memory-textedit|memory-plaintextedit FILE
 //                                   (the resident kilobytes once the file is open in Folivant's
 //                                   window, set in a bare QTextDocument without a widget, or
@@ -199,6 +203,52 @@ void timeSteps(View *view, QWidget &window, qint64 opened)
 }
 
 // The resident set of this process, in kilobytes.
+// Notes when the first paint that shows text has ended, on the clock of the open.
+class FirstTextPaint : public QObject
+{
+public:
+    FirstTextPaint(QTextEdit *view, const QElapsedTimer &openClock) : editor(view), clock(openClock)
+    {
+        editor->viewport()->installEventFilter(this);
+    }
+    qint64 paintedAt = -1; // nanoseconds
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != editor->viewport() || event->type() != QEvent::Paint || handing ||
+            paintedAt >= 0 || editor->document()->firstBlock().text().isEmpty())
+            return false;
+        handing = true;
+        QCoreApplication::sendEvent(watched, event);
+        handing = false;
+        paintedAt = clock.nsecsElapsed();
+        return true;
+    }
+
+private:
+    QTextEdit *editor;
+    const QElapsedTimer &clock;
+    bool handing = false;
+};
+
+void timeFirstScreen(MainWindow &window, const QString &path)
+{
+    QElapsedTimer clock;
+    FirstTextPaint firstPaint(editorOf(window), clock);
+    clock.start();
+    if (window.documentController()->open(path) != DocumentController::Outcome::Done)
+        qFatal("the file did not open");
+    // The whole document shown: its paint after the open's end.
+    PaintClock whole(editorOf(window));
+    const double wholeShown = static_cast<double>(clock.nsecsElapsed()) / 1e6 +
+                              whole.time([&window] { editorOf(window)->viewport()->update(); });
+    while (firstPaint.paintedAt < 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    std::printf("first-screen %.1f whole %.1f\n", static_cast<double>(firstPaint.paintedAt) / 1e6,
+                wholeShown);
+}
+
 long residentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -335,6 +385,13 @@ int main(int argc, char **argv)
             if (window.statusBar()->currentMessage() != "File saved")
                 qFatal("the file was not saved");
         }
+    } else if (mode == "first-screen") {
+        registerResourceBundle();
+        QApplication application(argc, argv, QT_VERSION);
+        MainWindow window;
+        showAndWait(window);
+        timeFirstScreen(window, path);
+        return 0;
     } else if (mode == "open-bare" || mode == "save-bare") {
         QApplication application(argc, argv, QT_VERSION);
         BareWindow bare;

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Measures Folivant on the offscreen platform, best of several runs each: start-up to the first
 # shown window against a bare QMainWindow with a QTextEdit; opening a 10 MB and a 50 MB text file
-# through File > Open against one QTextStream read and one QTextEdit::setPlainText, and in
+# through File > Open against one QTextStream read and one QTextEdit::setPlainText, and the 50 MB
+# one's first screen and whole document in a shown window; in
 # Windows-1252 and UTF-16 against the same text in UTF-8 ("bare" on those rows); 100 keys typed
 # in it with the recovery journal and without ("bare"), and the journal's bytes a key; saving it
 # through File > Save against one QTextStream write; Find Next through a 50 MB document against
@@ -88,6 +89,23 @@ for megabytes in 10 50; do
     report "save $megabytes MB" "$(best save "$work/text$megabytes.txt")" \
         "$(best save-bare "$work/text$megabytes.txt")"
 done
+
+# The 50 MB file through File > Open in a shown window: its first screen (target within 500 ms)
+# and the whole document shown, the best of the runs of each.
+first_screen() {
+    local first= whole=
+    for _ in $(seq "$runs"); do
+        cp "$1" "$work/run.txt"
+        local line
+        line=$("$bench" first-screen "$work/run.txt" 2>/dev/null | tail -n 1)
+        local f=${line#first-screen } w=${line#* whole }
+        f=${f%% *}
+        if [ -z "$first" ] || awk "BEGIN { exit !($f < $first) }"; then first=$f; fi
+        if [ -z "$whole" ] || awk "BEGIN { exit !($w < $whole) }"; then whole=$w; fi
+    done
+    printf '%-24s first screen %s ms (target at most 500), whole %s ms\n' "$2" "$first" "$whole"
+}
+first_screen "$work/text50.txt" "open 50 MB, shown"
 
 # The same 10 MB with accents, in a legacy encoding and in UTF-16: within 1.3x of the UTF-8 file.
 perl -pe 's/ of the / of the caf\x{e9} cr\x{e8}me /; utf8::encode($_)' "$work/text10.txt" \

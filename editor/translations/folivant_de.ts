@@ -406,6 +406,13 @@
     </message>
 </context>
 <context>
+    <name>LoadProgress</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>A plain-text editor.</source>
@@ -820,6 +827,14 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
     <message>
         <source>Saving %1...</source>
         <translation>%1 wird gespeichert...</translation>
+    </message>
+    <message>
+        <source>Loading %1… %2%</source>
+        <translation>%1 wird geladen… %2 %</translation>
+    </message>
+    <message>
+        <source>Loading %1 cancelled</source>
+        <translation>Laden von %1 abgebrochen</translation>
     </message>
 </context>
 <context>

@@ -406,6 +406,13 @@
     </message>
 </context>
 <context>
+    <name>LoadProgress</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>A plain-text editor.</source>
@@ -820,6 +827,14 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
     <message>
         <source>Saving %1...</source>
         <translation>Enregistrement de %1...</translation>
+    </message>
+    <message>
+        <source>Loading %1… %2%</source>
+        <translation>Chargement de %1… %2 %</translation>
+    </message>
+    <message>
+        <source>Loading %1 cancelled</source>
+        <translation>Chargement de %1 annulé</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// A large file's open through the controller: its first screen at once, the rest prepared on
+// the I/O thread, the document whole and byte-exact at the end, and a load cancelled by the
+// user or by the next transaction.
+#include "documentcontroller.h"
+#include "documentjournal.h"
+#include "filesupport.h"
+#include "loadgate.h"
+#include "scriptedquestions.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+class ProgressiveLoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void largeFileShowsItsFirstScreenThenWhole_data();
+    void largeFileShowsItsFirstScreenThenWhole();
+    void cancelLeavesAnEmptyUntitledDocument();
+    void nextTransactionCancelsTheLoadFirst_data();
+    void nextTransactionCancelsTheLoadFirst();
+    void refusedFileLeavesTheDocumentAsItWas();
+};
+
+void ProgressiveLoadTest::largeFileShowsItsFirstScreenThenWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("lastStatus");
+    QTest::newRow("line feeds") << largeFileBytes("the end") << QString("File loaded");
+    QTest::newRow("mixed line ends")
+        << largeFileBytes("one\r\ntwo\rthree\n") << QString("File loaded");
+    // The first screen is read in what its bytes tell; the whole in what all of them tell.
+    QTest::newRow("a late byte that is not UTF-8")
+        << largeFileBytes("caf\xe9\n") << QString("File loaded");
+}
+
+void ProgressiveLoadTest::largeFileShowsItsFirstScreenThenWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, lastStatus);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.txt");
+    writeBytes(path, bytes);
+    ScriptedDocument document;
+    QSignalSpy progress(&document.controller, SIGNAL(loadProgress(QString)));
+    QString shownWhileLoading;
+    QString titleWhileLoading;
+    QString pathWhileLoading = "unset";
+    bool modifiedWhileLoading = true;
+    LoadGate gate;
+    gate.whileLoading(&document.controller, [&] {
+        shownWhileLoading = document.plainText();
+        titleWhileLoading =
+            document.titles.isEmpty() ? QString() : document.titles.last().at(0).toString();
+        pathWhileLoading = document.controller.path();
+        modifiedWhileLoading = document.controller.isModified();
+    });
+    QVERIFY(document.open(path));
+
+    const QString whole = document.plainText();
+    QVERIFY(shownWhileLoading.size() > 1000);
+    QVERIFY(shownWhileLoading.size() <= ProgressiveLoad::firstScreenBytes);
+    QVERIFY(whole.startsWith(shownWhileLoading));
+    QVERIFY(shownWhileLoading.startsWith("line 0 of a large file\nline 1 of"));
+    QCOMPARE(titleWhileLoading, QString("large.txt[*] - Folivant"));
+    // Tied to the file only once it is whole: nothing reloads or saves a part of it.
+    QCOMPARE(pathWhileLoading, QString());
+    QVERIFY(!modifiedWhileLoading);
+
+    QVERIFY(progress.size() >= 2);
+    QVERIFY(progress.first().at(0).toString().startsWith("Loading large.txt\u2026 "));
+    QCOMPARE(progress.last().at(0).toString(), QString());
+    int previous = -1;
+    for (int said = 0; said + 1 < progress.size(); ++said) {
+        const QString message = progress.at(said).at(0).toString();
+        const int percent = message.section(' ', -1).chopped(1).toInt();
+        QVERIFY2(percent >= previous && percent <= 100, qPrintable(message));
+        previous = percent;
+    }
+    QCOMPARE(document.controller.path(), path);
+    QVERIFY(!document.controller.isModified());
+    QCOMPARE(document.lastStatus(), lastStatus);
+    QCOMPARE(document.controller.title(), QString("large.txt[*] - Folivant"));
+
+    // Every byte comes back, and the journal follows what is typed on the whole text.
+    QCOMPARE(document.controller.save(), DocumentController::Outcome::Done);
+    QCOMPARE(readBytes(path), bytes);
+    document.typeAtEnd("typed");
+    QCOMPARE(document.controller.save(), DocumentController::Outcome::Done);
+    QCOMPARE(readBytes(path), bytes + "typed");
+    QVERIFY(!document.controller.journal()->path().isEmpty());
+}
+
+void ProgressiveLoadTest::cancelLeavesAnEmptyUntitledDocument()
+{
+    QTemporaryDir dir;
+    const QString previous = dir.filePath("previous.txt");
+    const QString large = dir.filePath("large.txt");
+    const QByteArray bytes = largeFileBytes();
+    writeBytes(previous, "kept as it was\n");
+    writeBytes(large, bytes);
+    ScriptedDocument document;
+    QVERIFY(document.open(previous));
+    document.typeAtEnd("not saved");
+    // The save question comes before the open, as for any file.
+    document.questions.unsaved(DocumentQuestions::UnsavedChanges::Discard).open(large);
+    QSignalSpy finished(&document.controller, SIGNAL(finished(DocumentController::Transaction,
+                                                              DocumentController::Outcome)));
+    LoadGate gate;
+    gate.whileLoading(&document.controller, [&] { document.controller.cancelLoad(); });
+    QCOMPARE(document.controller.open(), DocumentController::Outcome::Cancelled);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.kinds(), QStringList({"open", "unsaved", "open"}));
+    QCOMPARE(document.questions.unexpected, 0);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(1).value<DocumentController::Outcome>(),
+             DocumentController::Outcome::Cancelled);
+
+    QCOMPARE(document.plainText(), QString());
+    QCOMPARE(document.controller.path(), QString());
+    QCOMPARE(document.controller.title(), QString("untitled.txt[*] - Folivant"));
+    QVERIFY(!document.controller.isModified());
+    QCOMPARE(document.lastStatus(), QString("Loading large.txt cancelled"));
+    QCOMPARE(readBytes(previous), QByteArray("kept as it was\n"));
+    QCOMPARE(readBytes(large), bytes);
+
+    // The cancelled load's end, still to come from the I/O thread, is not the next one's.
+    QVERIFY(document.open(large));
+    QCOMPARE(document.plainText().toUtf8(), bytes);
+    document.typeAtEnd("x");
+    QCOMPARE(document.controller.save(), DocumentController::Outcome::Done);
+    QCOMPARE(readBytes(large), bytes + "x");
+}
+
+void ProgressiveLoadTest::nextTransactionCancelsTheLoadFirst_data()
+{
+    QTest::addColumn<QString>("transaction");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pathName");
+    QTest::newRow("New") << "new" << QString() << QString();
+    QTest::newRow("Open of a small file") << "open"
+                                          << "small\n"
+                                          << "small.txt";
+    QTest::newRow("a dropped file") << "drop"
+                                    << "small\n"
+                                    << "small.txt";
+}
+
+void ProgressiveLoadTest::nextTransactionCancelsTheLoadFirst()
+{
+    QFETCH(QString, transaction);
+    QFETCH(QString, text);
+    QFETCH(QString, pathName);
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.txt");
+    const QString small = dir.filePath("small.txt");
+    writeBytes(large, largeFileBytes());
+    writeBytes(small, "small\n");
+    ScriptedDocument document;
+    document.questions.open(large);
+    if (transaction == "open")
+        document.questions.open(small);
+    DocumentController::Outcome next = DocumentController::Outcome::Failed;
+    LoadGate gate;
+    gate.whileLoading(&document.controller, [&] {
+        if (transaction == "new")
+            next = document.controller.newFile();
+        else if (transaction == "open")
+            next = document.controller.open();
+        else
+            next = document.controller.open(small);
+    });
+    QCOMPARE(document.controller.open(), DocumentController::Outcome::Cancelled);
+    QCOMPARE(next, DocumentController::Outcome::Done);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    QCOMPARE(document.plainText(), text);
+    QCOMPARE(document.controller.path(), pathName.isEmpty() ? QString() : dir.filePath(pathName));
+    QVERIFY(!document.controller.isModified());
+    document.typeAtEnd("typed");
+    if (pathName.isEmpty())
+        return;
+    QCOMPARE(document.controller.save(), DocumentController::Outcome::Done);
+    QCOMPARE(readBytes(small), QByteArray("small\ntyped"));
+}
+
+// Refused before its first byte is read, a large file leaves the document as a small one does.
+void ProgressiveLoadTest::refusedFileLeavesTheDocumentAsItWas()
+{
+    QTemporaryDir dir;
+    const QString previous = dir.filePath("previous.txt");
+    const QString large = dir.filePath("large.txt");
+    writeBytes(previous, "previous\n");
+    writeBytes(large, largeFileBytes());
+    // Sparse: more than the editor opens, without the disk space.
+    QVERIFY(QFile::resize(large, (qint64(256) << 20) + 1));
+    ScriptedDocument document;
+    QVERIFY(document.open(previous));
+    document.typeAtEnd("typed");
+    const DocumentSnapshot before(document);
+    QSignalSpy progress(&document.controller, SIGNAL(loadProgress(QString)));
+    document.questions.unsaved(DocumentQuestions::UnsavedChanges::Discard).open(large).warning();
+    QCOMPARE(document.controller.open(), DocumentController::Outcome::Failed);
+    QVERIFY(document.questions.finished());
+    QVERIFY(document.questions.warnings().last().contains("more than the 256 MiB"));
+    QVERIFY(DocumentSnapshot(document) == before);
+    QCOMPARE(progress.size(), 0);
+}
+
+FOLIVANT_DOCUMENT_TEST_MAIN(ProgressiveLoadTest)
+#include "tst_progressiveload.moc"
