@@ -22,6 +22,8 @@ QByteArray baseName(const QByteArray &path)
 bool matchesAny(const std::vector<QRegularExpression> &globs, const std::vector<bool> &hasSlash,
                 const QByteArray &relative)
 {
+    if (globs.empty())
+        return false; // the usual run: no name needs turning into text
     const QString whole = QString::fromLatin1(relative);
     const QString own = QString::fromLatin1(baseName(relative));
     for (std::size_t i = 0; i < globs.size(); ++i) {
@@ -31,6 +33,39 @@ bool matchesAny(const std::vector<QRegularExpression> &globs, const std::vector<
     return false;
 }
 
+// An entry of a folder's listing with the kind the listing gave (DT_UNKNOWN where the file system
+// does not say), so that most entries need no stat of their own.
+struct ListedEntry
+{
+    QByteArray name;
+    unsigned char kind = DT_UNKNOWN;
+};
+
+// What the walk does with an entry.
+enum class EntryKind { Folder, File, Other, Gone };
+
+EntryKind kindOf(const ListedEntry &entry, const QByteArray &path)
+{
+    switch (entry.kind) {
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_REG:
+        return EntryKind::File;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryKind::Other; // links, devices, pipes, sockets
+    }
+    struct stat status
+    {
+    };
+    if (::lstat(path.constData(), &status) != 0)
+        return EntryKind::Gone; // gone since the folder was read
+    if (S_ISDIR(status.st_mode))
+        return EntryKind::Folder;
+    return S_ISREG(status.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
 } // namespace
 
 // A folder being walked: its entries, sorted, and how far the walk has come.
@@ -38,8 +73,8 @@ struct SourceTree::Folder
 {
     QByteArray path;     // as it is shown and opened: the name given, and the entries below
     QByteArray relative; // below the folder given; empty for that folder itself
-    QList<QByteArray> entries;
-    int nextEntry = 0;
+    std::vector<ListedEntry> entries;
+    std::size_t nextEntry = 0;
 };
 
 SourceTree::SourceTree(QList<QByteArray> names, const Rules &rules) : pending(std::move(names))
@@ -112,17 +147,14 @@ bool SourceTree::next(QByteArray *name)
                 walking.pop_back();
                 continue;
             }
-            const QByteArray entry = folder.entries.at(folder.nextEntry++);
+            const ListedEntry &listed = folder.entries[folder.nextEntry++];
+            const QByteArray &entry = listed.name;
             const QByteArray path =
                 folder.path.endsWith('/') ? folder.path + entry : folder.path + '/' + entry;
             const QByteArray relative =
                 folder.relative.isEmpty() ? entry : folder.relative + '/' + entry;
-            struct stat status
-            {
-            };
-            if (::lstat(path.constData(), &status) != 0)
-                continue; // gone since the folder was read
-            if (S_ISDIR(status.st_mode)) {
+            const EntryKind kind = kindOf(listed, path);
+            if (kind == EntryKind::Folder) {
                 if (!excluded(relative)) {
                     auto below = std::make_unique<Folder>();
                     below->path = path;
@@ -133,7 +165,7 @@ bool SourceTree::next(QByteArray *name)
                 }
                 continue;
             }
-            if (S_ISREG(status.st_mode) && wanted(relative)) {
+            if (kind == EntryKind::File && wanted(relative)) {
                 *name = path;
                 return true;
             }
@@ -171,7 +203,7 @@ bool SourceTree::readEntries(Folder &folder)
     errno = 0;
     while (const dirent *entry = ::readdir(listing)) {
         if (entry->d_name[0] != '.')
-            folder.entries.append(QByteArray(entry->d_name));
+            folder.entries.push_back({QByteArray(entry->d_name), entry->d_type});
     }
     const int error = errno;
     ::closedir(listing);
@@ -180,7 +212,8 @@ bool SourceTree::readEntries(Folder &folder)
         unreadableError = error;
         return false;
     }
-    std::sort(folder.entries.begin(), folder.entries.end());
+    std::sort(folder.entries.begin(), folder.entries.end(),
+              [](const ListedEntry &a, const ListedEntry &b) { return a.name < b.name; });
     return true;
 }
 

@@ -113,8 +113,8 @@ void ProjectTest::folders_data()
         << QByteArray("src/a.cpp src/b.h src/build/e.cpp");
 }
 
-// The walk is depth first in byte order; hidden entries below a folder, links to files and
-// links to folders (a loop among them) are passed by.
+// The walk is depth first in byte order; hidden entries below a folder, links to files, links to
+// folders (a loop among them) and a pipe with a source's name are passed by.
 void ProjectTest::folders()
 {
     QFETCH(QStringList, arguments);
@@ -124,7 +124,7 @@ void ProjectTest::folders()
                               "for f in a.cpp b.h notes.txt .hidden.cpp .git/x.cpp sub/c.cc "
                               "sub/d.C build/e.cpp; do printf 'int a;\\nVERIFY(a);\\n' > src/$f; "
                               "done; ln -s a.cpp src/link.cpp; ln -s sub src/dirlink; "
-                              "ln -s . src/loop"));
+                              "ln -s . src/loop; mkfifo src/sub/pipe.cc"));
     const Result result = korvalt(dir.path(), QStringList{"-diff"} + arguments);
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.status, 0);
