@@ -77,7 +77,7 @@ struct SourceTree::Folder
     std::size_t nextEntry = 0;
 };
 
-SourceTree::SourceTree(QList<QByteArray> names, const Rules &rules) : pending(std::move(names))
+SourceTree::SourceTree(QList<QByteArray> names, const Rules &rules) : given(std::move(names))
 {
     for (const QByteArray &glob : rules.include) {
         includes.push_back(globExpression(glob));
@@ -89,7 +89,54 @@ SourceTree::SourceTree(QList<QByteArray> names, const Rules &rules) : pending(st
     }
 }
 
-SourceTree::~SourceTree() = default;
+SourceTree::~SourceTree()
+{
+    stopTelling = true;
+    if (teller.joinable())
+        teller.join();
+}
+
+void SourceTree::tellNamesAhead()
+{
+    if (teller.joinable() || given.size() < 2)
+        return;
+    told = std::make_unique<std::atomic<signed char>[]>(static_cast<std::size_t>(given.size()));
+    for (int i = 0; i < given.size(); ++i)
+        told[static_cast<std::size_t>(i)].store(NotTold, std::memory_order_relaxed);
+    teller = std::thread([this] { tellAhead(); });
+}
+
+void SourceTree::tellAhead()
+{
+    for (int i = 0; i < given.size() && !stopTelling.load(std::memory_order_relaxed); ++i) {
+        i = std::max(i, walkAt.load(std::memory_order_relaxed));
+        if (i >= given.size())
+            break;
+        struct stat status
+        {
+        };
+        const bool folder =
+            ::stat(given.at(i).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        told[static_cast<std::size_t>(i)].store(folder ? IsFolder : IsNoFolder,
+                                                std::memory_order_release);
+    }
+}
+
+// A name given, followed where it is a link: a folder is walked, anything else is the name's own.
+bool SourceTree::givenIsFolder(int index)
+{
+    if (told) {
+        walkAt.store(index + 1, std::memory_order_relaxed);
+        const signed char known =
+            told[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+        if (known != NotTold)
+            return known == IsFolder;
+    }
+    struct stat status
+    {
+    };
+    return ::stat(given.at(index).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 bool SourceTree::isSourceName(const QByteArray &name)
 {
@@ -171,22 +218,19 @@ bool SourceTree::next(QByteArray *name)
             }
             continue; // links, devices, other files
         }
-        if (pending.isEmpty())
+        if (nextGiven >= given.size())
             return false;
-        const QByteArray given = pending.takeFirst();
-        struct stat status
-        {
-        };
-        if (::stat(given.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        const int index = nextGiven++;
+        if (givenIsFolder(index)) {
             auto folder = std::make_unique<Folder>();
-            folder->path = given;
+            folder->path = given.at(index);
             walking.push_back(std::move(folder));
             if (!readEntries(*walking.back()))
                 return false;
             continue;
         }
         // Not a folder: ported, or refused, as its own name.
-        *name = given;
+        *name = given.at(index);
         return true;
     }
 }

@@ -98,6 +98,11 @@ void ProjectTest::folders_data()
     QTest::newRow("folders and files in order")
         << QStringList{"src/sub", "src/a.cpp", "src/sub"}
         << QByteArray("src/sub/c.cc src/sub/d.C src/a.cpp src/sub/c.cc src/sub/d.C");
+    // With workers, the given names are told apart ahead of the walk.
+    QTest::newRow("folders, files and links given, with workers")
+        << QStringList{"-j", "4", "src/sub", "src/a.cpp", "src/dirlink", "src/link.cpp", "src/sub"}
+        << QByteArray("src/sub/c.cc src/sub/d.C src/a.cpp src/dirlink/c.cc src/dirlink/d.C "
+                      "src/link.cpp src/sub/c.cc src/sub/d.C");
     QTest::newRow("--exclude a folder by its name") << QStringList{"--exclude=build", "src"}
                                                     << QByteArray("src/a.cpp src/b.h src/sub/c.cc "
                                                                   "src/sub/d.C");
