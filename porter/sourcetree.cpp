@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -103,7 +104,11 @@ void SourceTree::tellNamesAhead()
     told = std::make_unique<std::atomic<signed char>[]>(static_cast<std::size_t>(given.size()));
     for (int i = 0; i < given.size(); ++i)
         told[static_cast<std::size_t>(i)].store(NotTold, std::memory_order_relaxed);
-    teller = std::thread([this] { tellAhead(); });
+    try {
+        teller = std::thread([this] { tellAhead(); });
+    } catch (const std::system_error &) {
+        told.reset(); // no thread to be had: the walk tells every name itself
+    }
 }
 
 void SourceTree::tellAhead()
