@@ -201,6 +201,10 @@ void OrderedWork::giveBackLater()
     const std::vector<std::shared_ptr<Entry>> later(inOrder.begin() + (inOrder.empty() ? 0 : 1),
                                                     inOrder.end());
     for (const std::shared_ptr<Entry> &entry : later) {
+        // Its worker may still change the work: what it holds is read once the worker is done.
+        waitingForAny = true;
+        workDone.wait(lock, [&entry] { return entry->done; });
+        waitingForAny = false;
         if (entry->work->source || entry->work->opened)
             giveBack(entry, lock);
     }

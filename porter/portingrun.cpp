@@ -238,6 +238,8 @@ RunOutcome PortingRun::run(const QList<QByteArray> &names)
     if (RunStop failed = report.begin())
         return *failed;
     SourceTree tree(names, options.treeRules);
+    if (!work.direct())
+        tree.tellNamesAhead();
     bool any = false;
     QByteArray name;
     while (tree.next(&name)) {

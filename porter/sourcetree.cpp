@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,8 @@ QByteArray baseName(const QByteArray &path)
 bool matchesAny(const std::vector<QRegularExpression> &globs, const std::vector<bool> &hasSlash,
                 const QByteArray &relative)
 {
+    if (globs.empty())
+        return false; // the usual run: no name needs turning into text
     const QString whole = QString::fromLatin1(relative);
     const QString own = QString::fromLatin1(baseName(relative));
     for (std::size_t i = 0; i < globs.size(); ++i) {
@@ -31,6 +34,39 @@ bool matchesAny(const std::vector<QRegularExpression> &globs, const std::vector<
     return false;
 }
 
+// An entry of a folder's listing with the kind the listing gave (DT_UNKNOWN where the file system
+// does not say), so that most entries need no stat of their own.
+struct ListedEntry
+{
+    QByteArray name;
+    unsigned char kind = DT_UNKNOWN;
+};
+
+// What the walk does with an entry.
+enum class EntryKind { Folder, File, Other, Gone };
+
+EntryKind kindOf(const ListedEntry &entry, const QByteArray &path)
+{
+    switch (entry.kind) {
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_REG:
+        return EntryKind::File;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryKind::Other; // links, devices, pipes, sockets
+    }
+    struct stat status
+    {
+    };
+    if (::lstat(path.constData(), &status) != 0)
+        return EntryKind::Gone; // gone since the folder was read
+    if (S_ISDIR(status.st_mode))
+        return EntryKind::Folder;
+    return S_ISREG(status.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
 } // namespace
 
 // A folder being walked: its entries, sorted, and how far the walk has come.
@@ -38,11 +74,11 @@ struct SourceTree::Folder
 {
     QByteArray path;     // as it is shown and opened: the name given, and the entries below
     QByteArray relative; // below the folder given; empty for that folder itself
-    QList<QByteArray> entries;
-    int nextEntry = 0;
+    std::vector<ListedEntry> entries;
+    std::size_t nextEntry = 0;
 };
 
-SourceTree::SourceTree(QList<QByteArray> names, const Rules &rules) : pending(std::move(names))
+SourceTree::SourceTree(QList<QByteArray> names, const Rules &rules) : given(std::move(names))
 {
     for (const QByteArray &glob : rules.include) {
         includes.push_back(globExpression(glob));
@@ -54,7 +90,58 @@ SourceTree::SourceTree(QList<QByteArray> names, const Rules &rules) : pending(st
     }
 }
 
-SourceTree::~SourceTree() = default;
+SourceTree::~SourceTree()
+{
+    stopTelling = true;
+    if (teller.joinable())
+        teller.join();
+}
+
+void SourceTree::tellNamesAhead()
+{
+    if (teller.joinable() || given.size() < 2)
+        return;
+    told = std::make_unique<std::atomic<signed char>[]>(static_cast<std::size_t>(given.size()));
+    for (int i = 0; i < given.size(); ++i)
+        told[static_cast<std::size_t>(i)].store(NotTold, std::memory_order_relaxed);
+    try {
+        teller = std::thread([this] { tellAhead(); });
+    } catch (const std::system_error &) {
+        told.reset(); // no thread to be had: the walk tells every name itself
+    }
+}
+
+void SourceTree::tellAhead()
+{
+    for (int i = 0; i < given.size() && !stopTelling.load(std::memory_order_relaxed); ++i) {
+        i = std::max(i, walkAt.load(std::memory_order_relaxed));
+        if (i >= given.size())
+            break;
+        struct stat status
+        {
+        };
+        const bool folder =
+            ::stat(given.at(i).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        told[static_cast<std::size_t>(i)].store(folder ? IsFolder : IsNoFolder,
+                                                std::memory_order_release);
+    }
+}
+
+// A name given, followed where it is a link: a folder is walked, anything else is the name's own.
+bool SourceTree::givenIsFolder(int index)
+{
+    if (told) {
+        walkAt.store(index + 1, std::memory_order_relaxed);
+        const signed char known =
+            told[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+        if (known != NotTold)
+            return known == IsFolder;
+    }
+    struct stat status
+    {
+    };
+    return ::stat(given.at(index).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 bool SourceTree::isSourceName(const QByteArray &name)
 {
@@ -112,17 +199,14 @@ bool SourceTree::next(QByteArray *name)
                 walking.pop_back();
                 continue;
             }
-            const QByteArray entry = folder.entries.at(folder.nextEntry++);
+            const ListedEntry &listed = folder.entries[folder.nextEntry++];
+            const QByteArray &entry = listed.name;
             const QByteArray path =
                 folder.path.endsWith('/') ? folder.path + entry : folder.path + '/' + entry;
             const QByteArray relative =
                 folder.relative.isEmpty() ? entry : folder.relative + '/' + entry;
-            struct stat status
-            {
-            };
-            if (::lstat(path.constData(), &status) != 0)
-                continue; // gone since the folder was read
-            if (S_ISDIR(status.st_mode)) {
+            const EntryKind kind = kindOf(listed, path);
+            if (kind == EntryKind::Folder) {
                 if (!excluded(relative)) {
                     auto below = std::make_unique<Folder>();
                     below->path = path;
@@ -133,28 +217,25 @@ bool SourceTree::next(QByteArray *name)
                 }
                 continue;
             }
-            if (S_ISREG(status.st_mode) && wanted(relative)) {
+            if (kind == EntryKind::File && wanted(relative)) {
                 *name = path;
                 return true;
             }
             continue; // links, devices, other files
         }
-        if (pending.isEmpty())
+        if (nextGiven >= given.size())
             return false;
-        const QByteArray given = pending.takeFirst();
-        struct stat status
-        {
-        };
-        if (::stat(given.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        const int index = nextGiven++;
+        if (givenIsFolder(index)) {
             auto folder = std::make_unique<Folder>();
-            folder->path = given;
+            folder->path = given.at(index);
             walking.push_back(std::move(folder));
             if (!readEntries(*walking.back()))
                 return false;
             continue;
         }
         // Not a folder: ported, or refused, as its own name.
-        *name = given;
+        *name = given.at(index);
         return true;
     }
 }
@@ -171,7 +252,7 @@ bool SourceTree::readEntries(Folder &folder)
     errno = 0;
     while (const dirent *entry = ::readdir(listing)) {
         if (entry->d_name[0] != '.')
-            folder.entries.append(QByteArray(entry->d_name));
+            folder.entries.push_back({QByteArray(entry->d_name), entry->d_type});
     }
     const int error = errno;
     ::closedir(listing);
@@ -180,7 +261,8 @@ bool SourceTree::readEntries(Folder &folder)
         unreadableError = error;
         return false;
     }
-    std::sort(folder.entries.begin(), folder.entries.end());
+    std::sort(folder.entries.begin(), folder.entries.end(),
+              [](const ListedEntry &a, const ListedEntry &b) { return a.name < b.name; });
     return true;
 }
 

@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The names a run works on, in order: each name from the command line or from a list file as it
@@ -30,6 +32,13 @@ public:
     SourceTree(const SourceTree &) = delete;
     SourceTree &operator=(const SourceTree &) = delete;
 
+    // Tells the names given from folders on a thread of its own, ahead of the walk, so that the
+    // run's thread is spared a stat for each: for runs whose files are worked on by other
+    // threads, where that thread is what holds the run up. A name the helper has not reached yet
+    // is told by the walk itself; none waits for the other. Korvalt replaces files by files and
+    // makes no folders, so telling a name earlier tells it as the walk would.
+    void tellNamesAhead();
+
     // The next name to work on, or false when there is none, or when a folder could not be read:
     // the run ends there.
     bool next(QByteArray *name);
@@ -49,8 +58,16 @@ public:
 private:
     struct Folder;
     bool readEntries(Folder &folder);
+    bool givenIsFolder(int index);
+    void tellAhead();
 
-    QList<QByteArray> pending; // names given, still to be handled
+    enum Told : signed char { NotTold, IsFolder, IsNoFolder };
+    const QList<QByteArray> given;                    // as they were given; read by the helper too
+    int nextGiven = 0;                                // the first given name still to be handled
+    std::unique_ptr<std::atomic<signed char>[]> told; // by the helper, for each given name
+    std::atomic<int> walkAt{0};                       // the helper skips what the walk has passed
+    std::atomic<bool> stopTelling{false};
+    std::thread teller;
     std::vector<std::unique_ptr<Folder>> walking;
     std::vector<QRegularExpression> includes;
     std::vector<QRegularExpression> excludes;

@@ -98,6 +98,11 @@ void ProjectTest::folders_data()
     QTest::newRow("folders and files in order")
         << QStringList{"src/sub", "src/a.cpp", "src/sub"}
         << QByteArray("src/sub/c.cc src/sub/d.C src/a.cpp src/sub/c.cc src/sub/d.C");
+    // With workers, the given names are told apart ahead of the walk.
+    QTest::newRow("folders, files and links given, with workers")
+        << QStringList{"-j", "4", "src/sub", "src/a.cpp", "src/dirlink", "src/link.cpp", "src/sub"}
+        << QByteArray("src/sub/c.cc src/sub/d.C src/a.cpp src/dirlink/c.cc src/dirlink/d.C "
+                      "src/link.cpp src/sub/c.cc src/sub/d.C");
     QTest::newRow("--exclude a folder by its name") << QStringList{"--exclude=build", "src"}
                                                     << QByteArray("src/a.cpp src/b.h src/sub/c.cc "
                                                                   "src/sub/d.C");
@@ -113,8 +118,8 @@ void ProjectTest::folders_data()
         << QByteArray("src/a.cpp src/b.h src/build/e.cpp");
 }
 
-// The walk is depth first in byte order; hidden entries below a folder, links to files and
-// links to folders (a loop among them) are passed by.
+// The walk is depth first in byte order; hidden entries below a folder, links to files, links to
+// folders (a loop among them) and a pipe with a source's name are passed by.
 void ProjectTest::folders()
 {
     QFETCH(QStringList, arguments);
@@ -124,7 +129,7 @@ void ProjectTest::folders()
                               "for f in a.cpp b.h notes.txt .hidden.cpp .git/x.cpp sub/c.cc "
                               "sub/d.C build/e.cpp; do printf 'int a;\\nVERIFY(a);\\n' > src/$f; "
                               "done; ln -s a.cpp src/link.cpp; ln -s sub src/dirlink; "
-                              "ln -s . src/loop"));
+                              "ln -s . src/loop; mkfifo src/sub/pipe.cc"));
     const Result result = korvalt(dir.path(), QStringList{"-diff"} + arguments);
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.status, 0);
