@@ -84,8 +84,12 @@ bool ProgressiveLoad::run(Document::Prepared &prepared, const QByteArray &encodi
         if (loop.exec() != 0 || (running && !cancelled))
             cancelled = true;
     }
-    if (cancelled) {
-        running = false;
+    // A load started while this one waited (an Open that cancelled it) ran inside this wait and
+    // has ended: this one is over, whatever the flags that load left say.
+    const bool superseded = load != loads;
+    if (cancelled || superseded) {
+        if (!superseded)
+            running = false;
         return false;
     }
     const std::lock_guard<std::mutex> lock(started->mutex);

@@ -139,27 +139,26 @@ void ProgressiveLoadTest::cancelLeavesAnEmptyUntitledDocument()
 void ProgressiveLoadTest::nextTransactionCancelsTheLoadFirst_data()
 {
     QTest::addColumn<QString>("transaction");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("pathName");
-    QTest::newRow("New") << "new" << QString() << QString();
-    QTest::newRow("Open of a small file") << "open"
-                                          << "small\n"
-                                          << "small.txt";
-    QTest::newRow("a dropped file") << "drop"
-                                    << "small\n"
-                                    << "small.txt";
+    QTest::addColumn<QByteArray>("nextBytes"); // what the next file holds
+    QTest::addColumn<QString>("pathName");     // the document's file at the end; empty: none
+    QTest::newRow("New") << "new" << QByteArray("small\n") << QString();
+    QTest::newRow("Open of a small file") << "open" << QByteArray("small\n") << "small.txt";
+    // The next file loads inside the first one's wait: the first must not land over it.
+    QTest::newRow("Open of another large file")
+        << "open" << largeFileBytes("the next file's end\n") << "small.txt";
+    QTest::newRow("a dropped file") << "drop" << QByteArray("small\n") << "small.txt";
 }
 
 void ProgressiveLoadTest::nextTransactionCancelsTheLoadFirst()
 {
     QFETCH(QString, transaction);
-    QFETCH(QString, text);
+    QFETCH(QByteArray, nextBytes);
     QFETCH(QString, pathName);
     QTemporaryDir dir;
     const QString large = dir.filePath("large.txt");
     const QString small = dir.filePath("small.txt");
     writeBytes(large, largeFileBytes());
-    writeBytes(small, "small\n");
+    writeBytes(small, nextBytes);
     ScriptedDocument document;
     document.questions.open(large);
     if (transaction == "open")
@@ -178,14 +177,14 @@ void ProgressiveLoadTest::nextTransactionCancelsTheLoadFirst()
     QCOMPARE(next, DocumentController::Outcome::Done);
     QVERIFY(document.questions.finished());
     QCOMPARE(document.questions.unexpected, 0);
-    QCOMPARE(document.plainText(), text);
+    QCOMPARE(document.plainText(), pathName.isEmpty() ? QString() : QString::fromLatin1(nextBytes));
     QCOMPARE(document.controller.path(), pathName.isEmpty() ? QString() : dir.filePath(pathName));
     QVERIFY(!document.controller.isModified());
     document.typeAtEnd("typed");
     if (pathName.isEmpty())
         return;
     QCOMPARE(document.controller.save(), DocumentController::Outcome::Done);
-    QCOMPARE(readBytes(small), QByteArray("small\ntyped"));
+    QCOMPARE(readBytes(small), nextBytes + "typed");
 }
 
 // Refused before its first byte is read, a large file leaves the document as a small one does.
