@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lineendtable.h"
 
+#include "blockmarks.h"
 #include "documenttext.h"
 #include "longlines.h"
 
@@ -102,24 +103,7 @@ void LineEndTable::apply(QTextDocument *document, const Split &split)
 {
     if (split.others.empty())
         return;
-    const bool undoing = document->isUndoRedoEnabled();
-    const bool modified = document->isModified();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    // One edit block, so that the document is laid out once, not once for each line.
-    cursor.beginEditBlock();
-    for (const auto &end : split.others) {
-        const QTextBlock block = document->findBlockByNumber(end.first);
-        if (!block.isValid())
-            continue;
-        cursor.setPosition(block.position());
-        QTextCharFormat format = block.charFormat();
-        format.setProperty(lineEndProperty, static_cast<int>(end.second));
-        cursor.setBlockCharFormat(format);
-    }
-    cursor.endEditBlock();
-    document->setUndoRedoEnabled(undoing);
-    document->setModified(modified);
+    markBlocks(document, split.others, lineEndProperty);
 }
 
 bool LineEndTable::allUsual(const QTextDocument *document)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "longlines.h"
 
+#include "blockmarks.h"
 #include "documenttext.h"
 #include "lineendtable.h"
 
@@ -190,27 +191,7 @@ void LongLines::apply(QTextDocument *document, const Joins &joins)
 {
     if (joins.empty())
         return;
-    const bool undoing = document->isUndoRedoEnabled();
-    const bool modified = document->isModified();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    QTextBlock block = document->begin();
-    int number = 0;
-    for (const auto &join : joins) {
-        // In order: each block is reached from the last one, not looked up from the start.
-        for (; block.isValid() && number < join.first; ++number)
-            block = block.next();
-        if (!block.isValid())
-            break;
-        cursor.setPosition(block.position());
-        QTextCharFormat format = block.charFormat();
-        format.setProperty(joinFormatProperty, static_cast<int>(join.second));
-        cursor.setBlockCharFormat(format);
-    }
-    cursor.endEditBlock();
-    document->setUndoRedoEnabled(undoing);
-    document->setModified(modified);
+    markBlocks(document, joins, joinFormatProperty);
     JoinIndex::of(document)->seed(joins);
 }
 
