@@ -1,0 +1,411 @@
+// SPDX-License-Identifier: MIT
+#include "accessibleedit.h"
+
+#include "documenttext.h"
+#include "lineendtable.h"
+#include "longlines.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+QAccessibleInterface *editAccessible(const QString &className, QObject *object)
+{
+    auto *edit = qobject_cast<QTextEdit *>(object);
+    if (className != QLatin1String("PlainTextEdit") || !edit)
+        return nullptr;
+    return new AccessibleEdit(edit);
+}
+
+// Bytes kept from the file are no text a screen reader can say, nor one it can be sent: they
+// read as the replacement character, as in the copies given to other programs.
+QString readable(QString text)
+{
+    for (TextIndex i = 0; i < text.size(); ++i) {
+        if (isKeptByteAt(text, i))
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
+// Where the finder's items (characters, words, sentences) begin or end, as opposed to a mere
+// chance to break, such as between two marks of punctuation.
+bool isItemEdge(const QTextBoundaryFinder &finder)
+{
+    return finder.isAtBoundary() && (finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem |
+                                                                 QTextBoundaryFinder::EndOfItem));
+}
+
+// How far around an offset its character, word or sentence is looked for at first; the span is
+// doubled until the item lies within it.
+constexpr int characterReach = 16;
+constexpr int wordReach = 256;
+constexpr int sentenceReach = 1024;
+
+} // namespace
+
+AccessibleEdit::AccessibleEdit(QTextEdit *edit) : QAccessibleWidget(edit, QAccessible::EditableText)
+{
+}
+
+void AccessibleEdit::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(editAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QTextEdit *AccessibleEdit::edit() const
+{
+    return static_cast<QTextEdit *>(widget());
+}
+
+QTextDocument *AccessibleEdit::document() const
+{
+    return edit()->document();
+}
+
+void *AccessibleEdit::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface *>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State AccessibleEdit::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.selectableText = true;
+    state.multiLine = true;
+    if (edit()->isReadOnly())
+        state.readOnly = true;
+    else
+        state.editable = true;
+    return state;
+}
+
+QString AccessibleEdit::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Value)
+        return fileText(0, characterCount());
+    return QAccessibleWidget::text(t);
+}
+
+void AccessibleEdit::setText(QAccessible::Text t, const QString &text)
+{
+    if (t == QAccessible::Value)
+        changeText(0, characterCount(), text);
+    else
+        QAccessibleWidget::setText(t, text);
+}
+
+int AccessibleEdit::offsetOf(int position) const
+{
+    return LongLines::fileOffset(document(), position);
+}
+
+int AccessibleEdit::positionOf(int offset) const
+{
+    return LongLines::documentPosition(document(), offset);
+}
+
+int AccessibleEdit::characterPositionOf(int offset) const
+{
+    const int position = positionOf(offset);
+    const QTextBlock block = document()->findBlock(position);
+    const bool atEmptyJoin = position == block.position() + block.length() - 1 &&
+                             block.next().isValid() &&
+                             LongLines::joinOf(block.next()) == LongLines::Join::Nothing;
+    return atEmptyJoin ? position + 1 : position;
+}
+
+QString AccessibleEdit::fileText(int startOffset, int endOffset) const
+{
+    return LongLines::fileText(document(), positionOf(startOffset), positionOf(endOffset));
+}
+
+void AccessibleEdit::selection(int selectionIndex, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    const QTextCursor cursor = edit()->textCursor();
+    if (selectionIndex != 0 || !cursor.hasSelection())
+        return;
+    *startOffset = offsetOf(cursor.selectionStart());
+    *endOffset = offsetOf(cursor.selectionEnd());
+}
+
+int AccessibleEdit::selectionCount() const
+{
+    return edit()->textCursor().hasSelection() ? 1 : 0;
+}
+
+void AccessibleEdit::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void AccessibleEdit::removeSelection(int selectionIndex)
+{
+    if (selectionIndex != 0)
+        return;
+    QTextCursor cursor = edit()->textCursor();
+    cursor.clearSelection();
+    edit()->setTextCursor(cursor);
+}
+
+void AccessibleEdit::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex != 0)
+        return;
+    QTextCursor cursor = edit()->textCursor();
+    cursor.setPosition(positionOf(startOffset));
+    cursor.setPosition(positionOf(endOffset), QTextCursor::KeepAnchor);
+    edit()->setTextCursor(cursor);
+}
+
+int AccessibleEdit::cursorPosition() const
+{
+    return offsetOf(edit()->textCursor().position());
+}
+
+void AccessibleEdit::setCursorPosition(int position)
+{
+    QTextCursor cursor = edit()->textCursor();
+    cursor.setPosition(positionOf(position));
+    edit()->setTextCursor(cursor);
+}
+
+QString AccessibleEdit::text(int startOffset, int endOffset) const
+{
+    const int count = characterCount();
+    const int start = qBound(0, qMin(startOffset, endOffset), count);
+    const int end = qBound(0, qMax(startOffset, endOffset), count);
+    return readable(fileText(start, end));
+}
+
+int AccessibleEdit::characterCount() const
+{
+    return offsetOf(document()->characterCount() - 1);
+}
+
+// The file's line at `offset`, from its first block through the blocks its joins join on, with
+// its line end; an offset on a line end belongs to the line it ends.
+AccessibleEdit::Span AccessibleEdit::lineAt(int offset) const
+{
+    QTextBlock first = document()->findBlock(positionOf(offset));
+    while (first.previous().isValid() && LongLines::joinOf(first))
+        first = first.previous();
+    const QTextBlock last = LongLines::lineEnd(first);
+    const int end = offsetOf(last.position() + last.length() - 1);
+    return {offsetOf(first.position()), last.next().isValid() ? end + 1 : end};
+}
+
+// The character, word or sentence at `offset`, found in as little of the text around it as
+// holds it whole: an item edge at the end of a span that is not the text's own is no edge.
+AccessibleEdit::Span AccessibleEdit::itemAt(int offset, QTextBoundaryFinder::BoundaryType type,
+                                            int reach) const
+{
+    const int count = characterCount();
+    if (offset >= count)
+        return {count, count};
+    for (;; reach *= 2) {
+        const int from = qMax(0, offset - reach);
+        const int to = qMin(count, offset + reach);
+        const QString around = fileText(from, to);
+        const int size = static_cast<int>(around.size());
+        QTextBoundaryFinder finder(type, around);
+        finder.setPosition(static_cast<TextIndex>(offset - from));
+        while (finder.position() > 0 && !isItemEdge(finder))
+            finder.toPreviousBoundary();
+        const int start = qMax(0, static_cast<int>(finder.position()));
+        int end = size;
+        while (start < size && finder.toNextBoundary() >= 0) {
+            if (isItemEdge(finder) || finder.position() == size) {
+                end = static_cast<int>(finder.position());
+                break;
+            }
+        }
+        if (start >= size)
+            end = start;
+        // One character of margin, for the half of a pair or a mark that the span cut off.
+        const bool startHolds = from == 0 || start > 1;
+        const bool endHolds = to == count || end < size - 1;
+        if ((startHolds && endHolds) || (from == 0 && to == count))
+            return {from + start, from + end};
+    }
+}
+
+AccessibleEdit::Span AccessibleEdit::spanAt(int offset,
+                                            QAccessible::TextBoundaryType boundaryType) const
+{
+    switch (boundaryType) {
+    case QAccessible::CharBoundary:
+        return itemAt(offset, QTextBoundaryFinder::Grapheme, characterReach);
+    case QAccessible::WordBoundary:
+        return itemAt(offset, QTextBoundaryFinder::Word, wordReach);
+    case QAccessible::SentenceBoundary:
+        return itemAt(offset, QTextBoundaryFinder::Sentence, sentenceReach);
+    case QAccessible::ParagraphBoundary:
+    case QAccessible::LineBoundary:
+        return lineAt(offset);
+    case QAccessible::NoBoundary:
+        break;
+    }
+    return {0, characterCount()};
+}
+
+QString AccessibleEdit::textOf(Span span, int *startOffset, int *endOffset) const
+{
+    *startOffset = span.first;
+    *endOffset = span.second;
+    return text(span.first, span.second);
+}
+
+QString AccessibleEdit::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                     int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = -1;
+    if (offset < 0 || offset > characterCount())
+        return QString();
+    return textOf(spanAt(offset, boundaryType), startOffset, endOffset);
+}
+
+// The item before the one at `offset`; before the first, nothing.
+QString AccessibleEdit::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                         int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = -1;
+    if (offset < 0 || offset > characterCount())
+        return QString();
+    const Span at = spanAt(offset, boundaryType);
+    if (boundaryType == QAccessible::NoBoundary)
+        return textOf(at, startOffset, endOffset);
+    if (at.first == 0)
+        return QString();
+    return textOf(spanAt(at.first - 1, boundaryType), startOffset, endOffset);
+}
+
+// The item after the one at `offset`; after the last, nothing.
+QString AccessibleEdit::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                        int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = -1;
+    const int count = characterCount();
+    if (offset < 0 || offset > count)
+        return QString();
+    const Span at = spanAt(offset, boundaryType);
+    if (boundaryType == QAccessible::NoBoundary)
+        return textOf(at, startOffset, endOffset);
+    if (at.second >= count)
+        return QString();
+    return textOf(spanAt(at.second, boundaryType), startOffset, endOffset);
+}
+
+QRect AccessibleEdit::characterRect(int offset) const
+{
+    if (offset < 0 || offset > characterCount())
+        return QRect();
+    QTextCursor cursor(document());
+    cursor.setPosition(characterPositionOf(offset));
+    QRect rect = edit()->cursorRect(cursor);
+    const QString character = text(offset, offset + 1);
+    rect.setWidth(qMax(1, edit()->fontMetrics().horizontalAdvance(character)));
+    rect.moveTo(edit()->viewport()->mapToGlobal(rect.topLeft()));
+    return rect;
+}
+
+int AccessibleEdit::offsetAtPoint(const QPoint &point) const
+{
+    const QPoint inView = edit()->viewport()->mapFromGlobal(point);
+    const QPoint inDocument = inView + QPoint(edit()->horizontalScrollBar()->value(),
+                                              edit()->verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
+    return position < 0 ? -1 : offsetOf(position);
+}
+
+// Scrolls the start of the span into view, and as much of the rest as fits; twice, as the
+// heights of blocks not yet laid out are only estimated.
+void AccessibleEdit::scrollToSubstring(int startIndex, int endIndex)
+{
+    QTextCursor cursor(document());
+    for (int pass = 0; pass < 2; ++pass) {
+        cursor.setPosition(characterPositionOf(startIndex));
+        QRect span = edit()->cursorRect(cursor);
+        cursor.setPosition(positionOf(endIndex));
+        span = span.united(edit()->cursorRect(cursor));
+        const QRect view = edit()->viewport()->rect();
+        QScrollBar *vertical = edit()->verticalScrollBar();
+        if (span.top() < view.top() || span.top() >= view.bottom())
+            vertical->setValue(vertical->value() + span.top() - view.top());
+        else if (span.bottom() > view.bottom() && span.height() < view.height())
+            vertical->setValue(vertical->value() + span.bottom() - view.bottom());
+        QScrollBar *horizontal = edit()->horizontalScrollBar();
+        if (span.left() < view.left() || span.left() >= view.right())
+            horizontal->setValue(horizontal->value() + span.left() - view.left());
+    }
+}
+
+// Plain text: one run of the edit's font, all through.
+QString AccessibleEdit::attributes(int offset, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = -1;
+    const int count = characterCount();
+    if (offset < 0 || offset > count)
+        return QString();
+    *startOffset = 0;
+    *endOffset = count;
+    const QFont font = document()->defaultFont();
+    const QString size = font.pointSizeF() > 0 ? QString::number(font.pointSizeF())
+                                               : QString::number(font.pixelSize());
+    return QStringLiteral("font-family:\"%1\";font-size:%2%3;font-weight:%4;font-style:%5;"
+                          "text-position:baseline;text-align:left;")
+        .arg(font.family(), size,
+             font.pointSizeF() > 0 ? QStringLiteral("pt") : QStringLiteral("px"),
+             font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"),
+             font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));
+}
+
+// An edit made by a screen reader is the user's, as a key or a paste would make it: one undo
+// step, line breaks with the document's line end, a line grown too long cut again.
+void AccessibleEdit::changeText(int startOffset, int endOffset, const QString &text)
+{
+    if (edit()->isReadOnly())
+        return;
+    const int count = characterCount();
+    const int start = qBound(0, qMin(startOffset, endOffset), count);
+    const int end = qBound(0, qMax(startOffset, endOffset), count);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(positionOf(start));
+    cursor.setPosition(positionOf(end), QTextCursor::KeepAnchor);
+    if (text.isEmpty())
+        cursor.removeSelectedText();
+    else
+        LineEndTable::insertText(cursor, text);
+    cursor.endEditBlock();
+    LongLines::recutGrownBlock(document(), cursor.position());
+}
+
+void AccessibleEdit::deleteText(int startOffset, int endOffset)
+{
+    changeText(startOffset, endOffset, QString());
+}
+
+void AccessibleEdit::insertText(int offset, const QString &text)
+{
+    changeText(offset, offset, text);
+}
+
+void AccessibleEdit::replaceText(int startOffset, int endOffset, const QString &text)
+{
+    changeText(startOffset, endOffset, text);
+}
