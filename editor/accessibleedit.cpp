@@ -41,8 +41,10 @@ bool isItemEdge(const QTextBoundaryFinder &finder)
                                                                  QTextBoundaryFinder::EndOfItem));
 }
 
+// The longest character, word or sentence read whole: what a call costs is bounded by it.
+constexpr int longestItem = 65536;
 // How far around an offset its character, word or sentence is looked for at first; the span is
-// doubled until the item lies within it.
+// doubled until the item lies within it, or twice the longest item does.
 constexpr int characterReach = 16;
 constexpr int wordReach = 256;
 constexpr int sentenceReach = 1024;
@@ -210,14 +212,16 @@ AccessibleEdit::Span AccessibleEdit::lineAt(int offset) const
 }
 
 // The character, word or sentence at `offset`, found in as little of the text around it as
-// holds it whole: an item edge at the end of a span that is not the text's own is no edge.
+// holds it. An item longer than longestItem (a line of one word, or a sentence that never ends)
+// is read in pieces, cut where the file's text falls into cells of that length: each piece is
+// found from any offset in it, and the pieces follow each other, as the items do.
 AccessibleEdit::Span AccessibleEdit::itemAt(int offset, QTextBoundaryFinder::BoundaryType type,
                                             int reach) const
 {
     const int count = characterCount();
     if (offset >= count)
         return {count, count};
-    for (;; reach *= 2) {
+    for (;; reach = qMin(2 * reach, 2 * longestItem)) {
         const int from = qMax(0, offset - reach);
         const int to = qMin(count, offset + reach);
         const QString around = fileText(from, to);
@@ -228,19 +232,25 @@ AccessibleEdit::Span AccessibleEdit::itemAt(int offset, QTextBoundaryFinder::Bou
             finder.toPreviousBoundary();
         const int start = qMax(0, static_cast<int>(finder.position()));
         int end = size;
-        while (start < size && finder.toNextBoundary() >= 0) {
-            if (isItemEdge(finder) || finder.position() == size) {
+        while (finder.toNextBoundary() >= 0) {
+            if (isItemEdge(finder)) {
                 end = static_cast<int>(finder.position());
                 break;
             }
         }
-        if (start >= size)
-            end = start;
-        // One character of margin, for the half of a pair or a mark that the span cut off.
-        const bool startHolds = from == 0 || start > 1;
-        const bool endHolds = to == count || end < size - 1;
-        if ((startHolds && endHolds) || (from == 0 && to == count))
-            return {from + start, from + end};
+        // An edge at the end of the text taken, short of the file's own, is none; nor is one a
+        // character from it, which may be the half of a pair or a mark the cut split.
+        const bool startKnown = from == 0 || start > 1;
+        const bool endKnown = to == count || end < size - 1;
+        if ((!startKnown || !endKnown) && reach < 2 * longestItem)
+            continue;
+        const Span item{from + start, from + end};
+        if (startKnown && endKnown && item.second - item.first <= longestItem)
+            return item;
+        const int cell = offset - offset % longestItem;
+        const int cellEnd = qMin(count, cell + longestItem);
+        return {startKnown ? qMax(item.first, cell) : cell,
+                endKnown ? qMin(item.second, cellEnd) : cellEnd};
     }
 }
 

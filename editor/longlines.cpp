@@ -297,18 +297,20 @@ QString LongLines::fileText(const QTextDocument *document, int from, int to)
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return text;
     }
+    // Copied in runs between the breaks: a long line's text is millions of characters.
     QString file;
     file.reserve(text.size());
     const int start = qMin(from, to);
-    for (TextIndex i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QChar::ParagraphSeparator) {
-            file.append(text.at(i));
-            continue;
-        }
+    TextIndex copied = 0;
+    for (TextIndex i = text.indexOf(QChar::ParagraphSeparator); i >= 0;
+         i = text.indexOf(QChar::ParagraphSeparator, i + 1)) {
+        file.append(text.constData() + copied, i - copied);
         const std::optional<Join> join =
             joinOf(document->findBlock(start + static_cast<int>(i) + 1));
         file.append(join ? textOf(*join) : QStringLiteral("\n"));
+        copied = i + 1;
     }
+    file.append(text.constData() + copied, text.size() - copied);
     return file;
 }
 

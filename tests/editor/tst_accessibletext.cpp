@@ -86,6 +86,8 @@ private slots:
     void textIsTheFilesText();
     void itemsGoThroughJoins_data();
     void itemsGoThroughJoins();
+    void overlongItemsAreReadInPieces_data();
+    void overlongItemsAreReadInPieces();
     void offsetsComeBackThroughAJoin_data();
     void offsetsComeBackThroughAJoin();
     void positionsOnBothSidesOfAnEmptyJoinReadAsOne();
@@ -238,6 +240,61 @@ void AccessibleTextTest::itemsGoThroughJoins()
     QCOMPARE(gotStart, start);
     QCOMPARE(gotEnd, end);
     QCOMPARE(got, file.mid(start, end - start));
+}
+
+void AccessibleTextTest::overlongItemsAreReadInPieces_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("boundary");
+    QTest::newRow("a word of 500,000 characters")
+        << oneWord.repeated(10) << int(QAccessible::WordBoundary);
+    QTest::newRow("a sentence of 500,000 characters")
+        << words.repeated(10) << int(QAccessible::SentenceBoundary);
+}
+
+// A word or a sentence that runs on for hundreds of thousands of characters is read in pieces
+// that follow each other through it, each the same from every offset in it, so that a reader
+// reading on from piece to piece reads the whole, and no call takes the whole line.
+void AccessibleTextTest::overlongItemsAreReadInPieces()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, boundary);
+    const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+    ReadDocument read;
+    QVERIFY(read.open(fileOf(line)));
+    const int lineStart = static_cast<int>(firstLine.size());
+    const int lineEnd = lineStart + static_cast<int>(line.size());
+    int start = -1;
+    int end = -1;
+    QString piece = read.text->textAtOffset(lineStart, type, &start, &end);
+    QCOMPARE(start, lineStart);
+    QString whole;
+    QList<std::pair<int, int>> pieces;
+    while (start < lineEnd) {
+        QVERIFY(end > start);
+        QVERIFY2(end - start < line.size() / 2, qPrintable(QString::number(end - start)));
+        whole += piece;
+        pieces << std::make_pair(start, end);
+        // Asked from within, or from its end, it is the same piece.
+        for (const int within : {start + (end - start) / 2, end - 1}) {
+            int again = -1;
+            int againEnd = -1;
+            QCOMPARE(read.text->textAtOffset(within, type, &again, &againEnd), piece);
+            QCOMPARE(std::make_pair(again, againEnd), pieces.last());
+        }
+        if (pieces.size() > 1) {
+            int before = -1;
+            int beforeEnd = -1;
+            read.text->textBeforeOffset(start + 1, type, &before, &beforeEnd);
+            QCOMPARE(std::make_pair(before, beforeEnd), pieces.at(pieces.size() - 2));
+        }
+        const int previousEnd = end;
+        piece = read.text->textAfterOffset(start, type, &start, &end);
+        QCOMPARE(start, previousEnd);
+    }
+    QVERIFY(pieces.size() >= 4);
+    // A sentence goes on to the line end that closes it.
+    QCOMPARE(whole.left(line.size()), QString::fromLatin1(line));
 }
 
 void AccessibleTextTest::offsetsComeBackThroughAJoin_data()
