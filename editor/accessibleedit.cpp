@@ -26,9 +26,11 @@ QAccessibleInterface *editAccessible(const QString &className, QObject *object)
 // read as the replacement character, as in the copies given to other programs.
 QString readable(QString text)
 {
-    for (TextIndex i = 0; i < text.size(); ++i) {
-        if (isKeptByteAt(text, i))
-            text[i] = QChar(QChar::ReplacementCharacter);
+    QChar *const characters = text.data();
+    const TextIndex size = text.size();
+    for (TextIndex i = 0; i < size; ++i) {
+        if (isKeptByte(characters[i]) && (i == 0 || !characters[i - 1].isHighSurrogate()))
+            characters[i] = QChar(QChar::ReplacementCharacter);
     }
     return text;
 }
@@ -97,8 +99,12 @@ QAccessible::State AccessibleEdit::state() const
 
 QString AccessibleEdit::text(QAccessible::Text t) const
 {
-    if (t == QAccessible::Value)
-        return fileText(0, characterCount());
+    if (t == QAccessible::Value) {
+        // The raw text, taken whole, is quicker to come by than a cursor's selection of it.
+        QString whole = LongLines::withJoinsResolved(document(), document()->toRawText());
+        whole.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return readable(whole);
+    }
     return QAccessibleWidget::text(t);
 }
 
