@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <utility>
 
 namespace {
 
@@ -103,7 +104,7 @@ QString AccessibleEdit::text(QAccessible::Text t) const
         // The raw text, taken whole, is quicker to come by than a cursor's selection of it.
         QString whole = LongLines::withJoinsResolved(document(), document()->toRawText());
         whole.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        return readable(whole);
+        return readable(std::move(whole));
     }
     return QAccessibleWidget::text(t);
 }
