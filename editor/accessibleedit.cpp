@@ -346,7 +346,19 @@ int AccessibleEdit::offsetAtPoint(const QPoint &point) const
     const QPoint inDocument = inView + QPoint(edit()->horizontalScrollBar()->value(),
                                               edit()->verticalScrollBar()->value());
     const int position = document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
-    return position < 0 ? -1 : offsetOf(position);
+    if (position >= 0)
+        return offsetOf(position);
+    // The space a join stands for shows as the end of its block's last line, past its text.
+    const int near = document()->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
+    QTextCursor cursor(document());
+    cursor.setPosition(qMax(0, near));
+    const QRect end = edit()->cursorRect(cursor);
+    const bool onJoinedSpace = near >= 0 && cursor.atBlockEnd() &&
+                               LongLines::joinOf(cursor.block().next()) == LongLines::Join::Space;
+    return onJoinedSpace && inView.x() >= end.left() && inView.y() >= end.top() &&
+                   inView.y() <= end.bottom()
+               ? offsetOf(near)
+               : -1;
 }
 
 // Scrolls the start of the span into view, and as much of the rest as fits; twice, as the

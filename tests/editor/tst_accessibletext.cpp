@@ -91,6 +91,8 @@ private slots:
     void offsetsComeBackThroughAJoin_data();
     void offsetsComeBackThroughAJoin();
     void positionsOnBothSidesOfAnEmptyJoinReadAsOne();
+    void charactersAreFoundWhereTheyShow_data();
+    void charactersAreFoundWhereTheyShow();
     void editsLandAtTheOffsetsGiven_data();
     void editsLandAtTheOffsetsGiven();
     void editRoleAndNameStay();
@@ -373,6 +375,33 @@ void AccessibleTextTest::positionsOnBothSidesOfAnEmptyJoinReadAsOne()
         ++seen;
     }
     QCOMPARE(seen, joins.size());
+}
+
+void AccessibleTextTest::charactersAreFoundWhereTheyShow_data()
+{
+    offsetsComeBackThroughAJoin_data();
+}
+
+// Scrolled to, a character at a join shows in the view, and the point in its middle is its offset.
+void AccessibleTextTest::charactersAreFoundWhereTheyShow()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, fromJoin);
+    ReadDocument read;
+    QVERIFY(read.open(fileOf(line)));
+    read.edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&read.edit));
+    const QRect view(read.edit.viewport()->mapToGlobal(QPoint(0, 0)), read.edit.viewport()->size());
+    for (const int join : joinOffsets(fileOf(line))) {
+        const int offset = join + fromJoin;
+        read.text->scrollToSubstring(offset, offset + 1);
+        const QRect character = read.text->characterRect(offset);
+        QVERIFY2(
+            view.contains(character.center()),
+            qPrintable(
+                QStringLiteral("%1 at %2,%3").arg(offset).arg(character.x()).arg(character.y())));
+        QCOMPARE(read.text->offsetAtPoint(character.center()), offset);
+    }
 }
 
 void AccessibleTextTest::editsLandAtTheOffsetsGiven_data()
