@@ -346,11 +346,17 @@ int AccessibleEdit::offsetAtPoint(const QPoint &point) const
     const QPoint inDocument = inView + QPoint(edit()->horizontalScrollBar()->value(),
                                               edit()->verticalScrollBar()->value());
     const int position = document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
-    if (position >= 0)
-        return offsetOf(position);
+    QTextCursor cursor(document());
+    if (position >= 0) {
+        // The hit is the place between characters nearest to the point; the character under
+        // the point is the one before it when that place lies right of the point.
+        cursor.setPosition(position);
+        const bool pastPoint =
+            !cursor.atBlockStart() && edit()->cursorRect(cursor).left() > inView.x();
+        return offsetOf(pastPoint ? position - 1 : position);
+    }
     // The space a join stands for shows as the end of its block's last line, past its text.
     const int near = document()->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
-    QTextCursor cursor(document());
     cursor.setPosition(qMax(0, near));
     const QRect end = edit()->cursorRect(cursor);
     const bool onJoinedSpace = near >= 0 && cursor.atBlockEnd() &&
