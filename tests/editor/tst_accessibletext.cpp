@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QTextBlock>
+#include <functional>
 
 namespace {
 
@@ -95,6 +96,7 @@ private slots:
     void charactersAreFoundWhereTheyShow();
     void editsLandAtTheOffsetsGiven_data();
     void editsLandAtTheOffsetsGiven();
+    void offsetsFollowEditsUndoAndRedo();
     void editRoleAndNameStay();
     void findTakesASelectionThroughAJoin_data();
     void findTakesASelectionThroughAJoin();
@@ -453,6 +455,72 @@ void AccessibleTextTest::editsLandAtTheOffsetsGiven()
     // One step of undo, as for a key.
     read.document.text()->undo();
     QCOMPARE(encoded(read.document), fileOf(line));
+}
+
+namespace {
+
+// Whether every block's first, second and last positions read as the length of the file's text
+// before them, and the count as the whole; logs the first that does not.
+bool offsetsAgreeWithTheText(ReadDocument &read)
+{
+    QTextDocument *text = read.document.text();
+    const int whole =
+        static_cast<int>(LongLines::fileText(text, 0, text->characterCount() - 1).size());
+    if (read.text->characterCount() != whole) {
+        qWarning("%d characters counted, %d in the text", read.text->characterCount(), whole);
+        return false;
+    }
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        const int last = block.position() + block.length() - 1;
+        for (const int position : {block.position(), qMin(block.position() + 1, last), last}) {
+            QTextCursor cursor(text);
+            cursor.setPosition(position);
+            read.edit.setTextCursor(cursor);
+            const int before = static_cast<int>(LongLines::fileText(text, 0, position).size());
+            if (read.text->cursorPosition() != before) {
+                qWarning("position %d of block %d reads as %d, after %d characters", position,
+                         block.blockNumber(), read.text->cursorPosition(), before);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Through edits that add, remove and cut joins again, and their undo and redo, every place
+// still reads as the file's text before it.
+void AccessibleTextTest::offsetsFollowEditsUndoAndRedo()
+{
+    ReadDocument read;
+    QVERIFY(read.open(fileOf(oneWord.repeated(3))));
+    auto *editable = read.accessible->editableTextInterface();
+    const QList<int> joins = joinOffsets(fileOf(oneWord.repeated(3)));
+    QVERIFY(joins.size() >= 6);
+    QTextDocument *text = read.document.text();
+    const std::function<void()> edits[] = {
+        [&] { editable->deleteText(joins.at(1) - 1, joins.at(1) + 1); },
+        [&] { editable->insertText(joins.at(3) + 5, "\n"); },
+        [&] { editable->insertText(joins.at(2), QString(45000, QLatin1Char('q'))); },
+        [&] { editable->replaceText(joins.at(4) - 3, joins.at(5) + 3, "R"); },
+        [&] { editable->deleteText(joins.at(0) - 30000, joins.at(0) - 10); },
+    };
+    int steps = 0;
+    for (const auto &edit : edits) {
+        edit();
+        ++steps;
+        QVERIFY2(offsetsAgreeWithTheText(read), qPrintable(QString::number(steps)));
+    }
+    for (int step = 0; step < steps; ++step) {
+        text->undo();
+        QVERIFY2(offsetsAgreeWithTheText(read), qPrintable(QString::number(step)));
+    }
+    QCOMPARE(encoded(read.document), fileOf(oneWord.repeated(3)));
+    for (int step = 0; step < steps; ++step) {
+        text->redo();
+        QVERIFY2(offsetsAgreeWithTheText(read), qPrintable(QString::number(step)));
+    }
 }
 
 // What the toolkit's own interface gave the edit, it still gives.
