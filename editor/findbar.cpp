@@ -2,6 +2,7 @@
 #include "findbar.h"
 
 #include "lineendtable.h"
+#include "longlines.h"
 #include "statusmessages.h"
 
 #include <QAccessible>
@@ -148,9 +149,9 @@ void FindBar::showReplace()
 void FindBar::open(bool withReplace)
 {
     const QTextCursor cursor = editor->textCursor();
-    const QString selected = cursor.selectedText();
-    // A selection within one line is what to look for.
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+    // A selection within one line of the file is what to look for, through a long line's joins.
+    const QString selected = LongLines::selectedText(cursor);
+    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
         findField->setText(selected);
     searchStart = cursor.selectionStart();
     replaceRow->setVisible(withReplace);
@@ -241,7 +242,8 @@ void FindBar::showFound(bool found)
 void FindBar::replaceCurrent()
 {
     QTextCursor cursor = editor->textCursor();
-    if (cursor.hasSelection() && isMatch(cursor.selectedText(), findField->text(), options())) {
+    if (cursor.hasSelection() &&
+        isMatch(LongLines::selectedText(cursor), findField->text(), options())) {
         LineEndTable::insertText(cursor, replaceField->text());
         editor->setTextCursor(cursor);
     }

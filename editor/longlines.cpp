@@ -42,8 +42,12 @@ public:
     void seed(const LongLines::Joins &joins)
     {
         joined.clear();
-        for (const auto &join : joins)
+        emptyJoined.clear();
+        for (const auto &join : joins) {
             joined.push_back(join.first);
+            if (join.second == LongLines::Join::Nothing)
+                emptyJoined.push_back(join.first);
+        }
         blocks = indexed->blockCount();
         known = true;
     }
@@ -52,11 +56,20 @@ public:
     {
         if (!known) {
             joined.clear();
-            addJoined(indexed->begin().next(), QTextBlock());
+            emptyJoined.clear();
+            addJoined(indexed->begin().next(), QTextBlock(), joined, emptyJoined);
             blocks = indexed->blockCount();
             known = true;
         }
         return joined;
+    }
+
+    // Those of the joined blocks whose join stands for nothing: each takes a place in the
+    // document that the file does not have.
+    const std::vector<int> &emptyJoinedBlocks()
+    {
+        joinedBlocks();
+        return emptyJoined;
     }
 
     // How many of the blocks before block number `number` are joined.
@@ -86,32 +99,47 @@ private slots:
         const int moved = indexed->blockCount() - blocks;
         const int from = first.blockNumber();
         const int to = last.isValid() ? last.blockNumber() : indexed->blockCount();
-        const auto begin = std::lower_bound(joined.begin(), joined.end(), from);
-        const auto end = std::upper_bound(begin, joined.end(), to - moved);
-        const auto after = joined.erase(begin, end);
-        for (auto number = after; number != joined.end(); ++number)
-            *number += moved;
-        const size_t at = static_cast<size_t>(after - joined.begin());
-        std::vector<int> tail(joined.begin() + static_cast<std::ptrdiff_t>(at), joined.end());
-        joined.resize(at);
-        addJoined(first, last.isValid() ? last.next() : QTextBlock());
-        joined.insert(joined.end(), tail.begin(), tail.end());
+        std::vector<int> found;
+        std::vector<int> foundEmpty;
+        addJoined(first, last.isValid() ? last.next() : QTextBlock(), found, foundEmpty);
+        renumber(joined, from, to - moved, moved, found);
+        renumber(emptyJoined, from, to - moved, moved, foundEmpty);
         blocks = indexed->blockCount();
     }
 
 private:
     static constexpr int wholeChange = 100000; // blocks
 
-    void addJoined(QTextBlock block, const QTextBlock &end)
+    static void addJoined(QTextBlock block, const QTextBlock &end, std::vector<int> &all,
+                          std::vector<int> &empty)
     {
         for (; block.isValid() && block != end; block = block.next()) {
-            if (LongLines::joinOf(block))
-                joined.push_back(block.blockNumber());
+            const std::optional<LongLines::Join> join = LongLines::joinOf(block);
+            if (!join)
+                continue;
+            all.push_back(block.blockNumber());
+            if (*join == LongLines::Join::Nothing)
+                empty.push_back(block.blockNumber());
         }
+    }
+
+    // Puts `found`, the joined blocks of a changed span that now runs from block `from`, in
+    // place of those numbered from `from` to `oldTo` before the change, and moves the numbers
+    // after it by `moved`.
+    static void renumber(std::vector<int> &numbers, int from, int oldTo, int moved,
+                         const std::vector<int> &found)
+    {
+        const auto begin = std::lower_bound(numbers.begin(), numbers.end(), from);
+        const auto end = std::upper_bound(begin, numbers.end(), oldTo);
+        const std::ptrdiff_t at = numbers.erase(begin, end) - numbers.begin();
+        for (auto number = numbers.begin() + at; number != numbers.end(); ++number)
+            *number += moved;
+        numbers.insert(numbers.begin() + at, found.begin(), found.end());
     }
 
     QTextDocument *indexed;
     std::vector<int> joined;
+    std::vector<int> emptyJoined;
     int blocks = 0;
     bool known = false;
 };
@@ -269,19 +297,62 @@ QString LongLines::fileText(const QTextDocument *document, int from, int to)
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return text;
     }
+    // Copied in runs between the breaks: a long line's text is millions of characters.
     QString file;
     file.reserve(text.size());
     const int start = qMin(from, to);
-    for (TextIndex i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QChar::ParagraphSeparator) {
-            file.append(text.at(i));
-            continue;
-        }
+    TextIndex copied = 0;
+    for (TextIndex i = text.indexOf(QChar::ParagraphSeparator); i >= 0;
+         i = text.indexOf(QChar::ParagraphSeparator, i + 1)) {
+        file.append(text.constData() + copied, i - copied);
         const std::optional<Join> join =
             joinOf(document->findBlock(start + static_cast<int>(i) + 1));
         file.append(join ? textOf(*join) : QStringLiteral("\n"));
+        copied = i + 1;
     }
+    file.append(text.constData() + copied, text.size() - copied);
     return file;
+}
+
+QString LongLines::selectedText(const QTextCursor &cursor)
+{
+    return fileText(cursor.document(), cursor.selectionStart(), cursor.selectionEnd());
+}
+
+int LongLines::fileOffset(const QTextDocument *document, int position)
+{
+    position = qBound(0, position, document->characterCount() - 1);
+    if (!holdsJoins(document))
+        return position;
+    const std::vector<int> &empty = JoinIndex::of(document)->emptyJoinedBlocks();
+    // The breaks of the empty joins up to the block of `position` lie before it.
+    const int number = document->findBlock(position).blockNumber();
+    return position -
+           static_cast<int>(std::upper_bound(empty.begin(), empty.end(), number) - empty.begin());
+}
+
+int LongLines::documentPosition(const QTextDocument *document, int offset)
+{
+    const int end = document->characterCount() - 1;
+    if (!holdsJoins(document))
+        return qBound(0, offset, end);
+    const std::vector<int> &empty = JoinIndex::of(document)->emptyJoinedBlocks();
+    // The break of the empty join numbered i (from 0) comes at offset (its position - i) of the
+    // file; the offset's first position lies after as many breaks as come before that offset.
+    // Those offsets only grow along the joins, so they are halved.
+    const auto breakOffset = [document, &empty](size_t i) {
+        return document->findBlockByNumber(empty[i]).position() - 1 - static_cast<int>(i);
+    };
+    size_t low = 0;
+    size_t high = empty.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (breakOffset(middle) < offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return qBound(0, offset + static_cast<int>(low), end);
 }
 
 QString LongLines::withJoinsResolved(const QTextDocument *document, const QString &raw)

@@ -59,6 +59,16 @@ QTextBlock blockOfLine(const QTextDocument *document, int line);
 // end as a line feed.
 QString fileText(const QTextDocument *document, int from, int to);
 
+// The selection of `cursor` as the file holds it (see fileText).
+QString selectedText(const QTextCursor &cursor);
+
+// The offset in the file's text (each line end one character, each join what it stands for) of
+// `position` in `document`. The two positions a join that stands for nothing gives to one place
+// of the file have the same offset.
+int fileOffset(const QTextDocument *document, int position);
+// The first position in `document` at `offset` of the file's text; fileOffset gives it back.
+int documentPosition(const QTextDocument *document, int offset);
+
 // Cuts the block at `position` in two, as a file's line would be cut, where typing has made it
 // twice as long as a block should be; the cut joins the last edit's undo step.
 void recutGrownBlock(QTextDocument *document, int position);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "plaintextedit.h"
 
+#include "accessibleedit.h"
 #include "documentlayout.h"
 #include "documenttext.h"
 #include "lineendtable.h"
@@ -26,6 +27,8 @@ QString localFileOf(const QMimeData *data)
 PlainTextEdit::PlainTextEdit(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
+    // A screen reader reads the file's text, a long line's blocks as one line.
+    AccessibleEdit::install();
     // The toolkit's own layout lays out every line before the end of a large text can show.
     auto *layout = new DocumentLayout(document());
     document()->setDocumentLayout(layout);
