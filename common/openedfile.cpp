@@ -150,6 +150,7 @@ bool OpenedFile::fail(const FileError &why)
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+    heldExclusively = false;
     return false;
 }
 
@@ -352,9 +353,15 @@ OpenedFile::LockResult OpenedFile::tryLock(bool exclusive)
 {
     if (fd < 0)
         return Locked; // nothing to lock yet: a new file
+    // The descriptor keeps its exclusive lock until it is closed: a writer of a file that the
+    // run locked asks again, and the kernel would only say the same.
+    if (exclusive && heldExclusively)
+        return Locked;
     for (;;) {
-        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+            heldExclusively = exclusive;
             return Locked;
+        }
         if (errno == EINTR)
             continue;
         if (errno == EWOULDBLOCK)
@@ -367,9 +374,13 @@ OpenedFile::LockResult OpenedFile::lock(bool exclusive)
 {
     if (fd < 0)
         return Locked;
+    if (exclusive && heldExclusively)
+        return Locked;
     for (;;) {
-        if (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) == 0)
+        if (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) == 0) {
+            heldExclusively = exclusive;
             return Locked;
+        }
         if (errno == EINTR)
             continue;
         return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL ? Unsupported : LockFailed;

@@ -97,6 +97,7 @@ private:
     QByteArray leaf;
     QByteArray folder;
     int fd = -1;
+    bool heldExclusively = false; // the descriptor holds the file's exclusive lock
     std::shared_ptr<FolderHandle> folderDescriptorHandle;
     int writeError = EBADF;
     struct stat fileStatus

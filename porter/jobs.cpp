@@ -142,16 +142,89 @@ void OrderedWork::runWorker()
             waiting.pop_front();
         }
         workOn(*entry);
-        bool wanted = false;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            entry->done = true;
-            // The run's thread waits for the file whose turn it is, or, while it gives files
-            // back, for those: waking it for any other would only cost it the wake.
-            wanted = waitingForAny || (!inOrder.empty() && inOrder.front() == entry);
+        std::unique_lock<std::mutex> lock(mutex);
+        entry->done = true;
+        // The worker that finds the file whose turn it is done commits it and those done after
+        // it, rather than waking the run's thread for each: the other workers go on meanwhile.
+        if (!committing && frontReady()) {
+            committing = true;
+            commitReady(lock, false);
         }
+        // The run's thread waits for a file given back, for room, or for a file in its turn;
+        // waking it for any other would only cost it the wake.
+        const bool wanted = waitingForAny || runWaiting;
+        lock.unlock();
         if (wanted)
             workDone.notify_all();
+    }
+}
+
+// Under the lock: the first file not committed is done, and no commit has ended the run.
+bool OrderedWork::frontReady() const
+{
+    return !ended && !stopping && !inOrder.empty() && inOrder.front()->done;
+}
+
+// Under the lock, by the one thread that set `committing`: commits the files whose turn has come,
+// one after another, the lock let go while each is committed. A file left for its turn is opened
+// only on the run's thread, which may wait for another process's lock: a worker leaves it there.
+void OrderedWork::commitReady(std::unique_lock<std::mutex> &lock, bool onRunThread)
+{
+    while (frontReady()) {
+        const std::shared_ptr<Entry> front = inOrder.front();
+        const bool opensInTurn = front->inTurn && front->work->source;
+        if (opensInTurn && !onRunThread)
+            break;
+        lock.unlock();
+        RunStop committed;
+        if (opensInTurn) {
+            committed = openInTurn(*front->work);
+            if (!committed) {
+                front->work->opened = true;
+                doFileWork(chain, *front->work);
+            }
+        }
+        // The entry keeps its file until it is committed, so that no worker opens it meanwhile.
+        if (!committed)
+            committed = commit(*front->work);
+        lock.lock();
+        forgetKey(*front);
+        inOrder.pop_front();
+        if (committed) {
+            ended = std::move(committed);
+            break;
+        }
+    }
+    committing = false;
+}
+
+// On the run's thread, under the lock: commits what is ready while no worker does, and waits
+// until there is room for another file (or, with `toEmpty`, until every file is committed), or a
+// commit ended the run, which it gives.
+RunStop OrderedWork::waitOnRunThread(std::unique_lock<std::mutex> &lock, bool toEmpty)
+{
+    // The run's thread gives files again once a few can be given: a wake per file would cost it
+    // about what opening a file costs a worker.
+    const std::size_t room = std::min(ahead, wakeEvery);
+    for (;;) {
+        if (!committing && frontReady()) {
+            committing = true;
+            commitReady(lock, true);
+        }
+        if (!committing && ended)
+            return ended;
+        if (toEmpty ? inOrder.empty() && !committing : inOrder.size() < ahead)
+            return std::nullopt;
+        // Idle workers are woken before the wait, for the files not yet taken.
+        if (!waiting.empty() && idleWorkers > 0)
+            workAdded.notify_all();
+        runWaiting = true;
+        workDone.wait(lock, [this, toEmpty, room] {
+            if (!committing && (ended || frontReady()))
+                return true;
+            return toEmpty ? inOrder.empty() && !committing : inOrder.size() + room <= ahead;
+        });
+        runWaiting = false;
     }
 }
 
@@ -230,59 +303,23 @@ RunStop OrderedWork::add(std::unique_ptr<FileWork> work)
         waiting.push_back(entry);
         // An idle worker is woken for a few files at a time, not for each: a wake costs the
         // run's thread about what opening a file costs a worker. Before it waits, it wakes them
-        // all (commitFront).
+        // all (waitOnRunThread).
         wake = idleWorkers > 0 && waiting.size() >= wakeEvery;
     }
     if (wake)
         workAdded.notify_one();
-    // Files whose turn has come are committed as they are done; the run waits only when too
-    // many are ahead.
-    for (;;) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (inOrder.empty() || (!inOrder.front()->done && inOrder.size() < ahead))
-                return std::nullopt;
-        }
-        if (RunStop failed = commitFront())
-            return failed;
-    }
-}
-
-RunStop OrderedWork::commitFront()
-{
-    std::shared_ptr<Entry> front;
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!inOrder.front()->done && !waiting.empty() && idleWorkers > 0)
-            workAdded.notify_all();
-        workDone.wait(lock, [this] { return inOrder.front()->done; });
-        front = inOrder.front();
-    }
-    if (front->inTurn && front->work->source) {
-        if (RunStop failed = openInTurn(*front->work))
-            return failed;
-        front->work->opened = true;
-        doFileWork(chain, *front->work);
-    }
-    // The entry keeps its file until it is committed, so that no worker opens it meanwhile.
-    RunStop committed = commit(*front->work);
-    const std::lock_guard<std::mutex> lock(mutex);
-    forgetKey(*front);
-    inOrder.pop_front();
-    return committed;
+    // Files whose turn has come are committed as they are done, by whichever thread finds them
+    // so; the run's thread waits only when too many are ahead.
+    std::unique_lock<std::mutex> lock(mutex);
+    return waitOnRunThread(lock, false);
 }
 
 RunStop OrderedWork::drain()
 {
-    for (;;) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (inOrder.empty())
-                return std::nullopt;
-        }
-        if (RunStop failed = commitFront())
-            return failed;
-    }
+    if (direct())
+        return std::nullopt;
+    std::unique_lock<std::mutex> lock(mutex);
+    return waitOnRunThread(lock, true);
 }
 
 bool OrderedWork::holds(const struct stat &status) const

@@ -15,9 +15,11 @@
 #include <utility>
 #include <vector>
 
-// Works on files with a number of workers and hands each file back to `commit`, on the run's
-// thread, in the order the files were given, so that every output is the same for any number of
-// workers; a commit that ends the run stops the handing back. Results that are done before their
+// Works on files with a number of workers and hands each file to `commit` in the order the files
+// were given, so that every output is the same for any number of workers; a commit that ends the
+// run stops the handing back. Whichever thread finds the file whose turn it is done commits it,
+// and every done file after it, while no other thread commits: the worker that finished it, or
+// the run's thread; the others go on with their own files. Results that are done before their
 // turn are held; no more than a few files per worker are ahead of the one whose turn it is, which
 // bounds the memory and the descriptors they take. With one worker, each file is opened and
 // worked on as it is given, on the run's thread.
@@ -32,6 +34,8 @@
 class OrderedWork
 {
 public:
+    // Called by one thread at a time, the run's or a worker's, each call seeing what the one
+    // before it did.
     using Commit = std::function<RunStop(FileWork &work)>;
     // Opens a file in its turn, as the run's thread opens files; what ends the run there.
     using OpenInTurn = std::function<RunStop(FileWork &work)>;
@@ -79,7 +83,9 @@ private:
     };
     void runWorker();
     void workOn(Entry &entry);
-    RunStop commitFront();
+    bool frontReady() const;
+    void commitReady(std::unique_lock<std::mutex> &lock, bool onRunThread);
+    RunStop waitOnRunThread(std::unique_lock<std::mutex> &lock, bool toEmpty);
     bool registerKey(Entry &entry, const struct stat &status);
     void forgetKey(Entry &entry);
     void giveBack(const std::shared_ptr<Entry> &entry, std::unique_lock<std::mutex> &lock);
@@ -101,5 +107,8 @@ private:
     int idleWorkers = 0;                        // waiting for files to be given
     static constexpr std::size_t wakeEvery = 4; // files waiting before an idle worker is woken
     bool waitingForAny = false; // the run's thread waits for a file other than the first
+    bool runWaiting = false;    // the run's thread waits for room, or for the commits to end
+    bool committing = false;    // a thread commits the files whose turn has come
+    RunStop ended;              // what a commit that ended the run gave
     bool stopping = false;
 };

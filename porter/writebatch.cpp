@@ -96,11 +96,26 @@ qint64 dirtyBytes()
     return -1;
 }
 
+// Whether the file system that `fd` is on keeps its files in memory alone: nothing there
+// outlives the machine, and no sync of a file or a folder has anything to write.
+bool inMemoryOnly(int fd)
+{
+    struct statfs fileSystem
+    {
+    };
+    if (::fstatfs(fd, &fileSystem) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    return type == TMPFS_MAGIC || type == RAMFS_MAGIC;
+}
+
 // Whether a sync of the file system that `fd` is on makes its files durable, device cache and
 // all, and leaves each file's own write-back errors for its descriptor to find without another
-// flush. Known of ext4, XFS and btrfs. Not so elsewhere: on overlayfs a file's pages and errors
-// are the upper file's, not those of the file the descriptor holds; on FUSE the sync does not
-// reach the server; on vfat and exfat it flushes no device cache.
+// flush. Known of ext4, XFS and btrfs, and so of a file system in memory, where there is nothing
+// to make durable: a sync of each file there would only cost its call. Not so elsewhere: on
+// overlayfs a file's pages and errors are the upper file's, not those of the file the
+// descriptor holds; on FUSE the sync does not reach the server; on vfat and exfat it flushes no
+// device cache.
 bool syncOfFileSystemCoversItsFiles(int fd)
 {
     struct statfs fileSystem
@@ -112,6 +127,8 @@ bool syncOfFileSystemCoversItsFiles(int fd)
     case EXT4_SUPER_MAGIC:
     case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
         return true;
     default:
         return false;
@@ -225,31 +242,38 @@ bool WriteBatch::commitEntries(std::vector<Entry> &batchEntries)
     std::size_t published = 0;
     // Each folder synced once, by the first writer that renamed a file in it.
     QMap<QPair<dev_t, ino_t>, std::size_t> folders;
+    int lastFolder = -1; // the files of a folder share its descriptor, and come together
     for (; published < end; ++published) {
         SafeFileWriter *writer = batchEntries[published].writer.get();
         if (!writer)
             continue;
         if (!writer->publish())
             break;
+        const int folderDescriptor = writer->openedFile().folderDescriptor();
         struct stat folder
         {
         };
-        if (!writer->writesInPlace() &&
-            ::fstat(writer->openedFile().folderDescriptor(), &folder) == 0 &&
-            !folders.contains(qMakePair(folder.st_dev, folder.st_ino)))
-            folders.insert(qMakePair(folder.st_dev, folder.st_ino), published);
+        if (!writer->writesInPlace() && folderDescriptor != lastFolder &&
+            ::fstat(folderDescriptor, &folder) == 0) {
+            lastFolder = folderDescriptor;
+            if (!folders.contains(qMakePair(folder.st_dev, folder.st_ino)))
+                folders.insert(qMakePair(folder.st_dev, folder.st_ino), published);
+        }
     }
     // The folders are synced at once, each on a thread of its own: a journaling file system
-    // makes concurrent syncs durable together rather than one after the other.
+    // makes concurrent syncs durable together rather than one after the other. In memory, a
+    // sync has nothing to wait for, and a thread would cost more than the call.
     QMap<std::size_t, FileError> unsyncedFolders; // by the entry that synced it
     std::vector<std::pair<std::size_t, std::future<FileError>>> syncing;
     for (const std::size_t entry : folders) {
         const int folder = batchEntries[entry].writer->openedFile().folderDescriptor();
-        syncing.emplace_back(entry, onAnotherThread([folder] {
-                                 FileError why;
-                                 SafeFileWriter::syncFolder(folder, &why);
-                                 return why;
-                             }));
+        const auto syncIt = [folder] {
+            FileError why;
+            SafeFileWriter::syncFolder(folder, &why);
+            return why;
+        };
+        syncing.emplace_back(entry, inMemoryOnly(folder) ? std::async(std::launch::deferred, syncIt)
+                                                         : onAnotherThread(syncIt));
     }
     for (auto &folder : syncing) {
         const FileError why = folder.second.get();

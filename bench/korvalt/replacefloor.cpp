@@ -4,14 +4,17 @@
 // no two of them work in one folder, and for each opens it, reads it, writes its bytes to
 // NAME.new beside it and closes both, keeping no file open beyond its turn. The renames come in
 // the order the names were given: the thread that finishes a file renames it, and every file
-// after it that is ready, once all before it are renamed, so that no thread waits for a later
-// file's I/O. Nothing is synced and nothing is ported. Prints the wall time in microseconds.
+// after it that is ready, once all before it are renamed, unless another thread is renaming and
+// takes it on; so no rename waits for a later file's I/O and no thread waits for another's
+// renames. Nothing is synced and nothing is ported. Prints the wall time in microseconds.
 // usage: replacefloor WORKERS FILE... | replacefloor WORKERS --files-from=LIST (NUL-separated)
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,30 +35,44 @@ void failOn(const std::string &name)
     std::exit(1);
 }
 
-// The renames, in the order of the names, by whichever thread has the next one ready.
+// The renames, in the order of the names, by whichever thread finds the next one ready: the
+// thread that makes a file ready renames it and every ready file after it, unless another
+// thread is renaming, which then finds it ready; no thread waits for the renames of another.
 class OrderedRenames
 {
 public:
     explicit OrderedRenames(const std::vector<std::string> &names)
-        : files(names), ready(names.size(), false)
+        : files(names), ready(new std::atomic<bool>[names.size()]())
     {
     }
 
     void readyToRename(std::size_t file)
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ready[file] = true;
-        for (; next < files.size() && ready[next]; ++next) {
-            if (::rename((files[next] + ".new").c_str(), files[next].c_str()) != 0)
-                failOn(files[next]);
+        ready[file].store(true);
+        for (;;) {
+            {
+                const std::unique_lock<std::mutex> lock(renaming, std::try_to_lock);
+                if (!lock.owns_lock())
+                    return;
+                std::size_t at = next.load();
+                for (; at < files.size() && ready[at].load(); ++at) {
+                    if (::rename((files[at] + ".new").c_str(), files[at].c_str()) != 0)
+                        failOn(files[at]);
+                }
+                next.store(at);
+            }
+            // A file made ready while the lock was held found it taken: it is renamed here.
+            const std::size_t at = next.load();
+            if (at >= files.size() || !ready[at].load())
+                return;
         }
     }
 
 private:
     const std::vector<std::string> &files;
-    std::mutex mutex;
-    std::vector<bool> ready;
-    std::size_t next = 0;
+    std::unique_ptr<std::atomic<bool>[]> ready;
+    std::mutex renaming;
+    std::atomic<std::size_t> next{0};
 };
 
 void replaceOne(const std::string &name, std::vector<char> &buffer)

@@ -36,33 +36,8 @@ files_of() { (cd "$work/$1" && find . -name '*.cpp' | sort); }
 mapfile -t corpus_files < <(files_of corpus)
 mapfile -t tree_files < <(files_of tree1)
 
-# best SOURCE MODE COMMAND...: the shortest wall time in microseconds of COMMAND over $runs runs,
-# in a fresh copy of SOURCE for MODE "write", in SOURCE itself for "read". Output goes to a file.
-best() {
-    local source=$1 mode=$2 fastest= folder
-    shift 2
-    for _ in $(seq "$runs"); do
-        folder=$work/$source
-        if [ "$mode" = write ]; then
-            rm -rf "$work/run"
-            cp -r "$work/$source" "$work/run"
-            folder=$work/run
-        fi
-        sync
-        local start end took status=0
-        start=$(date +%s%N)
-        (cd "$folder" && "$@" >"$work/out" 2>"$work/err") || status=$?
-        end=$(date +%s%N)
-        # 1 is -check's and -patch's "found something"; anything more is a run that failed.
-        if [ "$status" -gt 1 ]; then
-            echo "failed ($status): $* in $folder: $(tail -n 3 "$work/err")" >&2
-            exit 1
-        fi
-        took=$(((end - start) / 1000))
-        if [ -z "$fastest" ] || [ "$took" -lt "$fastest" ]; then fastest=$took; fi
-    done
-    echo "$fastest"
-}
+# best SOURCE MODE COMMAND...: see best_time in common.sh.
+best() { best_time "$work" "$runs" "$@"; }
 
 sed_chain() { sed -i -E -f "$here/sedchain.sed" "$@"; }
 perl_chain() { perl "$here/perlchain.pl" "$@"; }

@@ -12,6 +12,7 @@
 # usage: scaling.sh FOLDER KORVALT REPLACEFLOOR RUNS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common.sh"
 place=$1 korvalt=$2 replacefloor=$3 runs=$4
 work=$(mktemp -d "$place/korvalt-scaling.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -21,40 +22,13 @@ for tree in t3k t50k; do
     (cd "$work/$tree" && find . -name '*.cpp' -print0 | sort -z) >"$work/$tree.names"
 done
 
-# best TREE MODE COMMAND...: the shortest wall time in microseconds, in a fresh copy for "write",
-# in the tree itself for "read".
-best() {
-    local tree=$1 mode=$2 fastest= folder start end took status out
-    shift 2
-    for _ in $(seq "$runs"); do
-        folder=$work/$tree
-        if [ "$mode" = write ]; then
-            rm -rf "$work/run"
-            cp -r "$work/$tree" "$work/run"
-            folder=$work/run
-        fi
-        sync
-        status=0
-        start=$(date +%s%N)
-        out=$work/out
-        [ "$mode" = read ] && out=/dev/null
-        (cd "$folder" && "$@" >"$out" 2>"$work/err") || status=$?
-        end=$(date +%s%N)
-        if [ "$status" -gt 1 ]; then
-            echo "failed ($status): $* in $folder: $(tail -n 3 "$work/err")" >&2
-            exit 1
-        fi
-        took=$(((end - start) / 1000))
-        if [ -z "$fastest" ] || [ "$took" -lt "$fastest" ]; then fastest=$took; fi
-    done
-    echo "$fastest"
-}
+# best TREE MODE COMMAND...: see best_time in common.sh; -diff's report goes to /dev/null.
+best() { best_time "$work" "$runs" "$@"; }
 
 synced() { "$@" && sync -f .; }
 floor() { "$replacefloor" "$1" --files-from="$names" >/dev/null; }
 sed_lines() { xargs -0 -a "$names" -P"$1" -n 100 sed -i -E -f "$here/sedchain.sed"; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.0f ms", us / 1e3 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "$(df -T "$place" | awk 'NR == 2 { print $2 }') at $place, best of $runs, on $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for tree in t3k t50k; do
@@ -62,8 +36,8 @@ for tree in t3k t50k; do
     declare -A t=()
     t[w1]=$(best "$tree" write "$korvalt" -j 1 -0 --files-from="$names")
     t[w8]=$(best "$tree" write "$korvalt" -j 8 -0 --files-from="$names")
-    t[d1]=$(best "$tree" read "$korvalt" -j 1 -diff -0 --files-from="$names")
-    t[d8]=$(best "$tree" read "$korvalt" -j 8 -diff -0 --files-from="$names")
+    t[d1]=$(best "$tree" discard "$korvalt" -j 1 -diff -0 --files-from="$names")
+    t[d8]=$(best "$tree" discard "$korvalt" -j 8 -diff -0 --files-from="$names")
     label=$([ "$tree" = t3k ] && echo "3,000 files" || echo "50,000 files")
     echo "$label: korvalt write -j 1 $(ms "${t[w1]}"), -j 8 $(ms "${t[w8]}"); -diff -j 1 $(ms "${t[d1]}"), -j 8 $(ms "${t[d8]}"); -j 1 / -j 8: write $(ratio "${t[w1]}" "${t[w8]}")x, -diff $(ratio "${t[d1]}" "${t[d8]}")x"
     if [ "${KORVALT_ONLY:-0}" = 1 ]; then continue; fi

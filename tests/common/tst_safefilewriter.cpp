@@ -99,6 +99,7 @@ private slots:
     void failureComesBackAsAValue();
     void tooLargeFileComesBackWithItsSizes();
     void unfinishedCopyGoesByAnyName();
+    void lockTakenBeforeTheWriterShutsOthersOut();
 };
 
 void SafeFileWriterTest::keepsWhatTheFileHad_data()
@@ -661,6 +662,35 @@ void SafeFileWriterTest::unfinishedCopyGoesByAnyName()
     QCOMPARE(folderEntries(space.folder), QStringList{"a.txt"});
     QCOMPARE(folderEntries(space.base.filePath("other")), QStringList{"b.txt"});
     QVERIFY(!attributesOf(path).contains("user.kalvenor.old-contents"));
+}
+
+// A run locks a file before it hands it to a writer, which asks for the lock again: the answer
+// must still be the kernel's lock, held until the writer is done with the file.
+void SafeFileWriterTest::lockTakenBeforeTheWriterShutsOthersOut()
+{
+    Workspace space;
+    const QString path = space.file("a.txt");
+    writeBytes(path, oldBytes);
+    const QByteArray name = QFile::encodeName(path);
+    auto opened = std::make_shared<OpenedFile>(name, OpenedFile::ReadWrite);
+    QVERIFY(opened->isOpen());
+    if (opened->tryLock(true) == OpenedFile::Unsupported)
+        QSKIP("no locks on this file system");
+    {
+        SafeFileWriter writer(opened);
+        QVERIFY(writer.open());
+        QVERIFY(!writer.writtenWithoutLock());
+        OpenedFile other(name, OpenedFile::ReadOnly);
+        QCOMPARE(other.tryLock(false), OpenedFile::Busy);
+        QCOMPARE(other.tryLock(true), OpenedFile::Busy);
+        writer.write(newBytes);
+        QVERIFY(writer.commit());
+    }
+    QCOMPARE(readBytes(path), newBytes);
+    // The replaced file is no longer locked once its descriptor goes; the new one never was.
+    opened.reset();
+    OpenedFile replaced(name, OpenedFile::ReadOnly);
+    QCOMPARE(replaced.tryLock(true), OpenedFile::Locked);
 }
 
 QTEST_GUILESS_MAIN(SafeFileWriterTest)
