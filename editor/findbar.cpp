@@ -2,6 +2,7 @@
 #include "findbar.h"
 
 #include "lineendtable.h"
+#include "loadprogress.h"
 #include "statusmessages.h"
 
 #include <QAccessible>
@@ -17,6 +18,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -40,8 +42,8 @@ QAccessibleInterface *findBarAccessible(const QString &className, QObject *objec
 
 } // namespace
 
-FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
-    : QDockWidget(tr("Find"), parent), editor(textEdit), statusBar(bar)
+FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, WholeText *whole, QWidget *parent)
+    : QDockWidget(tr("Find"), parent), editor(textEdit), statusBar(bar), wholeText(whole)
 {
     setObjectName(QStringLiteral("findBar"));
     setAccessibleName(tr("Find"));
@@ -166,9 +168,28 @@ void FindBar::hideBar()
     editor->setFocus(Qt::OtherFocusReason);
 }
 
+// The search, or replace, asked for last is the one the user waits for; a search in the first
+// screen would find what the whole text holds elsewhere, or say "Not found" of what is there.
+bool FindBar::waitsForWholeText(const char *slot)
+{
+    if (!wholeText || !wholeText->whenWhole(this, "searchOnceWhole", tr("searching")))
+        return false;
+    waitingSearch = slot;
+    return true;
+}
+
+void FindBar::searchOnceWhole()
+{
+    const QByteArray slot = std::exchange(waitingSearch, QByteArray());
+    if (!slot.isEmpty())
+        QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection);
+}
+
 // While the text typed matches nothing, the cursor waits where the search began.
 void FindBar::findAsTyped()
 {
+    if (waitsForWholeText("findAsTyped"))
+        return;
     find(false, searchStart);
     if (findField->property("notFound").toBool()) {
         QTextCursor cursor = editor->textCursor();
@@ -181,6 +202,8 @@ void FindBar::findNext()
 {
     if (findField->text().isEmpty())
         return showFind();
+    if (waitsForWholeText("findNext"))
+        return;
     find(false, editor->textCursor().selectionEnd());
 }
 
@@ -188,6 +211,8 @@ void FindBar::findPrevious()
 {
     if (findField->text().isEmpty())
         return showFind();
+    if (waitsForWholeText("findPrevious"))
+        return;
     find(true, editor->textCursor().selectionStart());
 }
 
@@ -240,6 +265,8 @@ void FindBar::showFound(bool found)
 
 void FindBar::replaceCurrent()
 {
+    if (waitsForWholeText("replaceCurrent"))
+        return;
     QTextCursor cursor = editor->textCursor();
     if (cursor.hasSelection() && isMatch(cursor.selectedText(), findField->text(), options())) {
         LineEndTable::insertText(cursor, replaceField->text());
@@ -250,6 +277,8 @@ void FindBar::replaceCurrent()
 
 void FindBar::replaceAll()
 {
+    if (waitsForWholeText("replaceAll"))
+        return;
     const int count =
         replaceEveryMatch(editor->document(), findField->text(), replaceField->text(), options());
     showFound(count > 0 || findField->text().isEmpty());
