@@ -117,23 +117,22 @@ DocumentController::Outcome DocumentController::readFile(const QString &path,
 }
 
 // The window shows the file's name and first lines at once; the document is tied to no file
-// until it is whole, so that nothing reads, reloads or watches what is not all there.
+// until it is whole, so that nothing reads, reloads or watches what is not all there. The whole
+// is read from the start: the first screen is read and shown meanwhile.
 bool DocumentController::loadProgressively(const QString &path, Document::Prepared &prepared,
                                            const QByteArray &encodingName)
 {
-    {
-        const DocumentJournal::Paused paused(documentJournal);
-        fileSide->clear();
-        fileSide->showFirstScreen(ProgressiveLoad::firstScreen(path, encodingName));
-        emit textReplaced(false);
-    }
-    setPath(QString());
-    emit titleChanged(
-        Text::tr("%1[*] - %2").arg(shownPath(shortFileName(path)), Text::tr("Folivant")));
     loadingName = shownPath(shortFileName(path));
     loadingWhole = true;
     const DocumentJournal::Paused paused(documentJournal);
-    return loader->run(prepared, encodingName);
+    return loader->run(prepared, encodingName, [this, &path, &encodingName] {
+        fileSide->clear();
+        fileSide->showFirstScreen(ProgressiveLoad::firstScreen(path, encodingName));
+        emit textReplaced(false);
+        setPath(QString());
+        emit titleChanged(
+            Text::tr("%1[*] - %2").arg(shownPath(shortFileName(path)), Text::tr("Folivant")));
+    });
 }
 
 void DocumentController::showLoadProgress(int percent)

@@ -11,10 +11,16 @@
 
 namespace {
 
-std::mutex holdMutex;
-std::function<void()> &loadHold()
+// What holds each load before its work starts, set from any thread.
+struct LoadHold
 {
-    static std::function<void()> hold;
+    std::mutex mutex;
+    std::function<void()> hold;
+};
+
+LoadHold &loadHold()
+{
+    static LoadHold hold;
     return hold;
 }
 
@@ -44,8 +50,9 @@ ProgressiveLoad::~ProgressiveLoad()
 
 void ProgressiveLoad::holdLoadsWith(std::function<void()> hold)
 {
-    const std::lock_guard<std::mutex> lock(holdMutex);
-    loadHold() = std::move(hold);
+    LoadHold &held = loadHold();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    held.hold = std::move(hold);
 }
 
 QString ProgressiveLoad::firstScreen(const QString &path, const QByteArray &encodingName)
@@ -64,7 +71,8 @@ QString ProgressiveLoad::firstScreen(const QString &path, const QByteArray &enco
     return text;
 }
 
-bool ProgressiveLoad::run(Document::Prepared &prepared, const QByteArray &encodingName)
+bool ProgressiveLoad::run(Document::Prepared &prepared, const QByteArray &encodingName,
+                          const std::function<void()> &meanwhile)
 {
     joinEndedThreads();
     auto job = std::make_shared<Job>();
@@ -73,6 +81,7 @@ bool ProgressiveLoad::run(Document::Prepared &prepared, const QByteArray &encodi
     current = job;
     emit progress(0);
     threads.emplace_back(job, std::thread([this, job, encodingName] { work(job, encodingName); }));
+    meanwhile();
     QEventLoop loop;
     connect(this, SIGNAL(done()), &loop, SLOT(quit()));
     loop.exec();
@@ -106,8 +115,9 @@ void ProgressiveLoad::work(const std::shared_ptr<Job> &job, const QByteArray &en
 {
     std::function<void()> hold;
     {
-        const std::lock_guard<std::mutex> lock(holdMutex);
-        hold = loadHold();
+        LoadHold &held = loadHold();
+        const std::lock_guard<std::mutex> lock(held.mutex);
+        hold = held.hold;
     }
     if (hold)
         hold();

@@ -37,9 +37,11 @@ public:
     // The text of the first lines of the file at `path`, in the encoding its first bytes tell
     // or in `encodingName`, up to its last whole line; empty when they do not decode.
     static QString firstScreen(const QString &path, const QByteArray &encodingName);
-    // Document::prepare(prepared, encodingName), on the load's thread. True once it is
-    // prepared; false when the load was cancelled meanwhile, `prepared` then holding nothing.
-    bool run(Document::Prepared &prepared, const QByteArray &encodingName);
+    // Document::prepare(prepared, encodingName), on the load's thread, while `meanwhile` runs
+    // on this one. True once it is prepared; false when the load was cancelled meanwhile,
+    // `prepared` then holding nothing.
+    bool run(Document::Prepared &prepared, const QByteArray &encodingName,
+             const std::function<void()> &meanwhile);
     bool busy() const { return current != nullptr; }
 
     // Called on each load's thread before its work starts, `hold` keeps it there: a test holds
