@@ -164,6 +164,8 @@ void FindBar::open(bool withReplace)
 
 void FindBar::hideBar()
 {
+    // A search that waits for the whole text is no longer wanted.
+    waitingSearch.clear();
     hide();
     editor->setFocus(Qt::OtherFocusReason);
 }
