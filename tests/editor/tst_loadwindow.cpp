@@ -83,6 +83,7 @@ private slots:
     void cancelLeavesAnEmptyUntitledWindow();
     void closeDuringTheLoadCancelsItFirst();
     void findAndGoToLineWaitForTheWholeText();
+    void searchWaitingInAClosedFindBarIsDropped();
     void cancelDoesNotWaitForTheCancelledWork();
 };
 
@@ -233,6 +234,35 @@ void LoadWindowTest::findAndGoToLineWaitForTheWholeText()
     QVERIFY(!findField->property("notFound").toBool());
     QCOMPARE(selections, QStringList({"needle in the needle"}));
     QCOMPARE(progressOf(window), QString());
+}
+
+// Closed while its search waits for the whole text, the find bar makes none.
+void LoadWindowTest::searchWaitingInAClosedFindBarIsDropped()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.txt");
+    writeBytes(path, largeFileBytes("the needle\n"));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTextEdit *editor = editorOf(window);
+    auto *findField = window.findChild<QLineEdit *>("findField");
+    QVERIFY(findField);
+    QString progressWhileSearching;
+    LoadGate gate;
+    gate.whileLoading(&window, [&] {
+        findAction(window, "&Find...")->trigger();
+        QTest::keyClicks(findField, "needle");
+        progressWhileSearching = progressOf(window);
+        QTest::keyClick(findField, Qt::Key_Escape);
+    });
+    window.openFromCommandLine(path);
+    QVERIFY2(progressWhileSearching.endsWith("% (searching once the file is read)"),
+             qPrintable(progressWhileSearching));
+    QCOMPARE(window.statusBar()->currentMessage(), QString("File loaded"));
+    QVERIFY(!findField->isVisible());
+    QVERIFY(!editor->textCursor().hasSelection());
+    QCOMPARE(editor->textCursor().position(), 0);
 }
 
 // The cancelled load's work is held on its thread: the window is untitled, takes keys and
