@@ -132,6 +132,8 @@ void DocumentController::openAtStart(const QString &path)
 
 DocumentController::Outcome DocumentController::save()
 {
+    if (saveWaits(Transaction::Save))
+        return Outcome::Waiting;
     if (documentPath.isEmpty())
         return finish(Transaction::Save, saveAs());
     return finish(Transaction::Save, write(documentPath));
@@ -139,6 +141,8 @@ DocumentController::Outcome DocumentController::save()
 
 DocumentController::Outcome DocumentController::saveAs()
 {
+    if (saveWaits(Transaction::SaveAs))
+        return Outcome::Waiting;
     const QString path = questions->fileToSave(QString());
     if (path.isEmpty())
         return finish(Transaction::SaveAs, Outcome::Cancelled);
@@ -180,6 +184,8 @@ DocumentController::Outcome DocumentController::reopenIn(const QByteArray &encod
 
 DocumentController::Outcome DocumentController::saveWithEncoding()
 {
+    if (saveWaits(Transaction::SaveWithEncoding))
+        return Outcome::Waiting;
     const std::optional<DocumentQuestions::SaveFormat> format =
         questions->formatToSave(fileSide->encoding(), fileSide->uniformLineEnd());
     if (!format)

@@ -2,11 +2,16 @@
 #pragma once
 
 #include "document.h"
+#include "loadprogress.h"
 #include "recovery.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class DiskWatch;
 class DocumentJournal;
@@ -20,12 +25,14 @@ class QTextDocument;
 // Save and the others are transactions that ask what they need through DocumentQuestions and say
 // how they ended, as a result and as the signal finished(). Nothing here is a widget: the window
 // shows the text document, and a test drives the transactions with scripted answers.
-class DocumentController : public QObject
+class DocumentController : public QObject, public WholeText
 {
     Q_OBJECT
 
 public:
-    enum class Outcome { Done, Cancelled, Failed };
+    // Waiting: a save asked for while a large file loads waits for its whole text; finished()
+    // says how it ends, once it has.
+    enum class Outcome { Done, Cancelled, Failed, Waiting };
     Q_ENUM(Outcome)
     enum class Transaction {
         New,
@@ -84,6 +91,12 @@ public:
     // The document, as it is now, is tied to `path` (empty: untitled) and holds no unsaved
     // changes.
     void setPath(const QString &path);
+
+    // While a large file loads: the saves (Save, Save As, Save with Encoding, each Waiting) and
+    // the commands given here wait for its whole text, and run once it is there, in the order
+    // asked; a cancel, or a load that fails, drops them.
+    bool loading() const override { return loadingWhole; }
+    bool whenWhole(QObject *receiver, const char *slot, const QString &waiting) override;
 
 public slots:
     // File > Reload, Reopen with Encoding and Save with Encoding.
@@ -151,6 +164,21 @@ private:
     bool loadProgressively(const QString &path, Document::Prepared &prepared,
                            const QByteArray &encodingName);
     void becomeUntitled();
+    // A command waiting for the whole text: `run` once it is there, `drop` when it never is.
+    struct WaitingCommand
+    {
+        QPointer<QObject> receiver;
+        QByteArray slot;
+        QString waiting;
+        std::function<void()> run;
+        std::function<void()> drop;
+    };
+    bool waitForWholeText(WaitingCommand command);
+    // True when `transaction`, a save, waits for the whole text of the load under way.
+    bool saveWaits(Transaction transaction);
+    // The commands that waited for the load that ends now; none wait any more.
+    std::vector<WaitingCommand> endLoadWait();
+    void dropWaitingCommands();
     void offerToReloadSoon();
     void replaceWithEmpty();
     bool overwriteAllowed(const QString &path);
@@ -183,6 +211,9 @@ private:
     ProgressiveLoad *loader;
     QString savingName;
     QString loadingName;
+    bool loadingWhole = false;
+    int loadPercent = 0;
+    std::vector<WaitingCommand> waitingCommands;
     QString documentPath;
     bool askingAboutDisk = false;
     bool userPresent = false;

@@ -2,6 +2,7 @@
 #include "findbar.h"
 
 #include "lineendtable.h"
+#include "loadprogress.h"
 #include "longlines.h"
 #include "statusmessages.h"
 
@@ -18,6 +19,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -41,8 +43,8 @@ QAccessibleInterface *findBarAccessible(const QString &className, QObject *objec
 
 } // namespace
 
-FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, QWidget *parent)
-    : QDockWidget(tr("Find"), parent), editor(textEdit), statusBar(bar)
+FindBar::FindBar(QTextEdit *textEdit, QStatusBar *bar, WholeText *whole, QWidget *parent)
+    : QDockWidget(tr("Find"), parent), editor(textEdit), statusBar(bar), wholeText(whole)
 {
     setObjectName(QStringLiteral("findBar"));
     setAccessibleName(tr("Find"));
@@ -163,13 +165,34 @@ void FindBar::open(bool withReplace)
 
 void FindBar::hideBar()
 {
+    // A search that waits for the whole text is no longer wanted.
+    waitingSearch.clear();
     hide();
     editor->setFocus(Qt::OtherFocusReason);
+}
+
+// The search, or replace, asked for last is the one the user waits for; a search in the first
+// screen would find what the whole text holds elsewhere, or say "Not found" of what is there.
+bool FindBar::waitsForWholeText(const char *slot)
+{
+    if (!wholeText || !wholeText->whenWhole(this, "searchOnceWhole", tr("searching")))
+        return false;
+    waitingSearch = slot;
+    return true;
+}
+
+void FindBar::searchOnceWhole()
+{
+    const QByteArray slot = std::exchange(waitingSearch, QByteArray());
+    if (!slot.isEmpty())
+        QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection);
 }
 
 // While the text typed matches nothing, the cursor waits where the search began.
 void FindBar::findAsTyped()
 {
+    if (waitsForWholeText("findAsTyped"))
+        return;
     find(false, searchStart);
     if (findField->property("notFound").toBool()) {
         QTextCursor cursor = editor->textCursor();
@@ -182,6 +205,8 @@ void FindBar::findNext()
 {
     if (findField->text().isEmpty())
         return showFind();
+    if (waitsForWholeText("findNext"))
+        return;
     find(false, editor->textCursor().selectionEnd());
 }
 
@@ -189,6 +214,8 @@ void FindBar::findPrevious()
 {
     if (findField->text().isEmpty())
         return showFind();
+    if (waitsForWholeText("findPrevious"))
+        return;
     find(true, editor->textCursor().selectionStart());
 }
 
@@ -241,6 +268,8 @@ void FindBar::showFound(bool found)
 
 void FindBar::replaceCurrent()
 {
+    if (waitsForWholeText("replaceCurrent"))
+        return;
     QTextCursor cursor = editor->textCursor();
     if (cursor.hasSelection() &&
         isMatch(LongLines::selectedText(cursor), findField->text(), options())) {
@@ -252,6 +281,8 @@ void FindBar::replaceCurrent()
 
 void FindBar::replaceAll()
 {
+    if (waitsForWholeText("replaceAll"))
+        return;
     const int count =
         replaceEveryMatch(editor->document(), findField->text(), replaceField->text(), options());
     showFound(count > 0 || findField->text().isEmpty());

@@ -5,15 +5,17 @@
 
 class QTextEdit;
 class QWidget;
+class WholeText;
 
 // Edit > Go to Line: asks for a line number, from 1 to the number of lines, and puts the cursor
-// at the start of that line, scrolled into view.
+// at the start of that line, scrolled into view. While a large file loads, any line may be asked
+// for, and the cursor goes there once the whole text is in.
 class GoToLine : public QObject
 {
     Q_OBJECT
 
 public:
-    GoToLine(QTextEdit *textEdit, QWidget *parentWindow);
+    GoToLine(QTextEdit *textEdit, WholeText *whole, QWidget *parentWindow);
 
     // Lines count from 1; a number out of range goes to the nearest line there is.
     static void moveToLine(QTextEdit *editor, int line);
@@ -21,7 +23,12 @@ public:
 public slots:
     void ask();
 
+private slots:
+    void goToWaitingLine();
+
 private:
     QTextEdit *editor;
+    WholeText *wholeText;
     QWidget *window;
+    int waitingLine = 0; // the line to go to once the text is whole; 0: none
 };

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "loadprogress.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 
-LoadProgress::LoadProgress(QTextEdit *editArea, const QList<QAction *> &needingWholeText,
-                           const QList<QWidget *> &widgetsNeedingWholeText, QWidget *parent)
-    : QWidget(parent), editor(editArea), actions(needingWholeText),
-      widgets(widgetsNeedingWholeText), label(new QLabel(this)),
+LoadProgress::LoadProgress(QTextEdit *editArea, QWidget *parent)
+    : QWidget(parent), editor(editArea), label(new QLabel(this)),
       cancelButton(new QPushButton(tr("Cancel"), this))
 {
     auto *layout = new QHBoxLayout(this);
@@ -30,9 +27,5 @@ void LoadProgress::showProgress(const QString &message)
     setToolTip(message);
     // The edit area keeps its focus and its cursor, and takes nothing until the text is whole.
     editor->setReadOnly(loading);
-    for (QAction *action : actions)
-        action->setEnabled(!loading);
-    for (QWidget *widget : widgets)
-        widget->setEnabled(!loading);
     setVisible(loading);
 }

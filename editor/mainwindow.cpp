@@ -88,13 +88,13 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags())
     connect(plainTextEdit, SIGNAL(keptBytesPasted()), keptBytes, SLOT(keptBytesPasted()));
     setWindowIcon(applicationIcon());
     setAcceptDrops(true);
-    findBar = new FindBar(editor, statusBar(), this);
+    findBar = new FindBar(editor, statusBar(), controller, this);
     addDockWidget(Qt::BottomDockWidgetArea, findBar);
     // Above the text, where a notice about how it was read is seen before the text is.
     noticeArea = new NoticeArea(editor, this);
     addDockWidget(Qt::TopDockWidgetArea, noticeArea);
     new EncodingNotice(controller, noticeArea);
-    goToLine = new GoToLine(editor, this);
+    goToLine = new GoToLine(editor, controller, this);
 
     buildActions();
     buildMenus();
@@ -133,11 +133,9 @@ void MainWindow::connectController()
     connect(controller, SIGNAL(saveProgress(QString)), saveProgress, SLOT(showProgress(QString)));
     connect(controller, SIGNAL(textReplaced(bool)), keptBytes, SLOT(textReplaced(bool)));
     connect(controller, SIGNAL(textReplaced(bool)), editor, SLOT(showStartOfText()));
-    auto *loadProgress =
-        new LoadProgress(editor,
-                         {actionSave, actionSaveAs, actionSaveWithEncoding, actionFind,
-                          actionFindNext, actionFindPrevious, actionReplace, actionGoToLine},
-                         {findBar}, statusBar());
+    // Save, Find and Go to Line stay available while a large file loads: they wait for its
+    // whole text (the controller holds them until it is there).
+    auto *loadProgress = new LoadProgress(editor, statusBar());
     loadProgress->setObjectName(QStringLiteral("loadProgress"));
     statusBar()->addPermanentWidget(loadProgress);
     connect(controller, SIGNAL(loadProgress(QString)), loadProgress, SLOT(showProgress(QString)));

@@ -2,32 +2,57 @@
 #include "progressiveload.h"
 
 #include "encodingdetection.h"
-#include "iothread.h"
 #include "lineendtable.h"
 
 #include <QEventLoop>
 #include <QMetaObject>
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
 
-// What the I/O thread works on: the prepared text is the job's until `finished` is set under
-// the mutex.
-struct ProgressiveLoad::Job
+namespace {
+
+// What holds each load before its work starts, set from any thread.
+struct LoadHold
 {
     std::mutex mutex;
-    std::condition_variable ended;
-    bool finished = false;
+    std::function<void()> hold;
+};
+
+LoadHold &loadHold()
+{
+    static LoadHold hold;
+    return hold;
+}
+
+} // namespace
+
+// A load's work and what the window's thread knows of it. The prepared text is the load's
+// thread's until it is done; `abandoned` tells that thread to drop what it prepares.
+struct ProgressiveLoad::Job
+{
+    int number = 0;
+    std::mutex mutex;
     Document::Prepared prepared;
+    std::atomic<bool> abandoned{false};
+    std::atomic<bool> ended{false}; // its thread has nothing left to do
+    bool told = false;              // the window's thread has seen it prepared
 };
 
 ProgressiveLoad::ProgressiveLoad(QObject *parent) : QObject(parent) {}
 
 ProgressiveLoad::~ProgressiveLoad()
 {
-    if (!job)
-        return;
-    std::unique_lock<std::mutex> lock(job->mutex);
-    job->ended.wait(lock, [this] { return job->finished; });
+    for (auto &[job, thread] : threads) {
+        job->abandoned = true;
+        thread.join();
+    }
+}
+
+void ProgressiveLoad::holdLoadsWith(std::function<void()> hold)
+{
+    LoadHold &held = loadHold();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    held.hold = std::move(hold);
 }
 
 QString ProgressiveLoad::firstScreen(const QString &path, const QByteArray &encodingName)
@@ -46,76 +71,102 @@ QString ProgressiveLoad::firstScreen(const QString &path, const QByteArray &enco
     return text;
 }
 
-bool ProgressiveLoad::run(Document::Prepared &prepared, const QByteArray &encodingName)
+bool ProgressiveLoad::run(Document::Prepared &prepared, const QByteArray &encodingName,
+                          const std::function<void()> &meanwhile)
 {
-    auto started = std::make_shared<Job>();
-    started->prepared = std::move(prepared);
-    job = started;
-    const int load = ++loads;
-    running = true;
-    cancelled = false;
+    joinEndedThreads();
+    auto job = std::make_shared<Job>();
+    job->number = ++loads;
+    job->prepared = std::move(prepared);
+    current = job;
     emit progress(0);
-    IoThread::shared().post([started, encodingName, load, this] {
-        Document::Prepared working;
-        {
-            const std::lock_guard<std::mutex> lock(started->mutex);
-            working = std::move(started->prepared);
-        }
-        Document::prepare(working, encodingName, [load, this](int percent) {
-            QMetaObject::invokeMethod(this, "stepOnThread", Qt::QueuedConnection, Q_ARG(int, load),
-                                      Q_ARG(int, percent));
-        });
-        {
-            const std::lock_guard<std::mutex> lock(started->mutex);
-            started->prepared = std::move(working);
-        }
-        // Told before the job counts as finished: the destructor waits for that.
-        QMetaObject::invokeMethod(this, "preparedOnThread", Qt::QueuedConnection, Q_ARG(int, load));
-        {
-            const std::lock_guard<std::mutex> lock(started->mutex);
-            started->finished = true;
-        }
-        started->ended.notify_all();
-    });
-    while (running && !cancelled) {
-        QEventLoop loop;
-        connect(this, SIGNAL(done()), &loop, SLOT(quit()));
-        // The loop ends early only when the program quits: the load is then given up.
-        if (loop.exec() != 0 || (running && !cancelled))
-            cancelled = true;
-    }
+    threads.emplace_back(job, std::thread([this, job, encodingName] { work(job, encodingName); }));
+    meanwhile();
+    QEventLoop loop;
+    connect(this, SIGNAL(done()), &loop, SLOT(quit()));
+    loop.exec();
     // A load started while this one waited (an Open that cancelled it) ran inside this wait and
-    // has ended: this one is over, whatever the flags that load left say.
-    const bool superseded = load != loads;
-    if (cancelled || superseded) {
-        if (!superseded)
-            running = false;
-        return false;
+    // has ended: this one was over from its start. The loop ends otherwise, with the load still
+    // under way, only when the program quits: the load is then given up.
+    const bool whole = current == job && job->told;
+    if (current == job) {
+        current.reset();
+        job->abandoned = !whole;
     }
-    const std::lock_guard<std::mutex> lock(started->mutex);
-    prepared = std::move(started->prepared);
+    if (!whole)
+        return false;
+    const std::lock_guard<std::mutex> lock(job->mutex);
+    prepared = std::move(job->prepared);
     return true;
 }
 
 void ProgressiveLoad::cancel()
 {
-    if (!running)
+    if (!current)
         return;
-    cancelled = true;
+    current->abandoned = true;
+    current.reset();
     emit done();
 }
 
-// A cancelled load's steps and end are not the one under way's.
+// On the load's thread. The window's thread is told through its event loop, by the load's
+// number, so that a cancelled load's steps and end are never taken for the next one's.
+void ProgressiveLoad::work(const std::shared_ptr<Job> &job, const QByteArray &encodingName)
+{
+    std::function<void()> hold;
+    {
+        LoadHold &held = loadHold();
+        const std::lock_guard<std::mutex> lock(held.mutex);
+        hold = held.hold;
+    }
+    if (hold)
+        hold();
+    Document::Prepared working;
+    {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        working = std::move(job->prepared);
+    }
+    const int load = job->number;
+    Document::prepare(working, encodingName, [this, &job, load](int percent) {
+        if (!job->abandoned)
+            QMetaObject::invokeMethod(this, "stepOnThread", Qt::QueuedConnection, Q_ARG(int, load),
+                                      Q_ARG(int, percent));
+    });
+    if (!job->abandoned) {
+        {
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            job->prepared = std::move(working);
+        }
+        QMetaObject::invokeMethod(this, "preparedOnThread", Qt::QueuedConnection, Q_ARG(int, load));
+    }
+    // An abandoned load's text, as large as the file or more, is given back here, off the
+    // window's thread, and with it the file.
+    working = Document::Prepared();
+    job->ended = true;
+}
+
+void ProgressiveLoad::joinEndedThreads()
+{
+    for (auto entry = threads.begin(); entry != threads.end();) {
+        if (entry->first->ended) {
+            entry->second.join();
+            entry = threads.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
+
 void ProgressiveLoad::stepOnThread(int load, int percent)
 {
-    if (running && !cancelled && load == loads)
+    if (current && current->number == load)
         emit progress(percent);
 }
 
 void ProgressiveLoad::preparedOnThread(int load)
 {
-    if (!running || cancelled || load != loads)
+    if (!current || current->number != load)
         return;
-    running = false;
+    current->told = true;
     emit done();
 }

@@ -6,12 +6,18 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
-// A large file's bytes read, decoded and split into lines on the I/O thread (IoThread), while
+// A large file's bytes read, decoded and split into lines on a thread of the load's own, while
 // the window shows its first screen and says how far the rest has come. run() returns once the
 // text is ready to be shown, or the load was cancelled, and runs the event loop until then. A
-// cancelled load's work ends on the I/O thread and is dropped there; nothing of it is shown.
+// cancelled load is let go of at once: its work runs on to its end on its thread, which nothing
+// waits for, and its text is dropped there unseen. The I/O thread is never held by a load, so
+// the journal of the document that replaces a cancelled load starts at once.
 class ProgressiveLoad : public QObject
 {
     Q_OBJECT
@@ -24,16 +30,23 @@ public:
     static const int firstScreenBytes = 64 * 1024;
 
     explicit ProgressiveLoad(QObject *parent = nullptr);
-    // A load under way is waited for, without the event loop, so that its file is let go of.
+    // The loads' threads are waited for, a cancelled one's too, so that none outlives its file
+    // or this object.
     ~ProgressiveLoad() override;
 
     // The text of the first lines of the file at `path`, in the encoding its first bytes tell
     // or in `encodingName`, up to its last whole line; empty when they do not decode.
     static QString firstScreen(const QString &path, const QByteArray &encodingName);
-    // Document::prepare(prepared, encodingName), on the I/O thread. True once it is prepared;
-    // false when the load was cancelled meanwhile, `prepared` then holding nothing.
-    bool run(Document::Prepared &prepared, const QByteArray &encodingName);
-    bool busy() const { return running; }
+    // Document::prepare(prepared, encodingName), on the load's thread, while `meanwhile` runs
+    // on this one. True once it is prepared; false when the load was cancelled meanwhile,
+    // `prepared` then holding nothing.
+    bool run(Document::Prepared &prepared, const QByteArray &encodingName,
+             const std::function<void()> &meanwhile);
+    bool busy() const { return current != nullptr; }
+
+    // Called on each load's thread before its work starts, `hold` keeps it there: a test holds
+    // a load under way with it. Empty: loads start at once.
+    static void holdLoadsWith(std::function<void()> hold);
 
 public slots:
     // Ends the load under way: run() returns false.
@@ -51,8 +64,10 @@ private slots:
 
 private:
     struct Job;
-    std::shared_ptr<Job> job;
-    bool running = false;
-    bool cancelled = false;
-    int loads = 0; // the number of the load under way, or of the last one
+    void work(const std::shared_ptr<Job> &job, const QByteArray &encodingName);
+    void joinEndedThreads();
+
+    std::shared_ptr<Job> current; // the load under way; null when none is
+    std::vector<std::pair<std::shared_ptr<Job>, std::thread>> threads;
+    int loads = 0; // the number of the last load started
 };

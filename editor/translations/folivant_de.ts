@@ -347,6 +347,10 @@
         <source>Replace every match in the document</source>
         <translation>Alle Treffer im Dokument ersetzen</translation>
     </message>
+    <message>
+        <source>searching</source>
+        <translation>Suchen</translation>
+    </message>
 </context>
 <context>
     <name>GoToLine</name>
@@ -357,6 +361,14 @@
     <message>
         <source>Line (1 - %1):</source>
         <translation>Zeile (1 - %1):</translation>
+    </message>
+    <message>
+        <source>Line (the file is still loading):</source>
+        <translation>Zeile (die Datei wird noch geladen):</translation>
+    </message>
+    <message>
+        <source>going to line %1</source>
+        <translation>Sprung zu Zeile %1</translation>
     </message>
 </context>
 <context>
@@ -835,6 +847,14 @@ ein abgebrochenes Speichern hat ihren alten Inhalt in „%2“ hinterlassen.</tr
     <message>
         <source>Loading %1 cancelled</source>
         <translation>Laden von %1 abgebrochen</translation>
+    </message>
+    <message>
+        <source>%1 (%2 once the file is read)</source>
+        <translation>%1 (%2, sobald die Datei gelesen ist)</translation>
+    </message>
+    <message>
+        <source>saving</source>
+        <translation>Speichern</translation>
     </message>
 </context>
 <context>

@@ -347,6 +347,10 @@
         <source>Replace every match in the document</source>
         <translation>Remplacer toutes les occurrences dans le document</translation>
     </message>
+    <message>
+        <source>searching</source>
+        <translation>recherche</translation>
+    </message>
 </context>
 <context>
     <name>GoToLine</name>
@@ -357,6 +361,14 @@
     <message>
         <source>Line (1 - %1):</source>
         <translation>Ligne (1 - %1)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Line (the file is still loading):</source>
+        <translation>Ligne (le fichier est encore en cours de chargement)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>going to line %1</source>
+        <translation>aller à la ligne %1</translation>
     </message>
 </context>
 <context>
@@ -835,6 +847,14 @@ un enregistrement interrompu a laissé son ancien contenu dans «&#xa0;%2&#xa0;�
     <message>
         <source>Loading %1 cancelled</source>
         <translation>Chargement de %1 annulé</translation>
+    </message>
+    <message>
+        <source>%1 (%2 once the file is read)</source>
+        <translation>%1 (%2 une fois le fichier lu)</translation>
+    </message>
+    <message>
+        <source>saving</source>
+        <translation>enregistrement</translation>
     </message>
 </context>
 <context>

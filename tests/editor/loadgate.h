@@ -1,31 +1,45 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "iothread.h"
 #include "progressiveload.h"
 
 #include <QByteArray>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 
-// Holds the I/O thread until released, so that a test acts while a large file's load is
-// surely under way: jobs there run in their order, and the load's waits behind this one.
+// Holds every large file's load started while it lives on the load's own thread, before its
+// work starts, until released, so that a test acts while a load is surely under way.
 class LoadGate
 {
 public:
+    // A held load goes on by itself after this long, so that a load that something waits for
+    // ends a test by its checks rather than by its timeout.
+    static constexpr std::chrono::seconds longestHold{30};
+
     LoadGate()
     {
         std::shared_future<void> opened = gate.get_future().share();
-        IoThread::shared().post([opened] { opened.wait(); });
+        std::shared_ptr<std::atomic<int>> through = passed;
+        ProgressiveLoad::holdLoadsWith([opened, through] {
+            opened.wait_for(longestHold);
+            ++*through;
+        });
     }
-    ~LoadGate() { release(); }
+    ~LoadGate()
+    {
+        release();
+        ProgressiveLoad::holdLoadsWith({});
+    }
     LoadGate(const LoadGate &) = delete;
     LoadGate &operator=(const LoadGate &) = delete;
 
-    // `duringLoad` runs from the event loop that the load runs. The load goes on from there on
-    // the I/O thread, where a journal's start waits for it; its end is told through the event
-    // loop, so it cannot end before `duringLoad` returns.
+    // `duringLoad` runs from the event loop that the load runs, the gate just opened. The load
+    // goes on from there on its thread; its end is told through the event loop, so it cannot
+    // end before `duringLoad` returns.
     void whileLoading(QObject *context, const std::function<void()> &duringLoad)
     {
         QTimer::singleShot(0, context, [this, duringLoad] {
@@ -33,15 +47,23 @@ public:
             duringLoad();
         });
     }
+    // `whileHeld` runs from the event loop that the load runs, the gate still shut.
+    static void whileHeld(QObject *context, const std::function<void()> &whileHeld)
+    {
+        QTimer::singleShot(0, context, whileHeld);
+    }
     void release()
     {
         if (!released)
             gate.set_value();
         released = true;
     }
+    // How many loads have gone through the gate.
+    int passedThrough() const { return *passed; }
 
 private:
     std::promise<void> gate;
+    std::shared_ptr<std::atomic<int>> passed = std::make_shared<std::atomic<int>>(0);
     bool released = false;
 };
 

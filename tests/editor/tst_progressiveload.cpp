@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // A large file's open through the controller: its first screen at once, the rest prepared on
-// the I/O thread, the document whole and byte-exact at the end, and a load cancelled by the
-// user or by the next transaction.
+// a thread of its own, the document whole and byte-exact at the end, a load cancelled by the
+// user or by the next transaction without waiting for its work, and the saves asked for
+// meanwhile made on the whole text or dropped.
 #include "documentcontroller.h"
 #include "documentjournal.h"
 #include "filesupport.h"
 #include "loadgate.h"
 #include "scriptedquestions.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +26,34 @@ private slots:
     void nextTransactionCancelsTheLoadFirst_data();
     void nextTransactionCancelsTheLoadFirst();
     void refusedFileLeavesTheDocumentAsItWas();
+    void saveDuringTheLoadWaitsForTheWholeText_data();
+    void saveDuringTheLoadWaitsForTheWholeText();
+    void waitingSaveIsDroppedWhenTheLoadEndsOtherwise_data();
+    void waitingSaveIsDroppedWhenTheLoadEndsOtherwise();
+    void nextTransactionDoesNotWaitForTheCancelledWork_data();
+    void nextTransactionDoesNotWaitForTheCancelledWork();
 };
+
+namespace {
+
+using Finished = QPair<DocumentController::Transaction, DocumentController::Outcome>;
+
+QList<Finished> finishedOf(const QSignalSpy &spy)
+{
+    QList<Finished> all;
+    for (const QList<QVariant> &signal : spy)
+        all << Finished(signal.at(0).value<DocumentController::Transaction>(),
+                        signal.at(1).value<DocumentController::Outcome>());
+    return all;
+}
+
+QByteArray startOfFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
+}
+
+} // namespace
 
 void ProgressiveLoadTest::largeFileShowsItsFirstScreenThenWhole_data()
 {
@@ -208,6 +237,204 @@ void ProgressiveLoadTest::refusedFileLeavesTheDocumentAsItWas()
     QVERIFY(document.questions.warnings().last().contains("more than the 256 MiB"));
     QVERIFY(DocumentSnapshot(document) == before);
     QCOMPARE(progress.size(), 0);
+}
+
+void ProgressiveLoadTest::saveDuringTheLoadWaitsForTheWholeText_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("Save") << false;
+    QTest::newRow("Save As") << true;
+}
+
+// The first screen is not the file: a save asked for meanwhile (twice, here) writes the whole
+// text once it is there, and only then asks for a name.
+void ProgressiveLoadTest::saveDuringTheLoadWaitsForTheWholeText()
+{
+    QFETCH(bool, saveAs);
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.txt");
+    const QString other = dir.filePath("other.txt");
+    const QByteArray bytes = largeFileBytes("caf\xc3\xa9 at the end\n");
+    writeBytes(large, bytes);
+    ScriptedDocument document;
+    document.questions.open(large);
+    if (saveAs)
+        document.questions.saveTo(other);
+    QSignalSpy progress(&document.controller, SIGNAL(loadProgress(QString)));
+    QSignalSpy finished(&document.controller, SIGNAL(finished(DocumentController::Transaction,
+                                                              DocumentController::Outcome)));
+    QList<DocumentController::Outcome> asked;
+    QStringList questionsWhileLoading;
+    QString progressWhileWaiting;
+    bool otherWrittenWhileLoading = true;
+    LoadGate gate;
+    gate.whileLoading(&document.controller, [&] {
+        for (int time = 0; time < 2; ++time)
+            asked << (saveAs ? document.controller.saveAs() : document.controller.save());
+        questionsWhileLoading = document.questions.kinds();
+        progressWhileWaiting = progress.last().at(0).toString();
+        otherWrittenWhileLoading = QFile::exists(other);
+    });
+    QCOMPARE(document.controller.open(), DocumentController::Outcome::Done);
+
+    QCOMPARE(asked, QList<DocumentController::Outcome>({DocumentController::Outcome::Waiting,
+                                                        DocumentController::Outcome::Waiting}));
+    QCOMPARE(questionsWhileLoading, QStringList({"open"}));
+    QVERIFY2(progressWhileWaiting.startsWith("Loading large.txt\u2026 ") &&
+                 progressWhileWaiting.endsWith("% (saving once the file is read)"),
+             qPrintable(progressWhileWaiting));
+    QVERIFY(!otherWrittenWhileLoading);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    const DocumentController::Transaction transaction =
+        saveAs ? DocumentController::Transaction::SaveAs : DocumentController::Transaction::Save;
+    QCOMPARE(finishedOf(finished),
+             QList<Finished>({Finished(transaction, DocumentController::Outcome::Done),
+                              Finished(DocumentController::Transaction::Open,
+                                       DocumentController::Outcome::Done)}));
+    QCOMPARE(document.lastStatus(), QString("File saved"));
+    QCOMPARE(readBytes(saveAs ? other : large), bytes);
+    QCOMPARE(document.controller.path(), saveAs ? other : large);
+    QVERIFY(!document.controller.isModified());
+}
+
+void ProgressiveLoadTest::waitingSaveIsDroppedWhenTheLoadEndsOtherwise_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<DocumentController::Transaction>("lastTransaction");
+    QTest::addColumn<DocumentController::Outcome>("lastOutcome");
+    QTest::newRow("cancelled") << "cancel" << DocumentController::Transaction::Open
+                               << DocumentController::Outcome::Cancelled;
+    QTest::newRow("New") << "new" << DocumentController::Transaction::Open
+                         << DocumentController::Outcome::Cancelled;
+    // The file grows past what the editor opens before its bytes are read.
+    QTest::newRow("the read fails")
+        << "fail" << DocumentController::Transaction::Open << DocumentController::Outcome::Failed;
+}
+
+// A save that waited for a load that never became whole writes nothing: above all not the first
+// screen over the file.
+void ProgressiveLoadTest::waitingSaveIsDroppedWhenTheLoadEndsOtherwise()
+{
+    QFETCH(QString, end);
+    QFETCH(DocumentController::Transaction, lastTransaction);
+    QFETCH(DocumentController::Outcome, lastOutcome);
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.txt");
+    const QByteArray bytes = largeFileBytes();
+    writeBytes(large, bytes);
+    const qint64 grown = (qint64(256) << 20) + 1;
+    ScriptedDocument document;
+    document.questions.open(large);
+    if (end == "fail")
+        document.questions.warning();
+    QSignalSpy finished(&document.controller, SIGNAL(finished(DocumentController::Transaction,
+                                                              DocumentController::Outcome)));
+    DocumentController::Outcome saved = DocumentController::Outcome::Done;
+    DocumentController::Outcome next = DocumentController::Outcome::Failed;
+    LoadGate gate;
+    LoadGate::whileHeld(&document.controller, [&] {
+        saved = document.controller.save();
+        if (end == "cancel") {
+            document.controller.cancelLoad();
+        } else if (end == "new") {
+            next = document.controller.newFile();
+        } else {
+            QVERIFY(QFile::resize(large, grown));
+        }
+        gate.release();
+    });
+    QCOMPARE(document.controller.open(), lastOutcome);
+
+    QCOMPARE(saved, DocumentController::Outcome::Waiting);
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0); // never asked where to save the first screen
+    QList<Finished> expected{
+        Finished(DocumentController::Transaction::Save, DocumentController::Outcome::Cancelled)};
+    if (end == "new") {
+        QCOMPARE(next, DocumentController::Outcome::Done);
+        expected << Finished(DocumentController::Transaction::New,
+                             DocumentController::Outcome::Done);
+    }
+    expected << Finished(lastTransaction, lastOutcome);
+    QCOMPARE(finishedOf(finished), expected);
+    if (end == "fail") {
+        QVERIFY(document.questions.warnings().last().contains("more than the 256 MiB"));
+        QCOMPARE(QFileInfo(large).size(), grown);
+        QCOMPARE(startOfFile(large, bytes.size()), bytes);
+    } else {
+        QCOMPARE(readBytes(large), bytes);
+    }
+    QCOMPARE(document.plainText(), QString());
+    QCOMPARE(document.controller.path(), QString());
+    QVERIFY(!document.controller.isModified());
+}
+
+void ProgressiveLoadTest::nextTransactionDoesNotWaitForTheCancelledWork_data()
+{
+    QTest::addColumn<QString>("transaction");
+    QTest::newRow("Cancel, then a key typed") << "cancel";
+    QTest::newRow("New, then a key typed") << "new";
+    QTest::newRow("Open of a small file, then a key typed") << "open";
+}
+
+// The cancelled load's work is still held on its thread while the next transaction starts its
+// journal, which is written on the I/O thread, and ends; the work's end, once let go of, lands
+// nowhere.
+void ProgressiveLoadTest::nextTransactionDoesNotWaitForTheCancelledWork()
+{
+    QFETCH(QString, transaction);
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.txt");
+    const QString small = dir.filePath("small.txt");
+    const QByteArray bytes = largeFileBytes();
+    writeBytes(large, bytes);
+    writeBytes(small, "small\n");
+    ScriptedDocument document;
+    document.questions.open(large);
+    if (transaction == "open")
+        document.questions.open(small);
+    DocumentController::Outcome next = DocumentController::Outcome::Failed;
+    int passedWhileHeld = -1;
+    QString journalWhileHeld;
+    LoadGate gate;
+    LoadGate::whileHeld(&document.controller, [&] {
+        if (transaction == "cancel") {
+            document.controller.cancelLoad();
+            next = DocumentController::Outcome::Done;
+        } else if (transaction == "new") {
+            next = document.controller.newFile();
+        } else {
+            next = document.controller.open();
+        }
+        document.typeAtEnd("typed");
+        document.controller.syncJournal();
+        journalWhileHeld = document.controller.journal()->path();
+        passedWhileHeld = gate.passedThrough();
+    });
+    QCOMPARE(document.controller.open(), DocumentController::Outcome::Cancelled);
+    QCOMPARE(passedWhileHeld, 0);
+    QCOMPARE(next, DocumentController::Outcome::Done);
+    QVERIFY(!journalWhileHeld.isEmpty());
+    QVERIFY(QFile::exists(journalWhileHeld));
+    QVERIFY(document.questions.finished());
+    QCOMPARE(document.questions.unexpected, 0);
+    const QString expected = transaction == "open" ? QString("small\ntyped") : QString("typed");
+    QCOMPARE(document.plainText(), expected);
+
+    // Let go of, the cancelled work runs to its end unseen; the next load of the file is whole.
+    gate.release();
+    QTRY_COMPARE(gate.passedThrough(), 1);
+    QCOMPARE(document.plainText(), expected);
+    if (transaction == "open") {
+        QCOMPARE(document.controller.save(), DocumentController::Outcome::Done);
+        QCOMPARE(readBytes(small), QByteArray("small\ntyped"));
+    }
+    if (document.controller.isModified())
+        document.questions.unsaved(DocumentQuestions::UnsavedChanges::Discard);
+    QVERIFY(document.open(large));
+    QCOMPARE(document.plainText().toUtf8(), bytes);
+    QCOMPARE(document.controller.path(), large);
 }
 
 FOLIVANT_DOCUMENT_TEST_MAIN(ProgressiveLoadTest)
