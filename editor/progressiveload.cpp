@@ -91,7 +91,8 @@ bool ProgressiveLoad::run(Document::Prepared &prepared, const QByteArray &encodi
     const bool whole = current == job && job->told;
     if (current == job) {
         current.reset();
-        job->abandoned = !whole;
+        if (!whole)
+            let(job);
     }
     if (!whole)
         return false;
@@ -104,9 +105,29 @@ void ProgressiveLoad::cancel()
 {
     if (!current)
         return;
-    current->abandoned = true;
+    let(current);
     current.reset();
     emit done();
+}
+
+// Lets a load go: its thread drops what it prepares from now on, and what it has prepared
+// already, which the window's thread was not yet told of, is dropped here, with its file and
+// the file's lock, rather than held until the next load.
+void ProgressiveLoad::let(const std::shared_ptr<Job> &job)
+{
+    job->abandoned = true;
+    Document::Prepared dropped;
+    const std::lock_guard<std::mutex> lock(job->mutex);
+    dropped = std::move(job->prepared);
+}
+
+bool ProgressiveLoad::working() const
+{
+    for (const auto &entry : threads) {
+        if (!entry.first->ended)
+            return true;
+    }
+    return false;
 }
 
 // On the load's thread. The window's thread is told through its event loop, by the load's
@@ -123,7 +144,12 @@ void ProgressiveLoad::work(const std::shared_ptr<Job> &job, const QByteArray &en
         hold();
     Document::Prepared working;
     {
+        // A load let go of before its work starts has had its file dropped already.
         const std::lock_guard<std::mutex> lock(job->mutex);
+        if (job->abandoned) {
+            job->ended = true;
+            return;
+        }
         working = std::move(job->prepared);
     }
     const int load = job->number;
@@ -132,13 +158,18 @@ void ProgressiveLoad::work(const std::shared_ptr<Job> &job, const QByteArray &en
             QMetaObject::invokeMethod(this, "stepOnThread", Qt::QueuedConnection, Q_ARG(int, load),
                                       Q_ARG(int, percent));
     });
-    if (!job->abandoned) {
-        {
-            const std::lock_guard<std::mutex> lock(job->mutex);
+    bool kept = false;
+    {
+        // Under the lock, so that a load let go of meanwhile either finds the text here to drop
+        // or is seen let go of.
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        if (!job->abandoned) {
             job->prepared = std::move(working);
+            kept = true;
         }
-        QMetaObject::invokeMethod(this, "preparedOnThread", Qt::QueuedConnection, Q_ARG(int, load));
     }
+    if (kept)
+        QMetaObject::invokeMethod(this, "preparedOnThread", Qt::QueuedConnection, Q_ARG(int, load));
     // An abandoned load's text, as large as the file or more, is given back here, off the
     // window's thread, and with it the file.
     working = Document::Prepared();

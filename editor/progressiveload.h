@@ -43,6 +43,8 @@ public:
     bool run(Document::Prepared &prepared, const QByteArray &encodingName,
              const std::function<void()> &meanwhile);
     bool busy() const { return current != nullptr; }
+    // Whether the work of any load, a cancelled one's too, is still under way on its thread.
+    bool working() const;
 
     // Called on each load's thread before its work starts, `hold` keeps it there: a test holds
     // a load under way with it. Empty: loads start at once.
@@ -66,6 +68,7 @@ private:
     struct Job;
     void work(const std::shared_ptr<Job> &job, const QByteArray &encodingName);
     void joinEndedThreads();
+    static void let(const std::shared_ptr<Job> &job);
 
     std::shared_ptr<Job> current; // the load under way; null when none is
     std::vector<std::pair<std::shared_ptr<Job>, std::thread>> threads;

@@ -7,13 +7,17 @@
 #include "documentjournal.h"
 #include "filesupport.h"
 #include "loadgate.h"
+#include "openedfile.h"
+#include "progressiveload.h"
 #include "scriptedquestions.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <thread>
 
 class ProgressiveLoadTest : public QObject
 {
@@ -32,6 +36,8 @@ private slots:
     void waitingSaveIsDroppedWhenTheLoadEndsOtherwise();
     void nextTransactionDoesNotWaitForTheCancelledWork_data();
     void nextTransactionDoesNotWaitForTheCancelledWork();
+    void cancelledLoadLetsGoOfTheFile_data();
+    void cancelledLoadLetsGoOfTheFile();
 };
 
 namespace {
@@ -435,6 +441,42 @@ void ProgressiveLoadTest::nextTransactionDoesNotWaitForTheCancelledWork()
     QVERIFY(document.open(large));
     QCOMPARE(document.plainText().toUtf8(), bytes);
     QCOMPARE(document.controller.path(), large);
+}
+
+void ProgressiveLoadTest::cancelledLoadLetsGoOfTheFile_data()
+{
+    QTest::addColumn<bool>("workEndsFirst");
+    QTest::newRow("cancelled while its work goes on") << false;
+    // The work done and the window about to be told, when the user's Cancel comes first.
+    QTest::newRow("cancelled once its work has ended") << true;
+}
+
+void ProgressiveLoadTest::cancelledLoadLetsGoOfTheFile()
+{
+    QFETCH(bool, workEndsFirst);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.txt");
+    writeBytes(path, largeFileBytes());
+    ProgressiveLoad load;
+    Document::Prepared prepared = Document::open(path);
+    QVERIFY(prepared.read.problem.isEmpty());
+    bool workEnded = true;
+    const bool whole = load.run(prepared, QByteArray(), [&] {
+        QMetaObject::invokeMethod(&load, "cancel", Qt::QueuedConnection);
+        if (!workEndsFirst)
+            return;
+        // No event may be taken here: the cancel must come before the news of the work's end.
+        const QDeadlineTimer deadline(30000);
+        while (load.working() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        workEnded = !load.working();
+    });
+    QVERIFY(!whole);
+    QVERIFY(workEnded);
+    QTRY_VERIFY_WITH_TIMEOUT(!load.working(), 30000);
+    // Another program may now write the file, as after any cancelled open.
+    OpenedFile other(QFile::encodeName(path), OpenedFile::ReadWrite);
+    QCOMPARE(other.tryLock(true), OpenedFile::Locked);
 }
 
 FOLIVANT_DOCUMENT_TEST_MAIN(ProgressiveLoadTest)
