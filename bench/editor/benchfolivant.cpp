@@ -30,6 +30,11 @@
 //                                   typed in the middle of the text, Home, End, Find Next from
 //                                   the start to "needle", Ctrl+End and a typed character; then
 //                                   Save; one line)
+//        benchfolivant keys FILE [WIDTHxHEIGHT [COUNT [TEXT]]]
+//                                   (COUNT keys, 20 if none, typing TEXT, "x" if none, in the
+//                                   middle character of the file in a window of the size, 400x400
+//                                   if none, each from its event to the end of the next paint:
+//                                   "keys BEST MEDIAN LONGEST")
 //        benchfolivant first-screen FILE
 //                                   (File > Open in a shown window: until the end of the first
 //                                   paint that shows its text, and until the document is whole
@@ -58,7 +63,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "usage: benchfolivant startup|startup-bare|open|open-bare|save|"
                          "save-bare|find|find-bare|find-bare-unshown|replace|replace-bare|type|"
                          "type-unjournalled|type-journal-bytes|type-gaps|save-gaps|steps|"
-                         "steps-textedit|steps-plaintextedit|line|memory|memory-document|"
+                         "steps-textedit|steps-plaintextedit|line|keys|memory|memory-document|"
                          "memory-textedit|memory-plaintextedit [FILE] [WIDTHxHEIGHT]\n");
     return 2;
 }

@@ -7,7 +7,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -92,17 +95,38 @@ void timeLongLine(MainWindow &window, qint64 opened)
                 static_cast<long long>(saved));
 }
 
+// Keys typed in the middle of the document (its middle character, or the start of the line there
+// for a file of short lines), each from its event to the end of the next paint: the best, median
+// and longest of them; one line.
+void timeKeys(MainWindow &window, int count, const QString &text)
+{
+    QTextEdit *view = editorOf(window);
+    PaintClock clock(view);
+    QTextCursor middle = view->textCursor();
+    middle.setPosition(view->document()->characterCount() / 2);
+    view->setTextCursor(middle);
+    view->ensureCursorVisible();
+    std::vector<double> figures;
+    for (int key = 0; key < count; ++key)
+        figures.push_back(clock.time([&] { postKey(view, Qt::Key_unknown, {}, text); }));
+    if (!view->document()->toPlainText().contains(text.repeated(count)))
+        qFatal("the typed characters are not in the document");
+    std::sort(figures.begin(), figures.end());
+    std::printf("keys %.1f %.1f %.1f\n", figures.front(), figures[figures.size() / 2],
+                figures.back());
+}
+
 } // namespace
 
 bool runStepModes(BenchArguments &arguments)
 {
     const QString &mode = arguments.mode;
     const QString &path = arguments.path;
-    if (mode == "steps" || mode == "line") {
+    if (mode == "steps" || mode == "line" || mode == "keys") {
         registerResourceBundle();
         QApplication application(arguments.argc, arguments.argv, QT_VERSION);
         MainWindow window;
-        if (mode == "steps")
+        if (mode != "line")
             window.resize(sizeArgument(arguments));
         showAndWait(window);
         PaintClock::settle();
@@ -112,8 +136,12 @@ bool runStepModes(BenchArguments &arguments)
         PaintClock::settle();
         if (mode == "steps")
             timeSteps(editorOf(window), timer.elapsed());
-        else
+        else if (mode == "line")
             timeLongLine(window, timer.elapsed());
+        else
+            timeKeys(window, arguments.argc > 4 ? std::atoi(arguments.argv[4]) : 20,
+                     arguments.argc > 5 ? QString::fromUtf8(arguments.argv[5])
+                                        : QStringLiteral("x"));
     } else if (mode == "steps-textedit" || mode == "steps-plaintextedit") {
         QApplication application(arguments.argc, arguments.argv, QT_VERSION);
         QMainWindow window;

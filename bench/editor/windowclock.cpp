@@ -16,6 +16,8 @@
 //                 "time KEYS first BEST MEDIAN MAX last BEST MEDIAN MAX" in ms
 //   marked        until the window's title holds '*' (the document was modified); prints
 //                 "marked MS", from exec
+//   mark=KEYS     sends KEYS every 50 ms until the title holds '*', for a window that refuses
+//                 input until its document is whole; prints "marked MS sends N", from exec
 // KEYS are separated by commas; each is a key name as XStringToKeysym knows it, with ctrl+ or
 // shift+ in front, or a single character, which may be any Unicode one (it is put on a spare key
 // code). WINDOWCLOCK_DAMAGE set in the environment prints each damage report on stderr, with the
@@ -394,6 +396,19 @@ int main(int argc, char **argv)
             printSpread("first", first);
             printSpread("last", last);
             std::printf("\n");
+        } else if (step.rfind("mark=", 0) == 0) {
+            const std::vector<Key> keys = parseKeys(step.substr(5));
+            prepareKeys(watch, keys);
+            const auto marked = [&] { return watch.title.find('*') != std::string::npos; };
+            int sends = 0;
+            while (!marked()) {
+                if (nowMs() >= deadline)
+                    fail("the title never showed a change: " + watch.title);
+                sendKeys(watch, keys);
+                ++sends;
+                waitFor(watch, marked, std::min(deadline, nowMs() + 50));
+            }
+            std::printf("marked %.1f sends %d\n", nowMs() - startedMs, sends);
         } else if (step == "marked") {
             if (!waitFor(
                     watch, [&] { return watch.title.find('*') != std::string::npos; }, deadline))
