@@ -107,6 +107,7 @@ void timeKeys(MainWindow &window, int count, const QString &text)
     view->setTextCursor(middle);
     view->ensureCursorVisible();
     std::vector<double> figures;
+    figures.reserve(static_cast<size_t>(count));
     for (int key = 0; key < count; ++key)
         figures.push_back(clock.time([&] { postKey(view, Qt::Key_unknown, {}, text); }));
     if (!view->document()->toPlainText().contains(text.repeated(count)))
@@ -139,7 +140,7 @@ bool runStepModes(BenchArguments &arguments)
         else if (mode == "line")
             timeLongLine(window, timer.elapsed());
         else
-            timeKeys(window, arguments.argc > 4 ? std::atoi(arguments.argv[4]) : 20,
+            timeKeys(window, arguments.argc > 4 ? qMax(std::atoi(arguments.argv[4]), 1) : 20,
                      arguments.argc > 5 ? QString::fromUtf8(arguments.argv[5])
                                         : QStringLiteral("x"));
     } else if (mode == "steps-textedit" || mode == "steps-plaintextedit") {
