@@ -267,7 +267,7 @@ open(w + '/line-middle.txt', 'wb').write(words + b'middle ' + words)
 lines = (b'abcdefghi ' * 8 + b'\n') * 12500
 open(w + '/short-middle.txt', 'wb').write(lines + b'middle\n' + lines)
 PYTHON
-    # shellcheck disable=SC2054 # the commas part the keys within one step
+    # shellcheck disable=SC2054 # the commas separate the keys within one step
     to_middle=(keys=ctrl+f keys=m,i,d,d,l,e keys=Escape keys=Right)
     key_row() { # NAME FILE STEP...
         local name=$1 file=$2
