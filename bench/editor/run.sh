@@ -62,14 +62,18 @@ make_text() {
 }
 
 # best MODE [FILE]: the smallest time that the mode reports over $runs runs (a fresh copy of
-# FILE each time), then its peak memory in KB.
+# FILE each time, and a state folder of its own: a run that types ends without closing, and the
+# journal it leaves would be offered, in a box nobody answers, to the next run on the same copy),
+# then its peak memory in KB.
 best() {
     local mode=$1 file=${2:-} fastest= peak=0
     for _ in $(seq "$runs"); do
         local args=("$mode")
         if [ -n "$file" ]; then cp "$file" "$work/run.txt"; args+=("$work/run.txt"); fi
-        local took memory
-        took=$( { /usr/bin/time -f "%M" -o "$work/memory" "$bench" "${args[@]}" 2>/dev/null; } | tail -n 1)
+        local took memory state
+        state=$(mktemp -d -p "$work" state.XXXXXX)
+        took=$( { XDG_STATE_HOME=$state /usr/bin/time -f "%M" -o "$work/memory" "$bench" \
+            "${args[@]}" 2>/dev/null; } | tail -n 1)
         memory=$(tail -n 1 "$work/memory")
         if [ -z "$fastest" ] || [ "$took" -lt "$fastest" ]; then fastest=$took; fi
         if [ "$memory" -gt "$peak" ]; then peak=$memory; fi
