@@ -61,10 +61,17 @@ make_text() {
              }' "$1" >"$2"
 }
 
+# fresh_bench ARGUMENT...: benchfolivant in a state folder of its own. A run that types ends
+# without closing, and the journal it leaves would be offered, in a box nobody answers, to the
+# next run on the same file.
+fresh_bench() {
+    local state
+    state=$(mktemp -d -p "$work" state.XXXXXX)
+    XDG_STATE_HOME=$state "$bench" "$@"
+}
+
 # best MODE [FILE]: the smallest time that the mode reports over $runs runs (a fresh copy of
-# FILE each time, and a state folder of its own: a run that types ends without closing, and the
-# journal it leaves would be offered, in a box nobody answers, to the next run on the same copy),
-# then its peak memory in KB.
+# FILE and a fresh state folder each time), then its peak memory in KB.
 best() {
     local mode=$1 file=${2:-} fastest= peak=0
     for _ in $(seq "$runs"); do
@@ -123,7 +130,7 @@ first_screen() {
     for _ in $(seq "$runs"); do
         cp "$1" "$work/run.txt"
         local line
-        line=$("$bench" first-screen "$work/run.txt" 2>/dev/null | tail -n 1)
+        line=$(fresh_bench first-screen "$work/run.txt" 2>/dev/null | tail -n 1)
         local f=${line#first-screen } w=${line#* whole }
         f=${f%% *}
         if [ -z "$first" ] || awk "BEGIN { exit !($f < $first) }"; then first=$f; fi
@@ -145,7 +152,7 @@ report "open 10 MB UTF-16" "$(best open "$work/accents-utf16.txt")" "$open_utf8"
 # Typing in a 10 MB document with the recovery journal against the same with the journal paused.
 report "type 100 keys, 10 MB" "$(best type "$work/text10.txt")" \
     "$(best type-unjournalled "$work/text10.txt")" 1.2
-printf '%-24s %s bytes a key\n' "  journal" "$("$bench" type-journal-bytes "$work/text10.txt" 2>/dev/null | tail -n 1)"
+printf '%-24s %s bytes a key\n' "  journal" "$(fresh_bench type-journal-bytes "$work/text10.txt" 2>/dev/null | tail -n 1)"
 
 # The word to find comes once, at the very end; the one to replace once on each of 100,000 lines.
 cp "$work/text50.txt" "$work/find.txt"
@@ -169,14 +176,14 @@ perl -e 'for my $n (1 .. 781250) {
 for size in 400x400 1920x1080; do
     for mode in steps steps-textedit steps-plaintextedit; do
         printf '%-24s %-20s %s\n' "50 MB, $size" "$mode" \
-            "$("$bench" "$mode" "$work/big.txt" "$size" 2>/dev/null | tail -n 1)"
+            "$(fresh_bench "$mode" "$work/big.txt" "$size" 2>/dev/null | tail -n 1)"
     done
 done
 
 # Long lines, in the first window's size: the steps of `benchfolivant line`, on a fresh copy.
 line_row() { # NAME FILE
     cp "$2" "$work/run.txt"
-    printf '%-24s %s\n' "$1" "$("$bench" line "$work/run.txt" 2>/dev/null | tail -n 1)"
+    printf '%-24s %s\n' "$1" "$(fresh_bench line "$work/run.txt" 2>/dev/null | tail -n 1)"
 }
 python3 -c "
 import sys
@@ -196,14 +203,14 @@ report "type 100 keys, long line" "$(best type-unjournalled "$work/mixed.txt")" 
 
 # Resident memory once the 50 MB file is open (and shown) against a bare QTextDocument with its
 # text, no widget: at most 1.1x.
-ours_memory=$("$bench" memory "$work/big.txt" 2>/dev/null | tail -n 1)
-bare_memory=$("$bench" memory-document "$work/big.txt" 2>/dev/null | tail -n 1)
+ours_memory=$(fresh_bench memory "$work/big.txt" 2>/dev/null | tail -n 1)
+bare_memory=$(fresh_bench memory-document "$work/big.txt" 2>/dev/null | tail -n 1)
 printf '%-24s Folivant %s KB, bare QTextDocument %s KB: %sx (target at most 1.1)\n' \
     "memory, 50 MB" "$ours_memory" "$bare_memory" "$(ratio "$ours_memory" "$bare_memory")"
 # The bare widgets, shown at 400x400 (the QTextEdit lays out every line first).
 printf '%-24s bare QTextEdit %s KB, bare QPlainTextEdit %s KB\n' "  widgets" \
-    "$("$bench" memory-textedit "$work/big.txt" 2>/dev/null | tail -n 1)" \
-    "$("$bench" memory-plaintextedit "$work/big.txt" 2>/dev/null | tail -n 1)"
+    "$(fresh_bench memory-textedit "$work/big.txt" 2>/dev/null | tail -n 1)" \
+    "$(fresh_bench memory-plaintextedit "$work/big.txt" 2>/dev/null | tail -n 1)"
 
 # In a real window on an Xvfb display of its own: Folivant on the xcb platform, timed from outside
 # by bench/editor/windowclock (exec to the first update that shows text under the file's name; a
