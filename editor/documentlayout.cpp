@@ -12,6 +12,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -209,6 +210,11 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         if (!first.isValid() || oldSpan < 1 || firstNumber + oldSpan > heights.count()) {
             estimateAll();
         } else {
+            // What the view shows of the changed blocks: their old heights, when few.
+            const bool few = newSpan <= blocksLaidOutAtOnce && oldSpan <= blocksLaidOutAtOnce;
+            double oldHeight = 0;
+            for (int i = 0; few && i < oldSpan; ++i)
+                oldHeight += heights.height(firstNumber + i);
             std::vector<double> estimates;
             estimates.reserve(static_cast<size_t>(newSpan));
             bool wasLaidOut = false;
@@ -227,11 +233,25 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             // Only a change among blocks laid out, such as typing, is laid out at once; a pass of
             // the highlighter over the whole text leaves the blocks out of view estimated.
             const int characters = last.position() + last.length() - first.position();
+            double newHeight = -1;
             if (wasLaidOut && newSpan <= blocksLaidOutAtOnce &&
                 characters <= charactersLaidOutAtOnce) {
+                newHeight = 0;
                 block = first;
                 for (int i = 0; i < newSpan; ++i, block = block.next())
-                    ensureLaidOut(block);
+                    newHeight += ensureLaidOut(block);
+            }
+            // A key that leaves the changed blocks as tall as they were redraws them alone, not
+            // the whole view: a screen of text in a large window, in a script of many strokes
+            // like Chinese, takes longer to draw and to put on the screen than the edit itself.
+            // One that changes their height moves all below them.
+            if (few && newHeight >= 0) {
+                const QRectF changed(0, blockTop(firstNumber), std::numeric_limits<int>::max(),
+                                     newHeight == oldHeight ? newHeight
+                                                            : std::numeric_limits<int>::max());
+                finishRequest();
+                emit update(changed);
+                return;
             }
         }
     }

@@ -15,6 +15,8 @@ run_packages=(cmake g++ make pkg-config qt6-base-dev qt6-5compat-dev qt6-qpa-plu
 # The tests and the icon generator, besides: test-only packages go here.
 test_packages=(xvfb xdotool x11-utils perl util-linux time acl appstream man-db git patch python3)
 test_packages+=(python3-jsonschema desktop-file-utils qt6-svg-dev bash-completion fuse3 libfuse3-dev)
+test_packages+=(libxtst-dev libxdamage-dev) # the editor bench's real-window clock
+test_packages+=(fonts-wqy-microhei) # Chinese text drawn in its glyphs, as the bench times it
 ci_packages=(qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n libqt5svg5-dev clang
              libclang-rt-14-dev clang-tidy clang-format)
 

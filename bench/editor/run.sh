@@ -14,7 +14,10 @@
 # key typed in the middle, Home, End, Find Next to its end, Ctrl+End and a key, Save); and the
 # memory a 50 MB file takes in Folivant beside a bare QTextDocument holding it, and in the bare
 # QTextEdit and QPlainTextEdit; the longest gap between keys typed with the journal on this disk
-# and on a slow store.
+# and on a slow store. Then in a real window on Xvfb (bench/editor/windowclock, skipped without
+# Xvfb): from exec to the first screen of the 50 MB file and of the 20 MB line, Ctrl+End and a key
+# at that line's end, a key sent to the window in the middle of a 2,000,000-character line and of
+# a file of short lines, and keys typed into 16 MB of Chinese text, in process and in the window.
 # usage: bench/editor/run.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +27,25 @@ source "$here/../common.sh"
 build=${BENCH_BUILD:-$build}
 build_targets benchfolivant
 bench=$build/bench/benchfolivant
+# The real-window clock needs the X libraries' headers, the Chinese text a font with its glyphs.
+window_packages=(libxtst-dev libxdamage-dev fonts-wqy-microhei)
+window_missing=()
+for package in "${window_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        window_missing+=("$package")
+done
+if [ ${#window_missing[@]} -gt 0 ] && { [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null; }; then
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
+        "${window_missing[@]}" >/dev/null 2>&1 || true
+fi
+clock_reason=
+if ! command -v Xvfb >/dev/null; then
+    clock_reason="no Xvfb (tools/install-deps.sh test installs it)"
+elif ! build_targets windowclock Folivant 2>/dev/null || [ ! -x "$build/bench/windowclock" ]; then
+    clock_reason="windowclock does not build (libxtst-dev, libxdamage-dev)"
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,15 +61,26 @@ make_text() {
              }' "$1" >"$2"
 }
 
+# fresh_bench ARGUMENT...: benchfolivant in a state folder of its own. A run that types ends
+# without closing, and the journal it leaves would be offered, in a box nobody answers, to the
+# next run on the same file.
+fresh_bench() {
+    local state
+    state=$(mktemp -d -p "$work" state.XXXXXX)
+    XDG_STATE_HOME=$state "$bench" "$@"
+}
+
 # best MODE [FILE]: the smallest time that the mode reports over $runs runs (a fresh copy of
-# FILE each time), then its peak memory in KB.
+# FILE and a fresh state folder each time), then its peak memory in KB.
 best() {
     local mode=$1 file=${2:-} fastest= peak=0
     for _ in $(seq "$runs"); do
         local args=("$mode")
         if [ -n "$file" ]; then cp "$file" "$work/run.txt"; args+=("$work/run.txt"); fi
-        local took memory
-        took=$( { /usr/bin/time -f "%M" -o "$work/memory" "$bench" "${args[@]}" 2>/dev/null; } | tail -n 1)
+        local took memory state
+        state=$(mktemp -d -p "$work" state.XXXXXX)
+        took=$( { XDG_STATE_HOME=$state /usr/bin/time -f "%M" -o "$work/memory" "$bench" \
+            "${args[@]}" 2>/dev/null; } | tail -n 1)
         memory=$(tail -n 1 "$work/memory")
         if [ -z "$fastest" ] || [ "$took" -lt "$fastest" ]; then fastest=$took; fi
         if [ "$memory" -gt "$peak" ]; then peak=$memory; fi
@@ -97,7 +130,7 @@ first_screen() {
     for _ in $(seq "$runs"); do
         cp "$1" "$work/run.txt"
         local line
-        line=$("$bench" first-screen "$work/run.txt" 2>/dev/null | tail -n 1)
+        line=$(fresh_bench first-screen "$work/run.txt" 2>/dev/null | tail -n 1)
         local f=${line#first-screen } w=${line#* whole }
         f=${f%% *}
         if [ -z "$first" ] || awk "BEGIN { exit !($f < $first) }"; then first=$f; fi
@@ -119,7 +152,7 @@ report "open 10 MB UTF-16" "$(best open "$work/accents-utf16.txt")" "$open_utf8"
 # Typing in a 10 MB document with the recovery journal against the same with the journal paused.
 report "type 100 keys, 10 MB" "$(best type "$work/text10.txt")" \
     "$(best type-unjournalled "$work/text10.txt")" 1.2
-printf '%-24s %s bytes a key\n' "  journal" "$("$bench" type-journal-bytes "$work/text10.txt" 2>/dev/null | tail -n 1)"
+printf '%-24s %s bytes a key\n' "  journal" "$(fresh_bench type-journal-bytes "$work/text10.txt" 2>/dev/null | tail -n 1)"
 
 # The word to find comes once, at the very end; the one to replace once on each of 100,000 lines.
 cp "$work/text50.txt" "$work/find.txt"
@@ -143,14 +176,14 @@ perl -e 'for my $n (1 .. 781250) {
 for size in 400x400 1920x1080; do
     for mode in steps steps-textedit steps-plaintextedit; do
         printf '%-24s %-20s %s\n' "50 MB, $size" "$mode" \
-            "$("$bench" "$mode" "$work/big.txt" "$size" 2>/dev/null | tail -n 1)"
+            "$(fresh_bench "$mode" "$work/big.txt" "$size" 2>/dev/null | tail -n 1)"
     done
 done
 
 # Long lines, in the first window's size: the steps of `benchfolivant line`, on a fresh copy.
 line_row() { # NAME FILE
     cp "$2" "$work/run.txt"
-    printf '%-24s %s\n' "$1" "$("$bench" line "$work/run.txt" 2>/dev/null | tail -n 1)"
+    printf '%-24s %s\n' "$1" "$(fresh_bench line "$work/run.txt" 2>/dev/null | tail -n 1)"
 }
 python3 -c "
 import sys
@@ -170,14 +203,122 @@ report "type 100 keys, long line" "$(best type-unjournalled "$work/mixed.txt")" 
 
 # Resident memory once the 50 MB file is open (and shown) against a bare QTextDocument with its
 # text, no widget: at most 1.1x.
-ours_memory=$("$bench" memory "$work/big.txt" 2>/dev/null | tail -n 1)
-bare_memory=$("$bench" memory-document "$work/big.txt" 2>/dev/null | tail -n 1)
+ours_memory=$(fresh_bench memory "$work/big.txt" 2>/dev/null | tail -n 1)
+bare_memory=$(fresh_bench memory-document "$work/big.txt" 2>/dev/null | tail -n 1)
 printf '%-24s Folivant %s KB, bare QTextDocument %s KB: %sx (target at most 1.1)\n' \
     "memory, 50 MB" "$ours_memory" "$bare_memory" "$(ratio "$ours_memory" "$bare_memory")"
 # The bare widgets, shown at 400x400 (the QTextEdit lays out every line first).
 printf '%-24s bare QTextEdit %s KB, bare QPlainTextEdit %s KB\n' "  widgets" \
-    "$("$bench" memory-textedit "$work/big.txt" 2>/dev/null | tail -n 1)" \
-    "$("$bench" memory-plaintextedit "$work/big.txt" 2>/dev/null | tail -n 1)"
+    "$(fresh_bench memory-textedit "$work/big.txt" 2>/dev/null | tail -n 1)" \
+    "$(fresh_bench memory-plaintextedit "$work/big.txt" 2>/dev/null | tail -n 1)"
+
+# In a real window on an Xvfb display of its own: Folivant on the xcb platform, timed from outside
+# by bench/editor/windowclock (exec to the first update that shows text under the file's name; a
+# key sent through XTest to the window's next update reported by XDamage, a blinking cursor's
+# aside, best, median and longest of several).
+real_window_rows() {
+    if [ -n "$clock_reason" ]; then
+        printf '%-24s skipped, %s\n' "real window" "$clock_reason"
+        return 0
+    fi
+    clock=$build/bench/windowclock
+    folivant=$build/editor/Folivant
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" \
+        2>"$work/Xvfb.log" &
+    xvfb_pid=$!
+    local before_trap
+    before_trap=$(trap -p EXIT)
+    trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
+    unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME
+    mkdir -m 700 "$work/runtime"
+    # in_window FILE STEP...: Folivant started on a fresh copy of FILE in a fresh home, in its first
+    # window (or at $window_size, WIDTH HEIGHT), and the steps' lines.
+    window_size=
+    in_window() {
+        local file=$1
+        shift
+        rm -rf "${work:?}/home"
+        mkdir -p "$work/home/config/Kalvenor"
+        [ -z "$window_size" ] || printf '[General]\npos=@Point(0 0)\nsize=@Size(%s)\n' "$window_size" \
+            >"$work/home/config/Kalvenor/Folivant Example.conf"
+        cp "$file" "$work/home/run.txt"
+        HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_STATE_HOME=$work/home/state \
+            "$clock" shown=run.txt "$@" -- "$folivant" "$work/home/run.txt" 2>"$work/clock.log" ||
+            echo "failed: $(tail -n 1 "$work/clock.log")"
+    }
+    # spread NAME: the best, median and longest of the figures on stdin, one a line.
+    spread() {
+        sort -n | awk -v name="$1" '{ v[NR] = $1 } END {
+            if (NR == 0) { printf "%s: none", name; exit }
+            printf "%s best %s median %s longest %s", name, v[1], v[int((NR + 1) / 2)], v[NR] }'
+    }
+    shown_row() { # NAME FILE TARGET
+        local figures
+        figures=$(for _ in $(seq "$runs"); do in_window "$2" | awk '$1 == "shown" { print $2 }'; done)
+        printf '%-24s %s ms (target at most %s)\n' "$1" "$(spread "first screen" <<<"$figures")" "$3"
+    }
+    keys=$((runs * 4))
+    echo "real window, xcb on Xvfb, first window 400x400; keys: $keys each, times from the key sent"
+    shown_row "50 MB, shown" "$work/big.txt" 500
+    shown_row "20 MB line, shown" "$work/line-20mb.txt" 1000
+    marked=$(for _ in $(seq "$runs"); do
+        in_window "$work/line-20mb.txt" mark=ctrl+End,x | awk '$1 == "marked" { print $2 }'
+    done)
+    printf '%-24s %s ms from exec (target at most 1000)\n' "  Ctrl+End, key at end" \
+        "$(spread "in the document" <<<"$marked")"
+    # A key in the middle: Find puts the cursor on the word there, Escape and Right leave it after it.
+    python3 - "$work" <<'PYTHON'
+import sys
+w = sys.argv[1]
+words = b'abcdefghi ' * 100000
+open(w + '/line-middle.txt', 'wb').write(words + b'middle ' + words)
+lines = (b'abcdefghi ' * 8 + b'\n') * 12500
+open(w + '/short-middle.txt', 'wb').write(lines + b'middle\n' + lines)
+PYTHON
+    # shellcheck disable=SC2054 # the commas separate the keys within one step
+    to_middle=(keys=ctrl+f keys=m,i,d,d,l,e keys=Escape keys=Right)
+    key_row() { # NAME FILE STEP...
+        local name=$1 file=$2
+        shift 2
+        printf '%-24s %s\n' "$name" "$(in_window "$file" "$@" | grep -v '^shown')"
+    }
+    key_row "2,000,000 chars, middle" "$work/line-middle.txt" "${to_middle[@]}" "time=z*$keys"
+    key_row "short lines, middle" "$work/short-middle.txt" "${to_middle[@]}" "time=z*$keys"
+    # 16 MB of Chinese prose, one paragraph a line: the GB2312 samples' text repeated, in UTF-8.
+    python3 - "$root/../shared/data/charsets/chardet" "$work/chinese.txt" <<'PYTHON'
+import glob, html, re, sys
+lines = []
+for name in sorted(glob.glob(sys.argv[1] + '/GB2312/*')):
+    text = html.unescape(re.sub(r'<[^>]*>', '\n', open(name, 'rb').read().decode('gb18030', 'replace')))
+    for line in re.sub(r'<[^>]*>', '\n', text).split('\n'):
+        line = line.strip()
+        if len(re.findall('[\u4e00-\u9fff]', line)) >= max(5, len(line) * 0.4):
+            lines.append(line)
+sample = ('\n'.join(lines) + '\n').encode('utf-8')
+open(sys.argv[2], 'wb').write(sample * (16000000 // len(sample) + 1))
+PYTHON
+    for size in 400x400 1900x1040; do
+        # A state folder of its own: the run ends without closing, leaving its journal.
+        mkdir -p "$work/state-$size"
+        printf '%-24s %s ms in process, 中 typed\n' "Chinese 16 MB, $size" \
+            "$(XDG_STATE_HOME=$work/state-$size "$bench" keys "$work/chinese.txt" "$size" "$keys" 中 \
+                2>/dev/null | tail -n 1)"
+    done
+    # In the first window and in one nearly as large as the screen, at the start and the end.
+    for size in "400 400" "1900 1040"; do
+        window_size=$size
+        key_row "Chinese 16 MB, ${size/ /x}" "$work/chinese.txt" "time=中*$keys"
+        key_row "  at its end" "$work/chinese.txt" keys=ctrl+End "time=中*$keys"
+    done
+    window_size=
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null || true
+    eval "$before_trap"
+}
+real_window_rows
 
 # Typing with the recovery journal on a disk each of whose steps takes 200 ms (the test store,
 # tests/support/slowstore.cpp), beside the journal on this disk: the longest time the window kept

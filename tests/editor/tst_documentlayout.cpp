@@ -9,7 +9,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleHints>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -202,6 +205,21 @@ QString words(int count)
     return text;
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Asked)
@@ -223,6 +241,8 @@ private slots:
     void viewStaysWhenBlocksAboveItAreLaidOut();
     void layoutsStayBoundAcrossAnEditBlock_data();
     void layoutsStayBoundAcrossAnEditBlock();
+    void keyRedrawsWhatItMoved_data();
+    void keyRedrawsWhatItMoved();
 };
 
 void DocumentLayoutTest::agreesWithTheStandardLayout_data()
@@ -454,6 +474,81 @@ void DocumentLayoutTest::layoutsStayBoundAcrossAnEditBlock()
     const int holding = blocksHoldingLines(document);
     QVERIFY2(holding <= layoutsKept, qPrintable(QString::number(holding)));
     QCOMPARE(holding, layout->laidOutBlockCount());
+}
+
+void DocumentLayoutTest::keyRedrawsWhatItMoved_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("column"); // where the cursor is put, in the fourth line
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("somethingMoves"); // some of the keys move what is below their line
+    QTest::addColumn<bool>("somethingStays"); // some leave it where it was
+    QTest::newRow("characters until the line wraps") << int(Qt::Key_X) << 5 << 60 << true << true;
+    QTest::newRow("line breaks") << int(Qt::Key_Return) << 5 << 2 << true << false;
+    QTest::newRow("a line end deleted, then a character")
+        << int(Qt::Key_Backspace) << 0 << 2 << true << true;
+    QTest::newRow("characters deleted") << int(Qt::Key_Delete) << 5 << 3 << false << true;
+}
+
+// What a key changes is redrawn, and only that: the window's pixels once the view has painted
+// are those of the whole view drawn anew, and where nothing below the changed line moved the
+// layout asked for that line alone.
+void DocumentLayoutTest::keyRedrawsWhatItMoved()
+{
+    QFETCH(int, key);
+    QFETCH(int, column);
+    QFETCH(int, count);
+    QFETCH(bool, somethingMoves);
+    QFETCH(bool, somethingStays);
+    QGuiApplication::styleHints()->setCursorFlashTime(0); // a steady cursor, for the pixels
+    PlainTextEdit edit;
+    auto *layout = qobject_cast<DocumentLayout *>(edit.document()->documentLayout());
+    QVERIFY(layout);
+    edit.resize(300, 300);
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("line %1, words that fill it ").arg(i).repeated(1 + i % 3);
+    edit.setPlainText(lines.join("\n"));
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    PaintCounter paints(edit.viewport());
+    QTextCursor cursor(edit.document()->findBlockByNumber(3));
+    cursor.setPosition(cursor.position() + column);
+    edit.setTextCursor(cursor);
+    QSignalSpy asked(layout, SIGNAL(update(QRectF)));
+    QVERIFY(asked.isValid());
+    int moved = 0;
+    int stayed = 0;
+    for (int i = 0; i < count; ++i) {
+        const double heightBefore = layout->documentSize().height();
+        asked.clear();
+        const int paintsBefore = paints.count;
+        QTest::keyClick(&edit, static_cast<Qt::Key>(key));
+        QVERIFY(!asked.isEmpty());
+        const QRectF changed = asked.last().at(0).toRectF();
+        const QRectF block = layout->blockBoundingRect(edit.textCursor().block());
+        const double viewBottom = edit.verticalScrollBar()->value() + edit.viewport()->height();
+        if (layout->documentSize().height() == heightBefore) {
+            ++stayed;
+            QCOMPARE(changed.top(), block.top());
+            QCOMPARE(changed.height(), block.height());
+        } else {
+            ++moved;
+            QVERIFY2(
+                !changed.isValid() || changed.bottom() >= viewBottom,
+                qPrintable(QStringLiteral("key %1 redrew to %2").arg(i).arg(changed.bottom())));
+        }
+        // The pixels the window shows after the key, against those of the view drawn whole.
+        QTRY_VERIFY(paints.count > paintsBefore);
+        const QImage afterKey = edit.screen()->grabWindow(edit.winId()).toImage();
+        edit.viewport()->update();
+        QTRY_VERIFY(paints.count > paintsBefore + 1);
+        QVERIFY(!afterKey.isNull());
+        QVERIFY2(afterKey == edit.screen()->grabWindow(edit.winId()).toImage(),
+                 qPrintable(QStringLiteral("key %1 left pixels out of date").arg(i)));
+    }
+    QCOMPARE(moved > 0, somethingMoves);
+    QCOMPARE(stayed > 0, somethingStays);
 }
 
 FOLIVANT_TEST_MAIN(DocumentLayoutTest)

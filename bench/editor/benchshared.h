@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What benchfolivant's families of modes share: the command line, the bare window they are
+// measured against, opening a file as File > Open does after its dialog, posted keys, and a clock
+// from an event to the end of the paint that follows it.
+#include "editortest.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+// One run's command line: `benchfolivant MODE [FILE] [MORE]`, and the clock since main began.
+struct BenchArguments
+{
+    int argc;
+    char **argv;
+    QString mode;
+    QString path;
+    QElapsedTimer sinceStart;
+};
+
+// Each family of modes runs its own and returns true, having printed its figures, or returns
+// false for a mode that is not its own.
+bool runStartupAndOpenModes(BenchArguments &arguments);
+bool runFindModes(BenchArguments &arguments);
+bool runTypingModes(BenchArguments &arguments);
+bool runStepModes(BenchArguments &arguments);
+bool runMemoryModes(BenchArguments &arguments);
+
+// The one figure most modes print.
+void printFigure(qint64 figure);
+
+void showAndWait(QWidget &window);
+
+// The bare program: a main window holding a text edit.
+struct BareWindow
+{
+    QMainWindow window;
+    QTextEdit *editor = new QTextEdit;
+    BareWindow() { window.setCentralWidget(editor); }
+};
+
+// The file opened as a dropped one is, by the window's document controller: what File > Open
+// does once its dialog has given the name, without the dialog's own time.
+qint64 openInWindow(MainWindow &window, const QString &path);
+void readBare(QTextEdit *editor, const QString &path);
+QString readText(const QString &path);
+
+// The resident set of this process, in kilobytes.
+long residentKilobytes();
+
+// The third argument as WIDTHxHEIGHT, 400x400 if there is none.
+QSize sizeArgument(const BenchArguments &arguments);
+
+void postKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString &text = QString());
+
+// Times from an event to the end of the next paint of a view's viewport. The paint is handed on
+// to the view from within the filter, so that the clock stops once it is drawn.
+class PaintClock : public QObject
+{
+public:
+    explicit PaintClock(QAbstractScrollArea *view);
+
+    // Runs `step`, whose events are posted, and returns the milliseconds until the paint after
+    // them has ended, or until the event loop is idle after it.
+    double time(const std::function<void()> &step, bool untilIdle = false);
+
+    static void settle();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *viewport;
+    QElapsedTimer clock;
+    qint64 paintEnded = 0;
+    bool painted = false;
+    bool handing = false;
+};
