@@ -12,10 +12,8 @@ bool runFindModes(BenchArguments &arguments)
     const QString &mode = arguments.mode;
     const QString &path = arguments.path;
     if (mode == "find" || mode == "replace") {
-        registerResourceBundle();
-        QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        MainWindow window;
-        showAndWait(window);
+        FolivantWindow folivant(arguments);
+        MainWindow &window = folivant.window;
         openInWindow(window, path);
         QTextEdit *editor = editorOf(window);
         editor->moveCursor(QTextCursor::Start);

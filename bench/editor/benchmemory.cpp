@@ -10,10 +10,8 @@ bool runMemoryModes(BenchArguments &arguments)
     const QString &mode = arguments.mode;
     const QString &path = arguments.path;
     if (mode == "memory") {
-        registerResourceBundle();
-        QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        MainWindow window;
-        showAndWait(window);
+        FolivantWindow folivant(arguments);
+        MainWindow &window = folivant.window;
         openInWindow(window, path);
         PaintClock::settle();
         printFigure(residentKilobytes());

@@ -63,10 +63,7 @@ bool runStartupAndOpenModes(BenchArguments &arguments)
     const QString &mode = arguments.mode;
     const QString &path = arguments.path;
     if (mode == "startup") {
-        registerResourceBundle();
-        QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        MainWindow window;
-        showAndWait(window);
+        const FolivantWindow folivant(arguments);
         printFigure(arguments.sinceStart.elapsed());
     } else if (mode == "startup-bare") {
         QApplication application(arguments.argc, arguments.argv, QT_VERSION);
@@ -74,10 +71,8 @@ bool runStartupAndOpenModes(BenchArguments &arguments)
         showAndWait(bare.window);
         printFigure(arguments.sinceStart.elapsed());
     } else if (mode == "open" || mode == "save") {
-        registerResourceBundle();
-        QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        MainWindow window;
-        showAndWait(window);
+        FolivantWindow folivant(arguments);
+        MainWindow &window = folivant.window;
         qint64 elapsed = openInWindow(window, path);
         if (mode == "save") {
             QElapsedTimer timer;
@@ -89,10 +84,8 @@ bool runStartupAndOpenModes(BenchArguments &arguments)
         }
         printFigure(elapsed);
     } else if (mode == "first-screen") {
-        registerResourceBundle();
-        QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        MainWindow window;
-        showAndWait(window);
+        FolivantWindow folivant(arguments);
+        MainWindow &window = folivant.window;
         timeFirstScreen(window, path);
     } else if (mode == "open-bare" || mode == "save-bare") {
         QApplication application(arguments.argc, arguments.argv, QT_VERSION);

@@ -35,6 +35,24 @@ void printFigure(qint64 figure);
 
 void showAndWait(QWidget &window);
 
+// Folivant's window as the program starts it, its resources registered before the application,
+// shown and exposed.
+struct FolivantWindow
+{
+    struct Resources
+    {
+        Resources() { registerResourceBundle(); }
+    };
+    Resources resources;
+    QApplication application;
+    MainWindow window;
+    explicit FolivantWindow(BenchArguments &arguments)
+        : application(arguments.argc, arguments.argv, QT_VERSION)
+    {
+        showAndWait(window);
+    }
+};
+
 // The bare program: a main window holding a text edit.
 struct BareWindow
 {

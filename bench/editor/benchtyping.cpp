@@ -67,10 +67,8 @@ bool runTypingModes(BenchArguments &arguments)
     const QString &mode = arguments.mode;
     const QString &path = arguments.path;
     if (mode == "type" || mode == "type-unjournalled" || mode == "type-journal-bytes") {
-        registerResourceBundle();
-        QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        MainWindow window;
-        showAndWait(window);
+        FolivantWindow folivant(arguments);
+        MainWindow &window = folivant.window;
         openInWindow(window, path);
         auto *journal = window.findChild<DocumentJournal *>();
         if (!journal)
@@ -98,20 +96,16 @@ bool runTypingModes(BenchArguments &arguments)
         }
         printFigure(elapsed);
     } else if (mode == "type-gaps") {
-        registerResourceBundle();
-        QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        MainWindow window;
-        showAndWait(window);
+        FolivantWindow folivant(arguments);
+        MainWindow &window = folivant.window;
         openInWindow(window, path);
         QTextEdit *editor = editorOf(window);
         editor->moveCursor(QTextCursor::End);
         KeyPacer pacer(editor, secondsArgument(arguments, 6000));
         printFigure(pacer.run());
     } else if (mode == "save-gaps") {
-        registerResourceBundle();
-        QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        MainWindow window;
-        showAndWait(window);
+        FolivantWindow folivant(arguments);
+        MainWindow &window = folivant.window;
         openInWindow(window, path);
         QTextEdit *editor = editorOf(window);
         QTest::keyClick(editor, 'x');
