@@ -3,8 +3,6 @@
 // bare QTextDocument without a widget, and shown in a bare QTextEdit or QPlainTextEdit.
 #include "benchshared.h"
 
-#include <QPlainTextEdit>
-
 bool runMemoryModes(BenchArguments &arguments)
 {
     const QString &mode = arguments.mode;
@@ -22,17 +20,8 @@ bool runMemoryModes(BenchArguments &arguments)
         printFigure(residentKilobytes());
     } else if (mode == "memory-textedit" || mode == "memory-plaintextedit") {
         QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        QMainWindow window;
-        QTextEdit *textEdit = mode == "memory-textedit" ? new QTextEdit : nullptr;
-        QPlainTextEdit *plainTextEdit = textEdit ? nullptr : new QPlainTextEdit;
-        window.setCentralWidget(textEdit ? static_cast<QWidget *>(textEdit) : plainTextEdit);
-        window.resize(400, 400);
-        showAndWait(window);
-        const QString text = readText(path);
-        if (textEdit)
-            textEdit->setPlainText(text);
-        else
-            plainTextEdit->setPlainText(text);
+        BareEditWindow bare(mode == "memory-plaintextedit", QSize(400, 400));
+        bare.setPlainText(readText(path));
         PaintClock::settle();
         printFigure(residentKilobytes());
     } else {

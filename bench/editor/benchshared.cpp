@@ -12,6 +12,25 @@ void printFigure(qint64 figure)
     std::printf("%lld\n", static_cast<long long>(figure));
 }
 
+BareEditWindow::BareEditWindow(bool plain, const QSize &size)
+{
+    if (plain)
+        plainTextEdit = new QPlainTextEdit;
+    else
+        textEdit = new QTextEdit;
+    window.setCentralWidget(plain ? static_cast<QWidget *>(plainTextEdit) : textEdit);
+    window.resize(size);
+    showAndWait(window);
+}
+
+void BareEditWindow::setPlainText(const QString &text)
+{
+    if (textEdit)
+        textEdit->setPlainText(text);
+    else
+        plainTextEdit->setPlainText(text);
+}
+
 void showAndWait(QWidget &window)
 {
     window.show();

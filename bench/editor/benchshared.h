@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -59,6 +60,16 @@ struct BareWindow
     QMainWindow window;
     QTextEdit *editor = new QTextEdit;
     BareWindow() { window.setCentralWidget(editor); }
+};
+
+// A bare `QTextEdit` or `QPlainTextEdit` alone in a main window of `size`, shown and exposed.
+struct BareEditWindow
+{
+    QMainWindow window;
+    QTextEdit *textEdit = nullptr;
+    QPlainTextEdit *plainTextEdit = nullptr;
+    BareEditWindow(bool plain, const QSize &size);
+    void setPlainText(const QString &text);
 };
 
 // The file opened as a dropped one is, by the window's document controller: what File > Open

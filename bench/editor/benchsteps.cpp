@@ -145,25 +145,16 @@ bool runStepModes(BenchArguments &arguments)
                                         : QStringLiteral("x"));
     } else if (mode == "steps-textedit" || mode == "steps-plaintextedit") {
         QApplication application(arguments.argc, arguments.argv, QT_VERSION);
-        QMainWindow window;
-        QTextEdit *textEdit = mode == "steps-textedit" ? new QTextEdit : nullptr;
-        QPlainTextEdit *plainTextEdit = textEdit ? nullptr : new QPlainTextEdit;
-        window.setCentralWidget(textEdit ? static_cast<QWidget *>(textEdit) : plainTextEdit);
-        window.resize(sizeArgument(arguments));
-        showAndWait(window);
+        BareEditWindow bare(mode == "steps-plaintextedit", sizeArgument(arguments));
         PaintClock::settle();
         QElapsedTimer timer;
         timer.start();
-        const QString text = readText(path);
-        if (textEdit)
-            textEdit->setPlainText(text);
-        else
-            plainTextEdit->setPlainText(text);
+        bare.setPlainText(readText(path));
         PaintClock::settle();
-        if (textEdit)
-            timeSteps(textEdit, timer.elapsed());
+        if (bare.textEdit)
+            timeSteps(bare.textEdit, timer.elapsed());
         else
-            timeSteps(plainTextEdit, timer.elapsed());
+            timeSteps(bare.plainTextEdit, timer.elapsed());
     } else {
         return false;
     }
